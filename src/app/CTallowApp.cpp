@@ -1,0 +1,54 @@
+#include "app/CTallowApp.h"
+
+#include "comms/TextDisplayer.h"
+#include "platform/Ansi.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+#include "script/NimStrStream.h"
+#include "script/PageScriptMgr.h"
+#include "script/ScriptHost.h"
+
+namespace {
+constexpr const char* kCompanyKey = "Verimont";
+constexpr const char* kFallbackTitle = "Brevant";
+} // namespace
+
+CTallowApp::CTallowApp(int& argc, char** argv, std::unique_ptr<ScriptHost> host)
+    : QApplication(argc, argv)
+    , m_host(host ? std::move(host) : std::make_unique<ScriptHost>())
+{
+}
+
+CTallowApp::~CTallowApp()
+{
+    // The window goes first: its destruction saves the status file while the rest still stands.
+    if (m_window)
+        m_host->DestroyWindow(m_window);
+    m_window = nullptr;
+    SetGlobalTextDisplayer(nullptr);
+    m_textDisplayer.reset();
+    m_interpreter.reset();
+    m_script.reset();
+}
+
+bool CTallowApp::InitInstance()
+{
+    setOrganizationName(kCompanyKey);
+    m_title = platform::Resources::String(kTitleString).value_or(kFallbackTitle);
+    setApplicationName(platform::FromAnsi(m_title));
+    platform::MessageBox::SetDefaultCaption(m_title);
+
+    m_textDisplayer = std::make_unique<TextDisplayer>();
+    SetGlobalTextDisplayer(m_textDisplayer.get());
+
+    // The wizard takes no command-line arguments of its own; anything given (the scheduler
+    // adds "/FLAGS=R") is ignored.
+
+    // The script is read in place from the resource; no copy is made.
+    std::string_view pages = m_host->FindScript("PAGES").value_or(std::string_view {});
+    m_script = std::make_unique<NimStrStream>(pages);
+    m_interpreter = std::make_unique<PageScriptMgr>(m_script.get(), *m_host);
+    m_interpreter->Run();
+    m_window = m_interpreter->Window();
+    return true;
+}

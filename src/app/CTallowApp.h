@@ -1,0 +1,43 @@
+#pragma once
+
+#include "script/ScriptHost.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <string>
+
+class NimStrStream;
+class PageScriptMgr;
+class RegWind;
+
+class TextDisplayer;
+
+/// The wizard's application object: prepares the process-wide services, runs the page script
+/// from the program's resources, and owns what the script built until the program ends.
+class CTallowApp : public QApplication {
+public:
+    static constexpr int kTitleString = 57344;
+
+    /// host: where the script's windows and elements come from; the standard one when none.
+    CTallowApp(int& argc, char** argv, std::unique_ptr<ScriptHost> host = {});
+    ~CTallowApp() override;
+
+    /// Start-up; false when the application must end at once.
+    bool InitInstance();
+    /// True when the script made a registration window, so there is something to run.
+    bool HasWindow() const { return m_window != nullptr; }
+
+    PageScriptMgr* Interpreter() const { return m_interpreter.get(); }
+    RegWind* Window() const { return m_window; }
+    TextDisplayer* Displayer() const { return m_textDisplayer.get(); }
+    const std::string& Title() const { return m_title; }
+
+private:
+    std::unique_ptr<ScriptHost> m_host;
+    std::unique_ptr<TextDisplayer> m_textDisplayer;
+    std::unique_ptr<NimStrStream> m_script;
+    std::unique_ptr<PageScriptMgr> m_interpreter;
+    RegWind* m_window = nullptr;
+    std::string m_title;
+};

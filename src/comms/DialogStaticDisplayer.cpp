@@ -1,0 +1,41 @@
+#include "comms/DialogStaticDisplayer.h"
+
+#include "comms/DialogControl.h"
+#include "platform/Ansi.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <string_view>
+
+DialogStaticDisplayer::DialogStaticDisplayer(QWidget* dialog, int controlId)
+    : m_dialog(dialog)
+    , m_controlId(controlId)
+{
+}
+
+DialogStaticDisplayer::~DialogStaticDisplayer() = default;
+
+QWidget* DialogStaticDisplayer::Dialog() const
+{
+    return m_dialog.data();
+}
+
+QLabel* DialogStaticDisplayer::Control() const
+{
+    if (m_controlId == 0)
+        return nullptr;
+    return qobject_cast<QLabel*>(FindDialogControl(m_dialog.data(), m_controlId));
+}
+
+void DialogStaticDisplayer::Clear()
+{
+    if (QLabel* label = Control())
+        label->clear();
+}
+
+void DialogStaticDisplayer::Output(const char* text, std::size_t length)
+{
+    if (QLabel* label = Control())
+        label->setText(platform::FromAnsi(std::string_view(text, length)));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "comms/Displayer.h"
+
+#include <QPointer>
+
+class QLabel;
+class QWidget;
+
+/// Shows the latest text in a static control of a dialog, such as a status line.
+class DialogStaticDisplayer : public Displayer {
+public:
+    /// Control id 0 names no control; the displayer then does nothing.
+    DialogStaticDisplayer(QWidget* dialog, int controlId);
+    ~DialogStaticDisplayer() override;
+
+    void Clear() override;
+    /// Replaces the control's text.
+    void Output(const char* text, std::size_t length) override;
+
+    QWidget* Dialog() const;
+    int ControlId() const { return m_controlId; }
+
+private:
+    QLabel* Control() const;
+
+    // The dialog may be closed before its displayer goes.
+    QPointer<QWidget> m_dialog;
+    int m_controlId = 0;
+};

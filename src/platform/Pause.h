@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+/// Fixed waits that leave the user interface alone: no events are handled while they last.
+class Pause {
+public:
+    /// Sleeps for ms milliseconds; zero or less returns at once.
+    static void Milliseconds(std::int64_t ms);
+    /// Sleeps for tenths of a second; zero or less returns at once.
+    static void Tenths(int tenths);
+
+    /// Scales every pause, so tests need not wait out real delays; 1.0 unless changed.
+    static void SetTestTimeFactor(double factor);
+    static double TestTimeFactor();
+};
+
+} // namespace platform

@@ -1,0 +1,102 @@
+#include "app/CTallowApp.h"
+
+#include "comms/TextDisplayer.h"
+#include "platform/MessageBox.h"
+#include "script/NimStringTable.h"
+#include "script/PageScriptMgr.h"
+#include "script/RecordingHost.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using testsupport::RecordingHost;
+using Lines = std::vector<std::string>;
+
+int g_argc = 1;
+char g_program[] = "brevant";
+char* g_argv[] = { g_program, nullptr };
+
+bool Contains(const Lines& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(CTallowApp, StartsOverTheShippedScriptInOrder)
+{
+    auto owned = std::make_unique<RecordingHost>();
+    RecordingHost* host = owned.get();
+    int destroyed = 0;
+    host->destroyCount = &destroyed;
+    {
+        CTallowApp app(g_argc, g_argv, std::move(owned));
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.organizationName(), "Verimont");
+        EXPECT_EQ(app.applicationName(), "Brevant");
+        EXPECT_EQ(platform::MessageBox::DefaultCaption(), "Brevant");
+        ASSERT_NE(app.Displayer(), nullptr);
+        EXPECT_EQ(GlobalTextDisplayer(), app.Displayer());
+
+        ASSERT_NE(app.Interpreter(), nullptr);
+        EXPECT_EQ(app.Interpreter()->ListCount(), 10);
+        EXPECT_NE(app.Interpreter()->FindList("Country"), nullptr);
+        EXPECT_EQ(app.Interpreter()->FindList("State"), nullptr); // the United States list
+        EXPECT_TRUE(app.HasWindow());
+
+        const Lines& log = host->log;
+        EXPECT_EQ(host->Calls("CreateWindow"),
+                  (Lines { "CreateWindow HOLD 0 0 640 460 0x000000 Ledgerline 5.5 Registration" }));
+        for (const char* header : { "MFGR VRMT", "PROD LDGL", "PRNM Ledgerline 5.5", "VERS 0550" })
+            EXPECT_TRUE(Contains(log, std::string("SetFieldIn H ") + header)) << header;
+        EXPECT_TRUE(host->Calls("SetFieldIn U").empty()); // "_CAL _" sets nothing
+        EXPECT_TRUE(Contains(log, "SetMailOption off"));
+        EXPECT_TRUE(Contains(log, "DefineConstraint FNAM 1 0 32"));
+        EXPECT_EQ(log.back(), "ShowFirstPage");
+        EXPECT_EQ(destroyed, 0);
+    }
+    // The window is destroyed once, with the application; the global displayer goes with it.
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(GlobalTextDisplayer(), nullptr);
+    ClearStringTables();
+}
+
+TEST(CTallowApp, ScriptWithoutWindowLeavesNothingToRun)
+{
+    auto host = std::make_unique<RecordingHost>();
+    host->scripts["PAGES"] = ">LIST Only\none\n>SETHEADER PROD LDGL\n>END\n";
+    int destroyed = 0;
+    host->destroyCount = &destroyed;
+    {
+        RecordingHost* seen = host.get();
+        CTallowApp app(g_argc, g_argv, std::move(host));
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_FALSE(app.HasWindow());
+        EXPECT_EQ(app.Interpreter()->ListCount(), 1);
+        EXPECT_TRUE(seen->Calls("SetFieldIn").empty());
+    }
+    EXPECT_EQ(destroyed, 0);
+}
+
+TEST(CTallowApp, BothProgramsStartAndEndCleanly)
+{
+    // Until the window classes are installed the shipped scripts build no window, so each
+    // program reads its script and ends with code 0; extra arguments are ignored.
+    for (const char* program : { BREVANT_PROGRAM_INTL, BREVANT_PROGRAM_US }) {
+        SCOPED_TRACE(program);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(program, { "/FLAGS=R" });
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_EQ(process.readAllStandardError(), QByteArray());
+    }
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Clock;
+
+class ClockTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        Clock::SetTestMilliseconds(std::nullopt);
+        Clock::SetTestNow(std::nullopt);
+    }
+};
+
+TEST_F(ClockTest, CountsRealMillisecondsFromAFixedOrigin)
+{
+    auto steadyStart = std::chrono::steady_clock::now();
+    std::int64_t first = Clock::Milliseconds();
+    std::this_thread::sleep_for(30ms);
+    std::int64_t second = Clock::Milliseconds();
+    auto steadyMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - steadyStart);
+
+    EXPECT_GE(first, 0);
+    EXPECT_GE(second - first, 30);
+    EXPECT_LE(second - first, steadyMs.count() + 1);
+}
+
+TEST_F(ClockTest, TestMillisecondsHoldUntilMovedOrCleared)
+{
+    std::int64_t real = Clock::Milliseconds();
+    std::int64_t base = real + 1'000'000;
+    Clock::SetTestMilliseconds(base);
+    std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(Clock::Milliseconds(), base);
+    Clock::AdvanceTestMilliseconds(250);
+    EXPECT_EQ(Clock::Milliseconds(), base + 250);
+    Clock::AdvanceTestMilliseconds(-50);
+    EXPECT_EQ(Clock::Milliseconds(), base + 200);
+
+    Clock::SetTestMilliseconds(std::nullopt);
+    std::int64_t resumed = Clock::Milliseconds();
+    EXPECT_GE(resumed, real);
+    EXPECT_LT(resumed, base);
+}
+
+TEST_F(ClockTest, AdvancingWithoutATestValueHoldsTheClockFromItsReading)
+{
+    std::int64_t before = Clock::Milliseconds();
+    Clock::AdvanceTestMilliseconds(10'000);
+    std::int64_t held = Clock::Milliseconds();
+    std::int64_t after = Clock::Milliseconds();
+    EXPECT_GE(held, before + 10'000);
+    EXPECT_LT(held, before + 20'000);
+    std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(after, held);
+    EXPECT_EQ(Clock::Milliseconds(), held);
+}
+
+TEST_F(ClockTest, TestNowReplacesTheWallTimeUntilCleared)
+{
+    auto fixed = std::chrono::system_clock::time_point(std::chrono::seconds(1'000'000'000));
+    Clock::SetTestNow(fixed);
+    EXPECT_EQ(Clock::Now(), fixed);
+
+    Clock::SetTestNow(std::nullopt);
+    auto before = std::chrono::system_clock::now();
+    auto now = Clock::Now();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, std::chrono::system_clock::now());
+}
+
+} // namespace
