@@ -49,7 +49,8 @@ TEST(PacketFrame, TypeRecordPacketWithSequenceTwo)
 
     Bytes expected = { 0x01, 0x00, 0x00, 0x00, 0x00, 0x10, 0x02, 0x44 };
     expected.insert(expected.end(), record, record + sizeof record);
-    expected.insert(expected.end(), { 0x05, 0x07 });
+    expected.push_back(0x05);
+    expected.push_back(0x07);
     ASSERT_EQ(expected.size(), 24u);
     EXPECT_EQ(FrameOf(packet), expected);
     EXPECT_EQ(packet.LengthField(), 16);
