@@ -47,10 +47,8 @@ TEST(PacketFrame, TypeRecordPacketWithSequenceTwo)
     packet.Append(record, sizeof record);
     packet.FinishPacket();
 
-    Bytes expected = { 0x01, 0x00, 0x00, 0x00, 0x00, 0x10, 0x02, 0x44 };
-    expected.insert(expected.end(), record, record + sizeof record);
-    expected.push_back(0x05);
-    expected.push_back(0x07);
+    Bytes expected = Join({ { 0x01, 0x00, 0x00, 0x00, 0x00, 0x10, 0x02, 0x44 },
+                            Bytes(record, record + sizeof record), { 0x05, 0x07 } });
     ASSERT_EQ(expected.size(), 24u);
     EXPECT_EQ(FrameOf(packet), expected);
     EXPECT_EQ(packet.LengthField(), 16);
