@@ -1,5 +1,6 @@
 #include "app/CTallowApp.h"
 
+#include "app/WizardHost.h"
 #include "comms/TextDisplayer.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
@@ -15,7 +16,7 @@ constexpr const char* kFallbackTitle = "Brevant";
 
 CTallowApp::CTallowApp(int& argc, char** argv, std::unique_ptr<ScriptHost> host)
     : QApplication(argc, argv)
-    , m_host(host ? std::move(host) : std::make_unique<ScriptHost>())
+    , m_host(host ? std::move(host) : std::make_unique<WizardHost>())
 {
 }
 

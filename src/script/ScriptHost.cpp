@@ -27,6 +27,7 @@ void ScriptHost::AddRule(NimWind*, std::string_view) {}
 void ScriptHost::SetPhoneNumbers(NimWind*, std::string_view, std::string_view) {}
 void ScriptHost::DefineConstraint(NimStrStream&) {}
 void ScriptHost::SetConstraint(RegWind*, NimWind*, const FieldTag&, std::string_view) {}
+void ScriptHost::ClearConstraints() {}
 NimWind* ScriptHost::CreateCaption(NimStrStream&, PageScriptMgr&) { return nullptr; }
 NimWind* ScriptHost::CreateCheckBox(NimStrStream&, PageScriptMgr&) { return nullptr; }
 NimWind* ScriptHost::CreateRadioButton(NimStrStream&, PageScriptMgr&) { return nullptr; }

@@ -57,6 +57,8 @@ public:
     virtual void DefineConstraint(NimStrStream& in);
     virtual void SetConstraint(RegWind* window, NimWind* page, const FieldTag& tag,
                                std::string_view name);
+    /// Forgets every constraint; the window does this before it reads a script again.
+    virtual void ClearConstraints();
 
     // Elements.
     virtual NimWind* CreateCaption(NimStrStream& in, PageScriptMgr& mgr);

@@ -1,5 +1,6 @@
 #include "app/CTallowApp.h"
 
+#include "app/RegWind.h"
 #include "comms/TextDisplayer.h"
 #include "platform/MessageBox.h"
 #include "script/NimStringTable.h"
@@ -81,10 +82,27 @@ TEST(CTallowApp, ScriptWithoutWindowLeavesNothingToRun)
     EXPECT_EQ(destroyed, 0);
 }
 
-TEST(CTallowApp, BothProgramsStartAndEndCleanly)
+TEST(CTallowApp, RealWizardComesUpAndEndsWithCodeZero)
 {
-    // Until the window classes are installed the shipped scripts build no window, so each
-    // program reads its script and ends with code 0; extra arguments are ignored.
+    CTallowApp app(g_argc, g_argv);
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.HasWindow());
+    RegWind* window = app.Window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(640, 460));
+    EXPECT_EQ(window->windowTitle(), " Ledgerline 5.5 Registration");
+    EXPECT_EQ(window->Headers().GetString(FieldTag(std::string_view("PROD"))), "LDGL");
+    EXPECT_FALSE(window->MailOption());
+    EXPECT_EQ(window->Interpreter(), app.Interpreter());
+    // The finish command posts the quit; the loop then ends with code 0.
+    window->HandleEvent(window, RegWind::kCmdFinish, 0);
+    EXPECT_EQ(app.exec(), 0);
+}
+
+TEST(CTallowApp, BothProgramsStartAndKeepRunning)
+{
+    // Each program reads its script and shows its window; it must still be up, not crashed,
+    // when it is stopped from outside. Extra arguments (the scheduler adds one) are ignored.
     for (const char* program : { BREVANT_PROGRAM_INTL, BREVANT_PROGRAM_US }) {
         SCOPED_TRACE(program);
         QProcess process;
@@ -92,9 +110,11 @@ TEST(CTallowApp, BothProgramsStartAndEndCleanly)
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
         process.start(program, { "/FLAGS=R" });
-        ASSERT_TRUE(process.waitForFinished(30000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
+        ASSERT_TRUE(process.waitForStarted(30000));
+        EXPECT_FALSE(process.waitForFinished(2000)) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.state(), QProcess::Running);
+        process.kill();
+        process.waitForFinished(30000);
         EXPECT_EQ(process.readAllStandardError(), QByteArray());
     }
 }

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "elements/NimWind.h"
+#include "record/FieldList.h"
+
+#include <QDialog>
+#include <QEvent>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class MethodPage;
+class NimRegPage;
+class NimStrStream;
+class PageScriptMgr;
+class PimString;
+
+/// The wizard's one top-level window: it owns the pages, shows one at a time, keeps the
+/// registration record up to date as the user moves between pages, and carries out the
+/// commands the page buttons send.
+class RegWind : public QDialog, public NimWind {
+public:
+    static constexpr int kMaxPages = 20;
+    static constexpr std::uint32_t kFlagTopmost = 0x10000;
+    static constexpr std::uint32_t kFlagHidden = 0x20000;
+    static constexpr int kDefaultCancelTemplate = 2100;
+    /// Stands for the deferred language-switch message.
+    static constexpr int kLanguageSwitchMessage = 0x432;
+    static const QEvent::Type kLanguageSwitchEvent;
+
+    // Commands the window handles.
+    static constexpr int kCmdPrevious = 2000;
+    static constexpr int kCmdNext = 2001;
+    static constexpr int kCmdBackTwo = 2004;
+    static constexpr int kCmdForwardTwo = 2005;
+    static constexpr int kCmdFollowRule = 2011;
+    static constexpr int kCmdStepPrevious = 2012;
+    static constexpr int kCmdStepNext = 2013;
+    static constexpr int kCmdRegister = 810;
+    static constexpr int kCmdQuit = 811;
+    static constexpr int kCmdLater = 812;
+    static constexpr int kCmdFinish = 2999;
+
+    /// Reads the WIND arguments (tag word, x, y, width, height, flags, title) and makes the
+    /// window, centred on the screen.
+    RegWind(NimStrStream& in, PageScriptMgr* interpreter);
+    ~RegWind() override;
+
+    // Operations of the window in their established order.
+    virtual void SetPageValue(const FieldTag& tag, const PimString& value, int mode);
+    virtual void RunScriptText(std::string_view text);
+    virtual void StepCommand(int code);
+    virtual void PageShown(int index);
+
+    int HandleEvent(NimWind* source, int code, std::intptr_t param) override;
+
+    /// Appends the page; false when the window already holds its twenty.
+    bool AddPage(NimRegPage* page, bool isMethodPage);
+    void GotoPage(int index);
+    /// Gathers the current page's values into the record; false only when validation failed.
+    bool CollectPage(bool validate);
+    void FillPage(const FieldList& list, bool firstVisit);
+    void ResetPages();
+    void SwitchLanguage(int selection);
+    void GotoSuccessPage();
+    /// Runs the Quit or Later dialog; true when the wizard may end.
+    bool ConfirmLeave(bool later);
+    /// Sends the registration by the chosen method; true on success.
+    bool Register();
+
+    /// Sets a text field in "U", "P" or "H"; any other letter changes nothing.
+    void SetFieldIn(char list, const FieldTag& tag, std::string_view text);
+    FieldList& UserFields() { return m_userFields; }
+    FieldList& PageValues() { return m_pageValues; }
+    FieldList& Headers() { return m_headers; }
+
+    int PageCount() const { return m_pageCount; }
+    int CurrentPageIndex() const { return m_currentPage; }
+    NimRegPage* Page(int index) const;
+    NimRegPage* CurrentPage() const { return Page(m_currentPage); }
+    MethodPage* GetMethodPage() const { return m_methodPage; }
+    PageScriptMgr* Interpreter() const { return m_interpreter; }
+    std::uint32_t WindowFlags() const { return m_windFlags; }
+
+    void SetCancelTemplate(int dialogTemplate) { m_cancelTemplate = dialogTemplate; }
+    int CancelTemplate() const { return m_cancelTemplate ? m_cancelTemplate : kDefaultCancelTemplate; }
+    void SetMailOption(bool useMailSystem) { m_mailOption = useMailSystem; }
+    bool MailOption() const { return m_mailOption; }
+    void SetSuccessPageTag(const FieldTag& tag) { m_successPageTag = tag; }
+    void SetFtpRedirect(std::string_view location) { m_ftpRedirect = location; }
+    void SetCancelCommand(int command) { m_cancelCommand = command; }
+    int CancelCommand() const { return m_cancelCommand; }
+    /// True when the status file was last saved for this same product.
+    void SetRestoreFlag(bool restore) { m_restore = restore; }
+    bool RestoreFlag() const { return m_restore; }
+    bool ServerMovedPage() const { return m_serverMovedPage; }
+    void SetServerMovedPage(bool moved) { m_serverMovedPage = moved; }
+    bool ExchangeDone() const { return m_exchangeDone; }
+    void SetExchangeDone(bool done) { m_exchangeDone = done; }
+    char LastResult() const { return m_lastResult; }
+    /// True once a command has asked the program to end.
+    bool QuitPosted() const { return m_quitPosted; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    /// The Escape key and a close request: the cancel command, when one is set.
+    void reject() override;
+
+private:
+    void FollowRule();
+    void EndProgram();
+    bool CollectElement(NimWind* element, bool validate, std::vector<std::uint8_t>& records,
+                        NimWind*& failed);
+
+    std::array<NimRegPage*, kMaxPages> m_pages {};
+    int m_pageCount = 0;
+    int m_currentPage = -1;
+    FieldList m_userFields;
+    FieldList m_pageValues;
+    FieldList m_headers;
+    bool m_restore = false;
+    MethodPage* m_methodPage = nullptr;
+    PageScriptMgr* m_interpreter = nullptr;
+    int m_cancelTemplate = 0;
+    bool m_mailOption = true;
+    FieldTag m_successPageTag;
+    std::string m_ftpRedirect;
+    int m_cancelCommand = 0;
+    char m_lastResult = 0;
+    bool m_serverMovedPage = false;
+    bool m_exchangeDone = false;
+    bool m_quitPosted = false;
+    std::uint32_t m_windFlags = 0;
+};

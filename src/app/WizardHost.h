@@ -1,0 +1,29 @@
+#pragma once
+
+#include "script/ScriptHost.h"
+
+/// The script host of the real wizard: the keywords make the registration window, its pages
+/// and their elements.
+class WizardHost : public ScriptHost {
+public:
+    RegWind* CreateWindow(NimStrStream& in, PageScriptMgr& mgr) override;
+    void DestroyWindow(RegWind* window) override;
+    NimWind* WindowElement(RegWind* window) override;
+    void ShowFirstPage(RegWind* window) override;
+    void SetFieldIn(RegWind* window, char list, const FieldTag& tag, std::string_view text) override;
+    void MergeHeaders(RegWind* window, const FieldList& headers) override;
+    void SetCancelTemplate(RegWind* window, int dialogTemplate) override;
+    void SetMailOption(RegWind* window, bool useMailSystem) override;
+    void SetSuccessPageTag(RegWind* window, const FieldTag& tag) override;
+    void SetFtpRedirect(RegWind* window, std::string_view location) override;
+    void SetCancelCommand(RegWind* window, int command) override;
+    void AddWebAddress(RegWind* window, std::string_view address) override;
+
+    NimWind* CreatePage(PageKind kind, NimStrStream& in, PageScriptMgr& mgr) override;
+    void AddRule(NimWind* page, std::string_view rule) override;
+    void SetPhoneNumbers(NimWind* modemPage, std::string_view tollFree,
+                         std::string_view direct) override;
+
+    NimWind* ParentOf(NimWind* element) override;
+    void ApplyFont(NimWind* element, const NimFont& font) override;
+};

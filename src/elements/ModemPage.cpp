@@ -1,0 +1,93 @@
+#include "elements/ModemPage.h"
+
+#include "elements/ChoiceGroup.h"
+#include "elements/DialerControl.h"
+#include "elements/NimControl.h"
+
+#include <QWidget>
+
+namespace {
+
+constexpr FieldTag kLocationTag { std::string_view("LOCA") };
+constexpr FieldTag kNumberTag { std::string_view("_CAL") };
+constexpr FieldTag kPrefixTag { std::string_view("dlpr") };
+constexpr FieldTag kModemOnlyTag { std::string_view("-HID") };
+constexpr FieldTag kCountryDialerTag { std::string_view("-CTD") };
+constexpr FieldTag kNumberLabelTag { std::string_view("-CLT") };
+constexpr FieldTag kMethodTag { std::string_view(";MTH") };
+constexpr FieldTag kModemMethodTag { std::string_view(";MDR") };
+
+void Enable(NimWind* element, bool on)
+{
+    if (element && element->Window())
+        element->Window()->setEnabled(on);
+}
+
+} // namespace
+
+ModemPage::ModemPage(NimStrStream& in, NimWind* parent)
+    : NimRegPage(in, parent)
+{
+}
+
+ModemPage::~ModemPage() = default;
+
+int ModemPage::HandleEvent(NimWind* source, int code, std::intptr_t param)
+{
+    if (code == evChoiceMade || code == evGroupChanged) {
+        RefreshDialControls();
+        return 1;
+    }
+    return NimRegPage::HandleEvent(source, code, param);
+}
+
+bool ModemPage::Show(bool on)
+{
+    if (on)
+        RefreshDialControls();
+    return NimRegPage::Show(on);
+}
+
+void ModemPage::SetPhoneNumbers(std::string_view tollFree, std::string_view direct)
+{
+    m_tollFreeNumber = tollFree;
+    m_directNumber = direct;
+}
+
+void ModemPage::RefreshDialControls()
+{
+    NimWind* location = FindByTag(kLocationTag);
+    NimWind* number = FindByTag(kNumberTag);
+    NimWind* prefix = FindByTag(kPrefixTag);
+    NimWind* modemOnly = FindByTag(kModemOnlyTag);
+    NimWind* countryDialer = FindByTag(kCountryDialerTag);
+    NimWind* numberLabel = FindByTag(kNumberLabelTag);
+
+    if (location && number) {
+        bool tollFree = NimControl::ValueOf(*location) == 0;
+        // The toll-free number is fixed, so the user sees and edits only the direct one.
+        number->Show(!tollFree);
+        number->SetText(tollFree ? m_tollFreeNumber : m_directNumber);
+        if (numberLabel)
+            numberLabel->Show(!tollFree);
+    }
+
+    auto* methods = dynamic_cast<ChoiceGroup*>(FindByTag(kMethodTag));
+    if (!methods)
+        return;
+    NimWind* modemMethod = FindByTag(kModemMethodTag);
+    bool modem = modemMethod && methods->CurrentChoice() == modemMethod;
+
+    if (modemOnly)
+        modemOnly->Show(modem);
+    Enable(location, modem);
+    Enable(prefix, modem);
+    if (number) {
+        if (auto* dialer = dynamic_cast<DialerControl*>(number))
+            dialer->EnableDialer(modem);
+        else
+            Enable(number, modem);
+    }
+    if (auto* dialer = dynamic_cast<DialerControl*>(countryDialer))
+        dialer->EnableDialer(modem);
+}

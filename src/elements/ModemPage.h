@@ -1,0 +1,33 @@
+#pragma once
+
+#include "elements/NimRegPage.h"
+
+#include <string>
+#include <string_view>
+
+class NimStrStream;
+
+/// The page of the modem method, which keeps its dial controls in step with the chosen
+/// location and method.
+class ModemPage : public NimRegPage {
+public:
+    ModemPage(NimStrStream& in, NimWind* parent);
+    ~ModemPage() override;
+
+    /// Choices and group changes refresh the dial controls and stop here.
+    int HandleEvent(NimWind* source, int code, std::intptr_t param) override;
+    /// Refreshes the dial controls before showing the page.
+    bool Show(bool on) override;
+
+    virtual void SetPhoneNumbers(std::string_view tollFree, std::string_view direct);
+    /// The number to call follows the location (toll-free or direct); the dial controls are
+    /// enabled only while the modem method is chosen.
+    virtual void RefreshDialControls();
+
+    const std::string& TollFreeNumber() const { return m_tollFreeNumber; }
+    const std::string& DirectNumber() const { return m_directNumber; }
+
+private:
+    std::string m_tollFreeNumber;
+    std::string m_directNumber;
+};

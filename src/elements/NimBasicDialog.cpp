@@ -1,0 +1,127 @@
+#include "elements/NimBasicDialog.h"
+
+#include "elements/FocusChain.h"
+#include "elements/ThinBorder.h"
+#include "script/NimStrStream.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace {
+
+QWidget* ParentWindow(NimWind* parent)
+{
+    return parent ? parent->Window() : nullptr;
+}
+
+} // namespace
+
+NimBasicDialog::NimBasicDialog(NimStrStream& in, NimWind* parent)
+    : QDialog(ParentWindow(parent))
+{
+    // QDialog turns every widget flag into a window of its own; a page lives inside its
+    // parent's window.
+    setWindowFlags(Qt::Widget);
+
+    SkipWhite(in);
+    std::string tagText;
+    if (ReadTagText(in, tagText))
+        SetTag(FieldTag(tagText));
+    NimRect rect = ReadRect(in);
+    std::int32_t unused = 0;
+    ReadInt(in, unused);
+
+    if (parent)
+        parent->AddChild(this);
+    SetWindow(this);
+    SetBounds(rect);
+    if (parentWidget())
+        show();
+}
+
+NimBasicDialog::~NimBasicDialog() = default;
+
+void NimBasicDialog::MakeDefaultButton(NimWind* button)
+{
+    if (!button || button->GetControlID() == 0)
+        return;
+    m_defaultButton = button;
+    m_defaultButtonWindow = button->Window();
+    ApplyDefaultButton();
+}
+
+void NimBasicDialog::RestoreDefaultButton()
+{
+    ApplyDefaultButton();
+    if (QWidget* first = elements::FirstTabStop(*this))
+        first->setFocus(Qt::TabFocusReason);
+}
+
+void NimBasicDialog::ApplyDefaultButton()
+{
+    if (!m_defaultButton || !m_defaultButtonWindow || m_defaultButton->GetControlID() == 0)
+        return;
+    auto* button = qobject_cast<QPushButton*>(m_defaultButtonWindow.data());
+    if (!button)
+        return;
+    // QDialog keeps one default only among the buttons of a top-level dialog; a page is none.
+    for (QPushButton* other : findChildren<QPushButton*>()) {
+        if (other != button)
+            other->setDefault(false);
+    }
+    button->setDefault(true);
+}
+
+void NimBasicDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void NimBasicDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+void NimBasicDialog::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+}
+
+void NimBasicDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would close the page; it belongs to the window around it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    if (elements::HandleDialogArrowKey(*this, *event)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool NimBasicDialog::focusNextPrevChild(bool next)
+{
+    // Tab and the buttons' own arrow handling ask here on their way up; the focus stays on
+    // the page, which is all the user sees of the window.
+    if (elements::MoveFocusWithin(*this, next))
+        return true;
+    return QDialog::focusNextPrevChild(next);
+}
+
+void NimBasicDialog::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    elements::PaintThinBorder(*this);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "elements/NimWind.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class NimStrStream;
+
+/// A dialog used as a child widget of the registration window: the base of the pages. Its
+/// controls form one ring that Tab, Shift+Tab and the arrow keys step round, and Enter
+/// presses its default button.
+class NimBasicDialog : public QDialog, public NimWind {
+public:
+    /// Reads tag, rectangle and the unused number, and joins parent.
+    NimBasicDialog(NimStrStream& in, NimWind* parent);
+    ~NimBasicDialog() override;
+
+    /// Makes the button the page's default button, unless it has no control identifier.
+    virtual void MakeDefaultButton(NimWind* button);
+    /// Run each time the page is shown: the default button again, and the focus to the first
+    /// tab stop.
+    virtual void RestoreDefaultButton();
+
+    NimWind* DefaultButton() const { return m_defaultButtonWindow ? m_defaultButton : nullptr; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ApplyDefaultButton();
+
+    NimWind* m_defaultButton = nullptr;
+    // Tells whether the button element is still there: elements may be destroyed singly.
+    QPointer<QWidget> m_defaultButtonWindow;
+};

@@ -1,0 +1,82 @@
+#include "elements/NimBasicWindow.h"
+
+#include "elements/ThinBorder.h"
+#include "script/NimStrStream.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+
+namespace {
+
+QWidget* ParentWindow(NimWind* parent)
+{
+    return parent ? parent->Window() : nullptr;
+}
+
+} // namespace
+
+NimBasicWindow::NimBasicWindow(NimStrStream& in, NimWind* parent)
+    : QWidget(ParentWindow(parent))
+{
+    SkipWhite(in);
+    std::string tagText;
+    FieldTag tag;
+    if (ReadTagText(in, tagText))
+        tag = FieldTag(tagText);
+    NimRect rect = ReadRect(in);
+    std::int32_t controlId = 0;
+    ReadInt(in, controlId);
+    Attach(parent, tag, rect, controlId);
+}
+
+NimBasicWindow::NimBasicWindow(
+    NimWind* parent, const FieldTag& tag, const NimRect& rect, int controlId)
+    : QWidget(ParentWindow(parent))
+{
+    Attach(parent, tag, rect, controlId);
+}
+
+NimBasicWindow::~NimBasicWindow() = default;
+
+void NimBasicWindow::Attach(
+    NimWind* parent, const FieldTag& tag, const NimRect& rect, int controlId)
+{
+    SetTag(tag);
+    if (parent)
+        parent->AddChild(this);
+    SetWindow(this);
+    SetControlID(controlId);
+    SetBounds(rect);
+    // Without a parent window showing it would open a window of its own.
+    if (parentWidget())
+        show();
+}
+
+void NimBasicWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void NimBasicWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void NimBasicWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+}
+
+void NimBasicWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    elements::PaintThinBorder(*this);
+}

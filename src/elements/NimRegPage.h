@@ -1,0 +1,32 @@
+#pragma once
+
+#include "elements/NimBasicDialog.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class NimStrStream;
+
+/// A wizard page: a full-size child dialog of the registration window holding the elements
+/// of one step, with the rules that choose where it leads.
+class NimRegPage : public NimBasicDialog {
+public:
+    static constexpr int kTitleLimit = 256;
+
+    /// Reads tag, rectangle, the unused number and the title line; a title beginning with
+    /// '_' leaves the page without window text, so the window keeps its own title.
+    NimRegPage(NimStrStream& in, NimWind* parent);
+    ~NimRegPage() override;
+
+    virtual void AddRule(std::string_view text);
+    virtual const std::vector<std::string>& GetRules() const;
+
+    /// Set until the registration window has filled the page from the record once.
+    bool IsFirstVisit() const { return m_firstVisit; }
+    void SetFirstVisit(bool firstVisit) { m_firstVisit = firstVisit; }
+
+private:
+    bool m_firstVisit = true;
+    std::vector<std::string> m_rules;
+};

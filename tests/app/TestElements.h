@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/RegWind.h"
+#include "app/WizardHost.h"
+#include "elements/NimControl.h"
+#include "elements/NimWind.h"
+#include "platform/Ansi.h"
+#include "script/NimStrStream.h"
+#include "script/PageScriptMgr.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace testsupport {
+
+// Small real widgets standing for the edit and toggle controls, so the window's record
+// handling can be driven before those controls exist. Script form: tag x y w h [text].
+inline void ReadTestElement(NimStrStream& in, NimWind& element, std::string& text)
+{
+    std::string tag;
+    ReadWord(in, tag);
+    NimRect rect = NimWind::ReadRect(in);
+    ReadLine(in, text, 256);
+    element.SetTag(FieldTag(std::string_view(tag)));
+    element.SetBounds(rect);
+}
+
+class TestEdit : public QLineEdit, public NimWind {
+public:
+    TestEdit(NimStrStream& in, NimWind* parent, std::uint32_t flags)
+        : QLineEdit(parent ? parent->Window() : nullptr)
+        , NimWind(parent)
+    {
+        SetWindow(this);
+        SetFlags(flags);
+        std::string text;
+        ReadTestElement(in, *this, text);
+        setText(platform::FromAnsi(text).trimmed());
+        show();
+    }
+};
+
+class TestToggle : public QCheckBox, public NimControl {
+public:
+    TestToggle(NimStrStream& in, NimWind* parent)
+        : QCheckBox(parent ? parent->Window() : nullptr)
+        , NimControl(parent)
+    {
+        SetWindow(this);
+        AddFlags(kFlagBoolean);
+        std::string caption;
+        ReadTestElement(in, *this, caption);
+        setText(platform::FromAnsi(caption));
+        connect(this, &QCheckBox::toggled, [this](bool on) { SetValue(on ? 1 : 0); });
+        show();
+    }
+    // Records "T" while on, as the toggle buttons of a group's hidden copy are refilled.
+    std::string GetValueText(int) const override { return GetValue() ? "T" : ""; }
+    std::int32_t SetValue(std::int32_t value) override
+    {
+        std::int32_t old = NimControl::SetValue(value);
+        QSignalBlocker block(this);
+        setChecked(value != 0);
+        return old;
+    }
+};
+
+/// The real host, with scripts from a table and the test controls for EDIT and CHECKBOX.
+class TestWizardHost : public WizardHost {
+public:
+    std::map<std::string, std::string> scripts;
+    int constraintClears = 0;
+
+    std::optional<std::string_view> FindScript(std::string_view name) override
+    {
+        auto it = scripts.find(std::string(name));
+        if (it == scripts.end())
+            return std::nullopt;
+        return std::string_view(it->second);
+    }
+    NimWind* CreateEdit(NimStrStream& in, PageScriptMgr& mgr, bool) override
+    {
+        return new TestEdit(in, mgr.CurrentContainer(), PageScriptMgr::DefaultFlags());
+    }
+    NimWind* CreateCheckBox(NimStrStream& in, PageScriptMgr& mgr) override
+    {
+        return new TestToggle(in, mgr.CurrentContainer());
+    }
+    void ClearConstraints() override { ++constraintClears; }
+};
+
+} // namespace testsupport

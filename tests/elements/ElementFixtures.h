@@ -1,0 +1,159 @@
+#pragma once
+
+#include "elements/ChoiceGroup.h"
+#include "elements/DialerControl.h"
+#include "elements/NimControl.h"
+#include "elements/NimWind.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small element classes for the tests: the real element classes of buttons, edits and groups
+// are built elsewhere on the same two bases.
+namespace elementtest {
+
+inline QWidget* WindowOf(NimWind* parent)
+{
+    return parent ? parent->Window() : nullptr;
+}
+
+/// An element with no window, as the data holders are.
+class BareControl : public NimControl {
+public:
+    explicit BareControl(NimWind* parent = nullptr, std::string_view tag = "????")
+        : NimControl(parent)
+    {
+        SetTag(FieldTag(tag));
+    }
+    using NimControl::ReadDecimal;
+};
+
+struct Event {
+    std::string at;
+    NimWind* source = nullptr;
+    int code = 0;
+    std::intptr_t param = 0;
+    bool operator==(const Event&) const = default;
+};
+
+/// A windowless element that writes every event it handles to a shared log, then passes it
+/// on to its own parent.
+class EventLog : public NimControl {
+public:
+    EventLog(std::vector<Event>& log, std::string name, NimWind* parent = nullptr, int result = 0)
+        : NimControl(parent)
+        , m_log(log)
+        , m_name(std::move(name))
+        , m_result(result)
+    {
+    }
+
+    int HandleEvent(NimWind* source, int code, std::intptr_t param) override
+    {
+        m_log.push_back({ m_name, source, code, param });
+        int passed = NimControl::HandleEvent(source, code, param);
+        return m_result ? m_result : passed;
+    }
+
+private:
+    std::vector<Event>& m_log;
+    std::string m_name;
+    int m_result;
+};
+
+/// A top-level window element to hang pages in.
+class TestWindow : public QWidget, public NimWind {
+public:
+    TestWindow()
+    {
+        SetWindow(this);
+        resize(640, 460);
+    }
+    int rightPresses = 0;
+    int leftPresses = 0;
+    int contextMenus = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+class TestButton : public QPushButton, public NimControl {
+public:
+    TestButton(NimWind* parent, std::string_view tag, int controlId, std::string_view text = {})
+        : QPushButton(WindowOf(parent))
+        , NimControl(parent)
+    {
+        SetTag(FieldTag(tag));
+        SetWindow(this);
+        SetControlID(controlId);
+        SetText(text);
+        if (parentWidget())
+            show();
+    }
+};
+
+class TestEdit : public QLineEdit, public NimWind {
+public:
+    TestEdit(NimWind* parent, std::string_view tag, std::string_view text = {})
+        : QLineEdit(WindowOf(parent))
+        , NimWind(parent)
+    {
+        SetTag(FieldTag(tag));
+        SetWindow(this);
+        SetText(text);
+        if (parentWidget())
+            show();
+    }
+};
+
+class TestLabel : public QLabel, public NimWind {
+public:
+    TestLabel(NimWind* parent, std::string_view tag, std::string_view text = {})
+        : QLabel(WindowOf(parent))
+        , NimWind(parent)
+    {
+        SetTag(FieldTag(tag));
+        SetWindow(this);
+        SetText(text);
+        if (parentWidget())
+            show();
+    }
+};
+
+/// Stands in for the method group: its choice is set by the test.
+class TestChoiceGroup : public QWidget, public NimWind, public ChoiceGroup {
+public:
+    TestChoiceGroup(NimWind* parent, std::string_view tag)
+        : QWidget(WindowOf(parent))
+        , NimWind(parent)
+    {
+        SetTag(FieldTag(tag));
+        SetWindow(this);
+    }
+    NimWind* CurrentChoice() const override { return choice; }
+    NimWind* choice = nullptr;
+};
+
+/// Stands in for the country dialer: remembers what it was told.
+class TestDialer : public QWidget, public NimWind, public DialerControl {
+public:
+    TestDialer(NimWind* parent, std::string_view tag)
+        : QWidget(WindowOf(parent))
+        , NimWind(parent)
+    {
+        SetTag(FieldTag(tag));
+        SetWindow(this);
+    }
+    void EnableDialer(bool on) override { calls.push_back(on); }
+    std::vector<bool> calls;
+};
+
+} // namespace elementtest
