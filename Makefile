@@ -16,7 +16,7 @@ $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBREVANT_SANITIZE=ON -DBREVANT_CORE_ONLY=ON $(CMAKE_ARGS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBREVANT_SANITIZE=ON -DBREVANT_BENCH=OFF $(CMAKE_ARGS)
 
 configure: deps $(BUILD)/CMakeCache.txt
 
@@ -31,7 +31,7 @@ run-us: configure
 	cmake --build $(BUILD) -j $(JOBS) --target brevant-us
 	$(BUILD)/src/app/brevant-us
 
-# Every test, then the display-free core again under the address and undefined-behaviour sanitizers.
+# Every test, then every test again under the address, leak and undefined-behaviour sanitizers.
 test: build test-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 

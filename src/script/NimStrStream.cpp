@@ -206,36 +206,38 @@ bool ReadNumber(NimStrStream& in, long long& value)
 
 } // namespace
 
-bool ReadInt(NimStrStream& in, std::int32_t& out)
+namespace {
+
+// A value outside the type's range is clamped to it and fails the stream.
+template <typename Int>
+bool ReadBounded(NimStrStream& in, Int& out)
 {
     long long v = 0;
     if (!ReadNumber(in, v)) {
         out = 0;
         return false;
     }
-    if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min()) {
-        out = v > 0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
+    constexpr long long kMax = std::numeric_limits<Int>::max();
+    constexpr long long kMin = std::numeric_limits<Int>::min();
+    if (v > kMax || v < kMin) {
+        out = static_cast<Int>(v > 0 ? kMax : kMin);
         in.setFail();
         return false;
     }
-    out = static_cast<std::int32_t>(v);
+    out = static_cast<Int>(v);
     return true;
+}
+
+} // namespace
+
+bool ReadInt(NimStrStream& in, std::int32_t& out)
+{
+    return ReadBounded(in, out);
 }
 
 bool ReadShort(NimStrStream& in, std::int16_t& out)
 {
-    long long v = 0;
-    if (!ReadNumber(in, v)) {
-        out = 0;
-        return false;
-    }
-    if (v > std::numeric_limits<std::int16_t>::max() || v < std::numeric_limits<std::int16_t>::min()) {
-        out = v > 0 ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int16_t>::min();
-        in.setFail();
-        return false;
-    }
-    out = static_cast<std::int16_t>(v);
-    return true;
+    return ReadBounded(in, out);
 }
 
 bool ReadWord(NimStrStream& in, std::string& out, int limit)

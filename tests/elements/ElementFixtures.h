@@ -100,33 +100,24 @@ public:
     }
 };
 
-class TestEdit : public QLineEdit, public NimWind {
+/// A text widget of any kind as an element.
+template <typename Widget>
+class TestTextElement : public Widget, public NimWind {
 public:
-    TestEdit(NimWind* parent, std::string_view tag, std::string_view text = {})
-        : QLineEdit(WindowOf(parent))
+    TestTextElement(NimWind* parent, std::string_view tag, std::string_view text = {})
+        : Widget(WindowOf(parent))
         , NimWind(parent)
     {
         SetTag(FieldTag(tag));
         SetWindow(this);
         SetText(text);
-        if (parentWidget())
-            show();
+        if (this->parentWidget())
+            this->show();
     }
 };
 
-class TestLabel : public QLabel, public NimWind {
-public:
-    TestLabel(NimWind* parent, std::string_view tag, std::string_view text = {})
-        : QLabel(WindowOf(parent))
-        , NimWind(parent)
-    {
-        SetTag(FieldTag(tag));
-        SetWindow(this);
-        SetText(text);
-        if (parentWidget())
-            show();
-    }
-};
+using TestEdit = TestTextElement<QLineEdit>;
+using TestLabel = TestTextElement<QLabel>;
 
 /// Stands in for the method group: its choice is set by the test.
 class TestChoiceGroup : public QWidget, public NimWind, public ChoiceGroup {

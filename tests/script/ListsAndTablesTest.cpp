@@ -6,6 +6,8 @@
 #include "script/NimStringList.h"
 #include "script/NimStringTable.h"
 
+#include "support/ShippedScript.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,21 +17,14 @@
 
 namespace {
 
+using testsupport::ShippedScript;
+
 using Items = std::vector<std::string>;
 
 NimStringList ParseList(const std::string& text)
 {
     NimStrStream in { std::string_view(text) };
     return NimStringList(in);
-}
-
-std::string ShippedScript(const char* edition)
-{
-    std::ifstream file(std::string(BREVANT_SOURCE_DIR) + "/resources/" + edition + "/TEXT/PAGES",
-                       std::ios::binary);
-    std::stringstream buffer;
-    buffer << file.rdbuf();
-    return buffer.str();
 }
 
 TEST(NamedList, ItemsEndAtAMarkerInTheFirstColumnOnly)

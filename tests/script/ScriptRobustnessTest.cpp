@@ -4,6 +4,8 @@
 #include "script/PageScriptMgr.h"
 #include "script/RecordingHost.h"
 
+#include "support/ShippedScript.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,14 +15,7 @@
 
 namespace {
 
-std::string ShippedScript(const char* edition)
-{
-    std::ifstream file(std::string(BREVANT_SOURCE_DIR) + "/resources/" + edition + "/TEXT/PAGES",
-                       std::ios::binary);
-    std::stringstream buffer;
-    buffer << file.rdbuf();
-    return buffer.str();
-}
+using testsupport::ShippedScript;
 
 // One run over the bytes, read in place from an exactly sized heap copy so that the address
 // sanitizer sees any read past the end.
