@@ -309,29 +309,29 @@ void TrimTrailing(std::string& text)
 
 std::size_t UnescapeHex(std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '\\' && i + 3 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    // The result is never longer than the text, so it is written over it as it is read.
+    std::size_t write = 0;
+    std::size_t read = 0;
+    while (read < text.size()) {
+        char c = text[read];
+        if (c == '\\' && read + 3 < text.size() && (text[read + 1] == 'x' || text[read + 1] == 'X')) {
             // Two more characters must follow the x; their hex digits give the byte.
             int value = 0;
-            for (std::size_t k = i + 2; k < i + 4; ++k) {
+            for (std::size_t k = read + 2; k < read + 4; ++k) {
                 int d = DigitValue(static_cast<unsigned char>(text[k]), 16);
                 if (d < 0)
                     break;
                 value = value * 16 + d;
             }
-            out.push_back(static_cast<char>(value));
-            i += 4;
+            text[write++] = static_cast<char>(value);
+            read += 4;
             continue;
         }
-        out.push_back(c);
-        ++i;
+        text[write++] = c;
+        ++read;
     }
-    text = std::move(out);
-    return text.size();
+    text.resize(write);
+    return write;
 }
 
 bool IsEmptyMark(std::string_view text)
