@@ -42,6 +42,10 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target brevant_bench
 	$(BUILD)/bench/brevant_bench
+	cmake --build $(BUILD) -j $(JOBS) --target scheduler_bench
+	$(BUILD)/bench/scheduler_bench
+	cmake --build $(BUILD) -j $(JOBS) --target brevant_line_bench
+	$(BUILD)/bench/brevant_line_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -6,6 +6,10 @@
 #include "platform/Ansi.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketRecords.h"
+#include "comms/TextDisplayer.h"
+#include "reminders/CancelRegMgr.h"
+#include "reminders/RegFile.h"
+#include "reminders/RegStatusWriter.h"
 #include "record/Field.h"
 #include "record/PimString.h"
 #include "script/NimStrStream.h"
@@ -26,6 +30,10 @@ constexpr int kLanguageTextCapacity = 50;
 constexpr int kSelectAll = 32767;
 
 const FieldTag kMethodTag(std::string_view(";MTH"));
+const FieldTag kManufacturerTag(std::string_view("MFGR"));
+const FieldTag kProductTag(std::string_view("PROD"));
+const FieldTag kItemCodeTag(std::string_view("itcd"));
+const FieldTag kRegisteredItemTag(std::string_view("rgit"));
 const FieldTag kLanguageTag(std::string_view("-Lng"));
 
 // Carries the selection of the language selector to the deferred switch.
@@ -58,7 +66,12 @@ const QEvent::Type RegWind::kLanguageSwitchEvent
 RegWind::RegWind(NimStrStream& in, PageScriptMgr* interpreter)
     : QDialog(nullptr)
     , m_interpreter(interpreter)
+    , m_statusFile(std::make_unique<RegFile>())
 {
+    // Pages open with what the user entered in earlier runs, for any product of the maker.
+    m_statusFile->Load();
+    m_pageValues.Merge(&m_statusFile->GeneralFields());
+
     std::string tag;
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -96,6 +109,14 @@ RegWind::RegWind(NimStrStream& in, PageScriptMgr* interpreter)
 RegWind::~RegWind()
 {
     SetQuiet(true);
+    SaveStatus();
+}
+
+void RegWind::SaveStatus()
+{
+    m_statusFile->MergeGeneral(m_pageValues);
+    m_statusFile->MergeProduct(m_headers);
+    m_statusFile->Save();
 }
 
 NimRegPage* RegWind::Page(int index) const
@@ -109,8 +130,15 @@ bool RegWind::AddPage(NimRegPage* page, bool isMethodPage)
 {
     if (!page || m_pageCount >= kMaxPages)
         return false;
-    if (m_pageCount > 0)
+    if (m_pageCount > 0) {
         page->Show(false);
+    } else {
+        // The headers come before the first page, so the product is known here.
+        m_productRecord = m_statusFile->FindOrCreateProduct(
+            FieldTag(std::string_view(m_headers.GetString(kManufacturerTag))),
+            FieldTag(std::string_view(m_headers.GetString(kProductTag))));
+        m_restore = m_statusFile->IsLastProduct();
+    }
     m_pages[static_cast<std::size_t>(m_pageCount++)] = page;
     if (isMethodPage)
         m_methodPage = dynamic_cast<MethodPage*>(page);
@@ -310,7 +338,8 @@ int RegWind::HandleEvent(NimWind* source, int code, std::intptr_t param)
         break;
     case kCmdRegister:
         CollectPage(false);
-        Register();
+        if (Register())
+            RecordRegisteredItem();
         break;
     case kCmdQuit:
     case kCmdLater:
@@ -339,12 +368,117 @@ void RegWind::EndProgram()
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-bool RegWind::ConfirmLeave(bool)
+bool RegWind::ConfirmLeave(bool later)
 {
-    return true;
+    CancelRegMgr::Choice choice = RunCancelDialog(
+        CancelTemplate(), m_headers.GetString(kProductTag),
+        m_headers.GetString(FieldTag(std::string_view("PRNM"))), CancelRegMgr::ReminderInterval(),
+        m_lastResult, later, this);
+    return choice != CancelRegMgr::Choice::RegisterNow;
+}
+
+void RegWind::StoreOutcome(char letter)
+{
+    RegStatusWriter(m_headers.GetString(kProductTag)).WriteStatus(letter);
+}
+
+int RegWind::SelectMethod() const
+{
+    int method = FindStringIndex(m_userFields.GetString(kMethodTag), kMethodCodes);
+    return method < 0 ? kModem : method;
+}
+
+void RegWind::BuildProductPacket()
+{
+    m_productPacket = std::make_unique<Packet>();
+    WriteFields(m_productPacket.get(), &m_headers, 0);
+    m_productPacket->FinishPacket();
+}
+
+void RegWind::SetTopmost(bool topmost)
+{
+    bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    // Changing the flags hides a window; it comes back as it was.
+    if (visible)
+        show();
 }
 
 bool RegWind::Register()
+{
+    int method = SelectMethod();
+    char letter = 'F';
+    bool result = true;
+    SetTopmost(false);
+
+    Packet record;
+    WriteFields(&record, &m_userFields, 0);
+    BuildProductPacket();
+
+    switch (method) {
+    case kModem: {
+        FieldList list;
+        ReadFields(record, GlobalTextDisplayer(), &list, 0);
+        m_serverMovedPage = false;
+        result = RunModemSession(list);
+        if (result)
+            letter = 'M';
+        if (m_serverMovedPage)
+            result = false;
+        if (result)
+            GotoSuccessPage();
+        break;
+    }
+    case kEmail:
+        result = SendByEmail(true);
+        if (result) {
+            letter = 'E';
+            GotoSuccessPage();
+        }
+        break;
+    case kMailInCard:
+    case kFaxForm:
+        result = PrintForm(method == kMailInCard);
+        if (result) {
+            letter = 'B';
+            GotoSuccessPage();
+        }
+        break;
+    default:
+        // The web site is opened by the method page itself; nothing is sent from here.
+        break;
+    }
+
+    if (m_windFlags & kFlagTopmost)
+        SetTopmost(true);
+    SaveStatus();
+    StoreOutcome(letter);
+    m_lastResult = letter;
+    const char outcome[3] = { 'R', letter, '\0' };
+    BroadcastEvent(kEvRegistered, reinterpret_cast<std::intptr_t>(outcome));
+    return result;
+}
+
+void RegWind::RecordRegisteredItem()
+{
+    if (!m_productRecord || m_productRecord->Find(kRegisteredItemTag))
+        return;
+    if (!m_headers.Find(kItemCodeTag))
+        return;
+    m_productRecord->SetString(kRegisteredItemTag, m_headers.GetString(kItemCodeTag));
+}
+
+bool RegWind::RunModemSession(FieldList&)
+{
+    return false;
+}
+
+bool RegWind::SendByEmail(bool)
+{
+    return false;
+}
+
+bool RegWind::PrintForm(bool)
 {
     return false;
 }

@@ -8,11 +8,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class MethodPage;
 class NimRegPage;
+class Packet;
+class RegFile;
 class NimStrStream;
 class PageScriptMgr;
 class PimString;
@@ -42,6 +45,14 @@ public:
     static constexpr int kCmdQuit = 811;
     static constexpr int kCmdLater = 812;
     static constexpr int kCmdFinish = 2999;
+    /// Broadcast after every registration attempt with "R" and the outcome letter.
+    static constexpr int kEvRegistered = 1006;
+
+    /// Method numbers, in the order of their codes.
+    static constexpr std::array<std::string_view, 7> kMethodCodes = {
+        ";MDR", ";EMR", ";BRR", ";FMR", ";INT", ";FTP", ";LID",
+    };
+    enum Method { kModem = 0, kEmail, kMailInCard, kFaxForm, kWebSite, kFileTransfer, kReserved };
 
     /// Reads the WIND arguments (tag word, x, y, width, height, flags, title) and makes the
     /// window, centred on the screen.
@@ -69,6 +80,20 @@ public:
     bool ConfirmLeave(bool later);
     /// Sends the registration by the chosen method; true on success.
     bool Register();
+    /// The method number chosen under ";MTH"; the modem for anything else.
+    int SelectMethod() const;
+    /// After a successful registration: the product record keeps the item code once.
+    void RecordRegisteredItem();
+    /// Rebuilds the product packet from the headers.
+    void BuildProductPacket();
+    const Packet* ProductPacket() const { return m_productPacket.get(); }
+    FieldList* ProductRecord() const { return m_productRecord; }
+    RegFile& StatusFile() { return *m_statusFile; }
+
+    // The registration channels; each reports whether the registration went out.
+    virtual bool RunModemSession(FieldList& record);
+    virtual bool SendByEmail(bool skipPrivate);
+    virtual bool PrintForm(bool mailInCard);
 
     /// Sets a text field in "U", "P" or "H"; any other letter changes nothing.
     void SetFieldIn(char list, const FieldTag& tag, std::string_view text);
@@ -110,6 +135,9 @@ protected:
     void reject() override;
 
 private:
+    void SaveStatus();
+    void StoreOutcome(char letter);
+    void SetTopmost(bool topmost);
     void FollowRule();
     void EndProgram();
     bool CollectElement(NimWind* element, bool validate, std::vector<std::uint8_t>& records,
@@ -134,4 +162,7 @@ private:
     bool m_exchangeDone = false;
     bool m_quitPosted = false;
     std::uint32_t m_windFlags = 0;
+    std::unique_ptr<RegFile> m_statusFile;
+    FieldList* m_productRecord = nullptr;
+    std::unique_ptr<Packet> m_productPacket;
 };

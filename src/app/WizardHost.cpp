@@ -1,7 +1,24 @@
 #include "app/WizardHost.h"
 
 #include "app/RegWind.h"
+#include "elements/CHoverButton.h"
+#include "elements/Constraint.h"
 #include "elements/MethodPage.h"
+#include "elements/NimBasicGroup.h"
+#include "elements/NimBox.h"
+#include "elements/NimCaption.h"
+#include "elements/NimClearButton.h"
+#include "elements/NimCombo.h"
+#include "elements/NimDataHolder.h"
+#include "elements/NimDibWind.h"
+#include "elements/NimEdit.h"
+#include "elements/NimGroupWindow.h"
+#include "elements/NimHorizRule.h"
+#include "elements/NimMultiGroup.h"
+#include "elements/NimPopup.h"
+#include "elements/NimPushButton.h"
+#include "elements/NimStateButton.h"
+#include "elements/PimToggleButton.h"
 #include "elements/ModemPage.h"
 #include "elements/NimRegPage.h"
 #include "script/NimStrStream.h"
@@ -104,6 +121,118 @@ void WizardHost::SetPhoneNumbers(NimWind* modemPage, std::string_view tollFree,
 {
     if (auto* page = dynamic_cast<ModemPage*>(modemPage))
         page->SetPhoneNumbers(tollFree, direct);
+}
+
+void WizardHost::DefineConstraint(NimStrStream& in)
+{
+    ::DefineConstraint(in);
+}
+
+void WizardHost::SetConstraint(RegWind* window, NimWind* page, const FieldTag& tag,
+                               std::string_view name)
+{
+    AttachConstraint(window, page, tag, name);
+}
+
+void WizardHost::ClearConstraints()
+{
+    ::ClearConstraints();
+}
+
+NimWind* WizardHost::CreateCaption(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new NimCaption(in, mgr.CurrentContainer());
+}
+
+NimWind* WizardHost::CreateCheckBox(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new NimStateButton(in, mgr.CurrentContainer(), NimStateButton::kCheckBox);
+}
+
+NimWind* WizardHost::CreateRadioButton(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new NimStateButton(in, mgr.CurrentContainer(), NimStateButton::kRadioButton);
+}
+
+NimWind* WizardHost::CreatePushButton(NimStrStream& in, PageScriptMgr& mgr)
+{
+    auto* button = new NimPushButton(in, mgr.CurrentContainer());
+    if (button->GetFlags() & NimWind::kFlagDefaultButton) {
+        if (auto* page = dynamic_cast<NimBasicDialog*>(mgr.CurrentPage()))
+            page->MakeDefaultButton(button);
+    }
+    return button;
+}
+
+NimWind* WizardHost::CreateGraphic(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new NimDibWind(in, mgr.CurrentContainer());
+}
+
+NimWind* WizardHost::CreateHoverButton(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new CHoverButton(in, mgr.CurrentContainer());
+}
+
+NimWind* WizardHost::CreateToggleButton(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new PimToggleButton(in, mgr.CurrentContainer());
+}
+
+NimWind* WizardHost::CreateBasicGroup(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new NimBasicGroup(in, mgr.CurrentContainer());
+}
+
+NimWind* WizardHost::CreateGroup(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new NimGroupWindow(in, mgr.CurrentContainer());
+}
+
+NimWind* WizardHost::CreateMultiGroup(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new NimMultiGroup(in, mgr.CurrentContainer());
+}
+
+NimWind* WizardHost::CreateEdit(NimStrStream& in, PageScriptMgr& mgr, bool groupStart)
+{
+    return new NimEdit(in, mgr.CurrentContainer(), PageScriptMgr::DefaultFlags(), groupStart);
+}
+
+NimWind* WizardHost::CreatePopup(NimStrStream& in, PageScriptMgr& mgr, const NimStringList& list)
+{
+    return new NimPopup(in, mgr.CurrentContainer(), list);
+}
+
+NimWind* WizardHost::CreateCombo(NimStrStream& in, PageScriptMgr& mgr, const NimStringList* list)
+{
+    return new NimCombo(in, mgr.CurrentContainer(), list, PageScriptMgr::DefaultFlags());
+}
+
+NimWind* WizardHost::CreateDataHolder(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new NimDataHolder(in, mgr.CurrentContainer());
+}
+
+NimWind* WizardHost::CreateClearButton(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new NimClearButton(in, mgr.CurrentContainer());
+}
+
+NimWind* WizardHost::CreateHorizRule(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new NimHorizRule(in, mgr.CurrentContainer());
+}
+
+NimWind* WizardHost::CreateBox(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new NimBox(in, mgr.CurrentContainer());
+}
+
+void WizardHost::EndGroup(NimWind* group)
+{
+    if (auto* basic = dynamic_cast<NimBasicGroup*>(group))
+        basic->EndGroup();
 }
 
 NimWind* WizardHost::ParentOf(NimWind* element)

@@ -1,14 +1,55 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-/// A rule a field's value must satisfy before its page may be left forward. Constraints live
-/// in the program-wide constraint list; elements only point at them.
+class FieldTag;
+class NimStrStream;
+class NimWind;
+
+/// A rule a field's value must satisfy before its page may be left forward: whether it is
+/// required, how short and how long it may be, and whether it must look like an e-mail
+/// address or hold only digits. Constraints live in the program-wide constraint list, which
+/// owns them; elements only point at them.
 class Constraint {
 public:
-    virtual ~Constraint() = default;
+    static constexpr std::uint32_t kFlagRequired = 0x0001;
+    static constexpr std::uint32_t kFlagEmailAddress = 0x0008;
+    static constexpr std::uint32_t kFlagDigitsOnly = 0x0010;
+    /// The greatest length when the script gives no positive one.
+    static constexpr std::int32_t kDefaultMaximum = 32767;
 
-    virtual bool Check(std::string_view text) const = 0;
-    virtual std::uint32_t GetFlags() const = 0;
+    /// No name and no rule beyond the default greatest length; for rules of other kinds.
+    Constraint();
+    /// A minimum of 0 means none; a maximum that is not positive means kDefaultMaximum.
+    Constraint(std::string name, std::uint32_t flags, std::int32_t minimum, std::int32_t maximum);
+    virtual ~Constraint();
+
+    /// Tells the user about the first rule the text breaks, and gives false; true when it
+    /// breaks none.
+    virtual bool Check(std::string_view text) const;
+    virtual std::uint32_t GetFlags() const;
+
+    const std::string& GetName() const { return m_name; }
+    std::int32_t GetMinimum() const { return m_minimum; }
+    std::int32_t GetMaximum() const { return m_maximum; }
+
+private:
+    std::string m_name;
+    std::uint32_t m_flags = 0;
+    std::int32_t m_maximum = kDefaultMaximum;
+    std::int32_t m_minimum = 0;
 };
+
+/// Reads name, flags, minimum and maximum (the stream standing after CONSTRAINT) and appends
+/// the constraint to the list; none when not even the name could be read.
+Constraint* DefineConstraint(NimStrStream& in);
+/// The first constraint whose name equals the text exactly, or none.
+Constraint* FindConstraint(std::string_view name);
+/// Gives the named constraint to the first element with the tag in the whole window and to
+/// the one in page (either may be none). False, changing nothing, when no constraint has
+/// the name.
+bool AttachConstraint(NimWind* window, NimWind* page, const FieldTag& tag, std::string_view name);
+/// Destroys every constraint; the elements that point at them must be gone by then.
+void ClearConstraints();

@@ -382,7 +382,7 @@ NimRect NimWind::ReadRect(NimStrStream& in)
     NimRect r;
     r.left = relative[0] ? Saturate(std::int64_t(p.left) + value[0]) : value[0];
     r.top = relative[1] ? Saturate(std::int64_t(p.top) + value[1]) : value[1];
-    // A relative width or height takes the previous one; its digits are only a placeholder.
+    // A relative width or height takes the previous one; its digits are read and ignored.
     std::int64_t width = relative[2] ? std::int64_t(p.right) - p.left : value[2];
     std::int64_t height = relative[3] ? std::int64_t(p.bottom) - p.top : value[3];
     r.right = Saturate(r.left + width);

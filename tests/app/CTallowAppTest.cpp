@@ -43,7 +43,7 @@ TEST(CTallowApp, StartsOverTheShippedScriptInOrder)
         EXPECT_EQ(GlobalTextDisplayer(), app.Displayer());
 
         ASSERT_NE(app.Interpreter(), nullptr);
-        EXPECT_EQ(app.Interpreter()->ListCount(), 10);
+        EXPECT_EQ(app.Interpreter()->ListCount(), 11); // with the language list
         EXPECT_NE(app.Interpreter()->FindList("Country"), nullptr);
         EXPECT_EQ(app.Interpreter()->FindList("State"), nullptr); // the United States list
         EXPECT_TRUE(app.HasWindow());
@@ -90,7 +90,7 @@ TEST(CTallowApp, RealWizardComesUpAndEndsWithCodeZero)
     RegWind* window = app.Window();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->size(), QSize(640, 460));
-    EXPECT_EQ(window->windowTitle(), " Ledgerline 5.5 Registration");
+    EXPECT_EQ(window->windowTitle(), "Ledgerline 5.5 Registration"); // page 0 names the window
     EXPECT_EQ(window->Headers().GetString(FieldTag(std::string_view("PROD"))), "LDGL");
     EXPECT_FALSE(window->MailOption());
     EXPECT_EQ(window->Interpreter(), app.Interpreter());

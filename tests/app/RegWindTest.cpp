@@ -4,8 +4,14 @@
 #include "elements/Constraint.h"
 #include "elements/MethodPage.h"
 #include "elements/NimRegPage.h"
+#include "protocol/Packet.h"
+#include "protocol/PacketRecords.h"
+#include "reminders/CancelRegMgr.h"
+#include "reminders/RegFile.h"
+#include "platform/Profile.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
+#include "support/TempEnv.h"
 
 #include <QApplication>
 #include <QTest>
@@ -69,6 +75,8 @@ protected:
 
     void Command(int code) { window->HandleEvent(window, code, 0); }
 
+    // A fresh status file and settings for every test: the window saves when it goes.
+    testsupport::TempEnv env;
     TestWizardHost host;
     std::unique_ptr<PageScriptMgr> mgr;
     RegWind* window = nullptr;
@@ -254,7 +262,12 @@ TEST_F(RegWindTest, EscapeRunsTheCancelCommandOnlyWhenOneIsSet)
     EXPECT_EQ(window->CurrentPageIndex(), 0);
 
     window->SetCancelCommand(RegWind::kCmdQuit);
+    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RegisterNow);
     QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->QuitPosted()); // "Register Now" goes back to the wizard
+    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::NeverRegister);
+    QTest::keyClick(window, Qt::Key_Escape);
+    CancelRegMgr::SetTestAnswer(std::nullopt);
     EXPECT_TRUE(window->QuitPosted());
 }
 
@@ -321,6 +334,135 @@ TEST_F(RegWindTest, EveryPageRendersAtFullSize)
     for (int x = 10; x < 210 && !drawn; ++x)
         drawn = page.pixel(x, 20) != background;
     EXPECT_TRUE(drawn);
+}
+
+} // namespace
+
+namespace {
+
+using testsupport::ChannelWindow;
+
+const char* kRegistration = ">WIND HOLD 0 0 640 460 0x10000 Test Wizard\n"
+                            ">SETHEADER MFGR VRMT\n>SETHEADER PROD LDGL\n>SETHEADER itcd LDGL-550\n"
+                            ">PAGE -P0 0 0 640 460 0 Welcome\n"
+                            ">PAGE -REG 0 0 640 460 0 Register\n>EDIT FNAM 10 10 100 20\n"
+                            ">PAGE -BYB 0 0 640 460 0 Thanks\n"
+                            ">PAGE -XTR 0 0 640 460 0 Extra\n"
+                            ">REGSUCCESSPAGE -BYB\n>END\n";
+
+// Notes the events broadcast to it.
+class Listener : public NimWind {
+public:
+    std::vector<std::string> heard;
+    int HandleEvent(NimWind*, int code, std::intptr_t param) override
+    {
+        if (code == RegWind::kEvRegistered)
+            heard.push_back(reinterpret_cast<const char*>(param));
+        return 0;
+    }
+};
+
+TEST_F(RegWindTest, RegisterCallsTheChosenChannelAndRecordsTheOutcome)
+{
+    struct Case {
+        const char* method; // nullptr: no ";MTH" at all
+        bool answer;
+        const char* call;
+        char letter;
+        bool result;
+    };
+    const Case cases[] = {
+        { nullptr, true, "modem", 'M', true },    { ";MDR", false, "modem", 'F', false },
+        { ";EMR", true, "email", 'E', true },     { ";BRR", true, "print card", 'B', true },
+        { ";FMR", true, "print fax", 'B', true }, { ";BRR", false, "print card", 'F', false },
+        { ";ZZZ", true, "modem", 'M', true },     { ";INT", false, nullptr, 'F', true },
+        { ";FTP", false, nullptr, 'F', true },    { ";LID", false, nullptr, 'F', true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method ? c.method : "absent");
+        if (window)
+            host.DestroyWindow(window);
+        Build(kRegistration);
+        auto* channels = dynamic_cast<ChannelWindow*>(window);
+        ASSERT_NE(channels, nullptr);
+        channels->answer = c.answer;
+        Listener listener;
+        window->AddListener(&listener);
+        Command(RegWind::kCmdNext);
+        if (c.method)
+            window->SetFieldIn('U', FieldTag(std::string_view(";MTH")), c.method);
+
+        EXPECT_EQ(window->Register(), c.result);
+        EXPECT_EQ(channels->calls, c.call ? std::vector<std::string> { c.call } : std::vector<std::string> {});
+        EXPECT_EQ(window->LastResult(), c.letter);
+        EXPECT_EQ(platform::Profile::ReadString("RegStatus/LDGL").substr(0, 1), std::string(1, c.letter));
+        EXPECT_EQ(listener.heard, (std::vector<std::string> { std::string("R") + c.letter }));
+        bool sent = c.call && c.answer;
+        EXPECT_EQ(window->CurrentPageIndex(), sent ? 2 : 1); // the success page
+        if (c.call) {
+            EXPECT_FALSE(channels->topmostDuringCall);
+        }
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+}
+
+TEST_F(RegWindTest, ModemRegistrationMovedByTheServerIsRecordedButNotASuccess)
+{
+    Build(kRegistration);
+    auto* channels = dynamic_cast<ChannelWindow*>(window);
+    channels->answer = true;
+    channels->serverMoves = true;
+    Command(RegWind::kCmdNext);
+    QTest::keyClicks(On<TestEdit>(1, "FNAM"), "Ada");
+    window->CollectPage(false);
+    EXPECT_FALSE(window->Register());
+    EXPECT_EQ(window->LastResult(), 'M');
+    EXPECT_EQ(window->CurrentPageIndex(), 1);
+    EXPECT_EQ(channels->modemRecord.GetString(FieldTag(std::string_view("FNAM"))), "Ada");
+    // The product packet carries every header for the session.
+    ASSERT_NE(window->ProductPacket(), nullptr);
+    FieldList headers;
+    ReadFields(*window->ProductPacket(), nullptr, &headers, 0);
+    EXPECT_EQ(headers.GetString(FieldTag(std::string_view("itcd"))), "LDGL-550");
+    EXPECT_TRUE(window->ProductPacket()->IsValid(true));
+}
+
+TEST_F(RegWindTest, TheRegisteredItemIsRecordedOnceAndTheStatusFileSaved)
+{
+    Build(kRegistration);
+    auto* channels = dynamic_cast<ChannelWindow*>(window);
+    channels->answer = true;
+    window->SetFieldIn('U', FieldTag(std::string_view(";MTH")), ";EMR");
+    Command(RegWind::kCmdNext);
+    Command(RegWind::kCmdRegister);
+    ASSERT_NE(window->ProductRecord(), nullptr);
+    EXPECT_EQ(window->ProductRecord()->GetString(FieldTag(std::string_view("rgit"))), "LDGL-550");
+    window->SetFieldIn('H', FieldTag(std::string_view("itcd")), "OTHER");
+    Command(RegWind::kCmdPrevious);
+    Command(RegWind::kCmdRegister);
+    EXPECT_EQ(window->ProductRecord()->GetString(FieldTag(std::string_view("rgit"))), "LDGL-550");
+
+    RegFile saved;
+    saved.Load();
+    FieldList* product = saved.FindOrCreateProduct(FieldTag(std::string_view("VRMT")),
+                                                   FieldTag(std::string_view("LDGL")));
+    EXPECT_EQ(product->GetString(FieldTag(std::string_view("itcd"))), "OTHER");
+    EXPECT_EQ(saved.GeneralFields().GetString(FieldTag(std::string_view(";MTH"))), ";EMR");
+}
+
+TEST_F(RegWindTest, PagesOpenWithWhatAnEarlierRunSaved)
+{
+    Build(kRegistration);
+    Command(RegWind::kCmdNext);
+    QTest::keyClicks(On<TestEdit>(1, "FNAM"), "Grace");
+    Command(RegWind::kCmdNext);
+    host.DestroyWindow(window);
+    window = nullptr;
+
+    Build(kRegistration);
+    EXPECT_TRUE(window->RestoreFlag()); // the same product saved last
+    Command(RegWind::kCmdNext);
+    EXPECT_EQ(On<TestEdit>(1, "FNAM")->text(), "Grace");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 
 #include <map>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -69,9 +70,53 @@ public:
     }
 };
 
-/// The real host, with scripts from a table and the test controls for EDIT and CHECKBOX.
+/// The registration window with its channels answering as a test says, noting each call and
+/// whether the window was kept above the others while the channel ran.
+class ChannelWindow : public RegWind {
+public:
+    using RegWind::RegWind;
+    std::vector<std::string> calls;
+    bool answer = false;
+    bool serverMoves = false;
+    bool topmostDuringCall = false;
+    FieldList modemRecord;
+
+    bool RunModemSession(FieldList& record) override
+    {
+        Note("modem");
+        modemRecord = record;
+        if (serverMoves)
+            SetServerMovedPage(true);
+        return answer;
+    }
+    bool SendByEmail(bool skipPrivate) override
+    {
+        Note(skipPrivate ? "email" : "email with private fields");
+        return answer;
+    }
+    bool PrintForm(bool mailInCard) override
+    {
+        Note(mailInCard ? "print card" : "print fax");
+        return answer;
+    }
+
+private:
+    void Note(const char* call)
+    {
+        calls.push_back(call);
+        topmostDuringCall = windowFlags() & Qt::WindowStaysOnTopHint;
+    }
+};
+
+/// The real host, with scripts from a table, the test controls for EDIT and CHECKBOX, and
+/// a window whose channels a test controls.
 class TestWizardHost : public WizardHost {
 public:
+    RegWind* CreateWindow(NimStrStream& in, PageScriptMgr& mgr) override
+    {
+        return new ChannelWindow(in, &mgr);
+    }
+
     std::map<std::string, std::string> scripts;
     int constraintClears = 0;
 

@@ -1,0 +1,397 @@
+#include "comms/ComLineMgr.h"
+
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Pause.h"
+#include "script/NimStringTable.h"
+
+#include <cstdio>
+
+namespace {
+
+using platform::LineService;
+
+ComLineMgr* g_current = nullptr;
+
+constexpr std::string_view kLineClosedText = "Line was closed";
+constexpr std::string_view kOpenFailedText = "A phone line could not be opened";
+constexpr std::string_view kCodeField = "%X";
+
+struct DisconnectEntry {
+    std::uint32_t mode;
+    int entry;
+    std::string_view text;
+};
+
+constexpr DisconnectEntry kDisconnectMessages[] = {
+    { LineService::kDisconnectNormal, 8, "Remote Party Disconnected" },
+    { LineService::kDisconnectUnknown, 9, "Disconnected: Unknown reason" },
+    { LineService::kDisconnectReject, 10, "Remote Party rejected call" },
+    { LineService::kDisconnectPickup, 11, "Disconnected: Local phone picked up" },
+    { LineService::kDisconnectForwarded, 12, "Disconnected: Forwarded" },
+    { LineService::kDisconnectBusy, 13, "Disconnected: Busy" },
+    { LineService::kDisconnectNoAnswer, 14, "Disconnected: No Answer" },
+    { LineService::kDisconnectBadAddress, 15, "Disconnected: Bad Address" },
+    { LineService::kDisconnectUnreachable, 16, "Disconnected: Unreachable" },
+    { LineService::kDisconnectCongestion, 17, "Disconnected: Congestion" },
+    { LineService::kDisconnectIncompatible, 18, "Disconnected: Incompatible" },
+    { LineService::kDisconnectUnavail, 19, "Disconnected: Unavail" },
+    { LineService::kDisconnectNoDialTone, 20, "Disconnected: No Dial Tone" },
+};
+constexpr int kBadReasonEntry = 28;
+constexpr std::string_view kBadReasonText = "Disconnected: LINECALLSTATE; Bad Reason";
+
+constexpr int kNoLineEntry = 29;
+constexpr std::string_view kNoLineText
+    = "There is no line available. Make sure it is not in use or check modem settings";
+
+} // namespace
+
+ComLineMgr::ComLineMgr()
+{
+    g_current = this;
+}
+
+ComLineMgr::~ComLineMgr()
+{
+    m_notify = nullptr;
+    m_notifyDevice = nullptr;
+    CloseLine();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+ComLineMgr* ComLineMgr::Current()
+{
+    return g_current;
+}
+
+void ComLineMgr::lineCallbackFunc(std::uint32_t device, std::uint32_t message,
+    std::uintptr_t instance, std::uintptr_t param1, std::uintptr_t param2, std::uintptr_t param3)
+{
+    if (g_current)
+        g_current->OnLineMessage(device, message, instance, param1, param2, param3);
+}
+
+void ComLineMgr::SetNotificationTarget(NotifyFunction function, TapiSerial* device)
+{
+    m_notify = function;
+    m_notifyDevice = device;
+}
+
+std::string ComLineMgr::Message(int entry, std::string_view fallback)
+{
+    return LookupString(fallback, entry, kTable);
+}
+
+void ComLineMgr::Notify(const std::string& text)
+{
+    if (m_notify)
+        m_notify(Notice { text, false }, m_notifyDevice);
+}
+
+void ComLineMgr::NotifyLineEnded()
+{
+    if (m_notify)
+        m_notify(Notice { std::string(), true }, m_notifyDevice);
+}
+
+void ComLineMgr::NotifyEntry(int entry, std::string_view fallback)
+{
+    Notify(Message(entry, fallback));
+}
+
+void ComLineMgr::ForgetCommHandle()
+{
+    // The service owns the port and closes it with the line; the manager only lets go.
+    m_commHandle.reset();
+}
+
+platform::LineService::CallParams& ComLineMgr::CallParams()
+{
+    if (!m_callParams)
+        m_callParams.emplace();
+    return *m_callParams;
+}
+
+bool ComLineMgr::OpenLine(std::int32_t* error)
+{
+    std::int32_t result = 0;
+    if (!m_hLineApp) {
+        std::uint32_t deviceCount = 0;
+        result = LineService::Initialize(
+            &m_hLineApp, &ComLineMgr::lineCallbackFunc, kAppName, &deviceCount, m_deviceName);
+        if (result != 0) {
+            m_hLineApp = 0;
+            if (error)
+                *error = result;
+            return false;
+        }
+    }
+    LineService::ExtensionId extension {};
+    result = LineService::NegotiateAPIVersion(m_hLineApp, 0, LineService::kLowestApiVersion,
+        LineService::kApiVersion, &m_apiVersion, &extension);
+    if (result != 0) {
+        if (error)
+            *error = result;
+        return false;
+    }
+    if (!m_hLine) {
+        result = LineService::Open(m_hLineApp, LineService::kLineMapper, &m_hLine, m_apiVersion, 0,
+            reinterpret_cast<std::uintptr_t>(this), LineService::kPrivilegeNone,
+            LineService::kMediaDataModem, &CallParams());
+        if (result != 0) {
+            m_hLine = 0;
+            if (error)
+                *error = result;
+            platform::MessageBox::Show(kOpenFailedText, {});
+            return false;
+        }
+    }
+    return m_hLine != 0;
+}
+
+int ComLineMgr::Dial(std::string_view number)
+{
+    m_callEnded = false;
+    std::int32_t error = 0;
+    if (!OpenLine(&error)) {
+        NotifyEntry(kNoLineEntry, kNoLineText);
+        return 0;
+    }
+    CallParams().addressMode = 0;
+    std::string dialable;
+    std::string displayable;
+    TranslateNumber(number, &dialable, &displayable);
+    const std::int32_t result
+        = LineService::MakeCall(m_hLine, &m_hCall, dialable, 0, &CallParams());
+    if (result < 0) {
+        Notify(ErrorText(result));
+        return 0;
+    }
+    return WaitForConnect();
+}
+
+int ComLineMgr::WaitForConnect()
+{
+    m_lastReply = LineService::kErrOperationFailed;
+    const std::int64_t start = platform::Clock::Milliseconds();
+    while (!m_callEnded) {
+        if (m_commHandle)
+            return 1;
+        if (m_abortFlag && *m_abortFlag)
+            break;
+        // The service's notifications are handled in here.
+        LineService::WaitForNotification(static_cast<int>(kNotificationWaitMs));
+        if (platform::Clock::Milliseconds() - start > kConnectLimitMs)
+            m_callEnded = true;
+    }
+    return m_commHandle ? 1 : 0;
+}
+
+void ComLineMgr::TranslateNumber(
+    std::string_view number, std::string* dialable, std::string* displayable)
+{
+    if (dialable)
+        dialable->assign(number);
+    LineService::DeviceId id;
+    LineService::GetID(m_hLine, 0, 0, LineService::kCallSelectLine, "tapi/line", &id);
+    LineService::TranslateOutput output;
+    if (LineService::TranslateAddress(
+            m_hLineApp, id.deviceId, LineService::kApiVersion, number, 0, 0, &output)
+        != 0)
+        return;
+    if (dialable)
+        *dialable = output.dialable;
+    if (displayable)
+        *displayable = output.displayable;
+}
+
+void ComLineMgr::OnLineMessage(std::uint32_t device, std::uint32_t message, std::uintptr_t instance,
+    std::uintptr_t param1, std::uintptr_t param2, std::uintptr_t param3)
+{
+    (void)instance;
+    switch (message) {
+    case LineService::kLineCallState:
+        OnCallState(device, param1, param2, param3);
+        break;
+    case LineService::kLineClose:
+        m_hLine = 0;
+        m_hCall = 0;
+        Notify(std::string(kLineClosedText));
+        NotifyLineEnded();
+        ForgetCommHandle();
+        m_isConnected = false;
+        break;
+    case LineService::kLineReply:
+        OnReply(param1, param2);
+        break;
+    default:
+        // Device-state changes, new devices and the rest concern no call of ours.
+        break;
+    }
+}
+
+void ComLineMgr::OnReply(std::uintptr_t requestId, std::uintptr_t result)
+{
+    (void)requestId;
+    const auto code = static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
+    if (code != 0)
+        m_callEnded = true;
+    m_lastReply = code;
+    m_replyReceived = true;
+}
+
+void ComLineMgr::OnCallState(
+    std::uint32_t device, std::uintptr_t state, std::uintptr_t detail, std::uintptr_t privilege)
+{
+    (void)device;
+    m_callState = static_cast<std::uint32_t>(state);
+    m_callStateChanged = true;
+    if (privilege != 0) {
+        DropCall();
+        if (privilege != LineService::kPrivilegeOwner)
+            return;
+    }
+    switch (state) {
+    case LineService::kCallStateIdle: {
+        const std::string text = Message(6, "Line is idle");
+        ForgetCommHandle();
+        m_isConnected = false;
+        if (m_hCall) {
+            LineService::DeallocateCall(m_hCall);
+            m_hCall = 0;
+        }
+        Notify(text);
+        NotifyLineEnded();
+        DropCall();
+        Notify(text);
+        break;
+    }
+    case LineService::kCallStateDialTone:
+        NotifyEntry(2, "Dial Tone");
+        break;
+    case LineService::kCallStateDialing:
+        NotifyEntry(3, "Dialing Call");
+        break;
+    case LineService::kCallStateRingBack:
+        NotifyEntry(27, "RingBack");
+        break;
+    case LineService::kCallStateProceeding:
+        NotifyEntry(4, "Call is Proceeding");
+        break;
+    case LineService::kCallStateBusy: {
+        const std::string text = Message(5, "Line is busy");
+        m_callEnded = true;
+        Notify(text);
+        DropCall();
+        Notify(text);
+        break;
+    }
+    case LineService::kCallStateSpecialInfo: {
+        const std::string text = Message(7, "Special Info, probably couldn't dial number");
+        m_callEnded = true;
+        DropCall();
+        Notify(text);
+        break;
+    }
+    case LineService::kCallStateConnected: {
+        if (m_isConnected) {
+            NotifyEntry(21, "Already Connected");
+            break;
+        }
+        m_isConnected = true;
+        LineService::DeviceId id;
+        if (LineService::GetID(0, 0, m_hCall, LineService::kCallSelectCall, "comm/datamodem", &id)
+            == 0)
+            m_commHandle = id.port;
+        NotifyEntry(22, "Connected");
+        break;
+    }
+    case LineService::kCallStateDisconnected: {
+        int entry = kBadReasonEntry;
+        std::string_view fallback = kBadReasonText;
+        for (const DisconnectEntry& row : kDisconnectMessages) {
+            if (row.mode == detail) {
+                entry = row.entry;
+                fallback = row.text;
+                break;
+            }
+        }
+        Notify(Message(entry, fallback));
+        NotifyLineEnded();
+        m_callEnded = true;
+        m_isConnected = false;
+        DropCall();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ComLineMgr::DropCall()
+{
+    if (m_dropping)
+        return;
+    m_dropping = true;
+    if (m_hCall) {
+        LineService::CallStatus status;
+        const bool idle = LineService::GetCallStatus(m_hCall, &status) == 0
+            && status.callState == LineService::kCallStateIdle;
+        if (!idle)
+            LineService::Drop(m_hCall, nullptr, 0);
+        // Only a call that has gone idle can be released; a handle the service no longer
+        // knows is not worth waiting for.
+        for (int i = 0; i < kDeallocateTries; ++i) {
+            platform::Pause::Milliseconds(kDeallocatePauseMs);
+            const std::int32_t result = LineService::DeallocateCall(m_hCall);
+            if (result == 0 || result == LineService::kErrInvalCallHandle)
+                break;
+        }
+    }
+    m_callEnded = true;
+    m_hCall = 0;
+    ForgetCommHandle();
+    m_isConnected = false;
+    m_dropping = false;
+}
+
+void ComLineMgr::CloseLine()
+{
+    DropCall();
+    if (m_hLine) {
+        LineService::Close(m_hLine);
+        m_hLine = 0;
+    }
+    if (m_hLineApp) {
+        LineService::Shutdown(m_hLineApp);
+        m_hLineApp = 0;
+    }
+}
+
+std::string ComLineMgr::ErrorText(std::int32_t code)
+{
+    switch (code) {
+    case 0:
+        return {};
+    case LineService::kErrCallUnavail:
+        return Message(
+            23, "The line is unavailable or in use.  Check Control Panels if necessary.");
+    case LineService::kErrAddressBlocked:
+        return Message(24, "The line is blocked and can't be used");
+    case LineService::kErrResourceUnavail:
+        return Message(
+            25, "There is no line resource available. Check Control Panels if necessary.");
+    default:
+        break;
+    }
+    std::string text = Message(26, "An unknown line error has occurred %X");
+    // The text may come from the script, so it is never used as a format.
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(code)));
+    const std::size_t at = text.find(kCodeField);
+    if (at != std::string::npos)
+        text.replace(at, kCodeField.size(), hex);
+    return text;
+}

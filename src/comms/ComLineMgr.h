@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/LineService.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class SerialPort;
+}
+
+class TapiSerial;
+
+/// The telephony client: places a data-modem call through the line service, follows its
+/// progress through the service's notifications, and holds the connected call's port. Only
+/// one manager exists at a time; the service's callback reaches it through Current().
+class ComLineMgr {
+public:
+    /// What the manager tells its device: a text for the user, or that the call or the line
+    /// has ended.
+    struct Notice {
+        std::string text;
+        bool lineEnded = false;
+    };
+    using NotifyFunction = void (*)(const Notice& notice, TapiSerial* device);
+
+    /// The time WaitForConnect allows a call to connect.
+    static constexpr std::int64_t kConnectLimitMs = 50'000;
+    static constexpr std::int64_t kNotificationWaitMs = 100;
+    static constexpr int kDeallocateTries = 100;
+    static constexpr int kDeallocatePauseMs = 100;
+    static constexpr std::uint32_t kDeviceIdBytes = 1024;
+    static constexpr std::string_view kAppName = "Registration Line Mgr";
+    static constexpr std::string_view kTable = "CMGR";
+
+    ComLineMgr();
+    virtual ~ComLineMgr();
+    ComLineMgr(const ComLineMgr&) = delete;
+    ComLineMgr& operator=(const ComLineMgr&) = delete;
+
+    /// 1 when the call connected, 0 otherwise.
+    virtual int Dial(std::string_view number);
+    /// Initialises the service and opens the line, as far as not yet done; error receives a
+    /// failing result.
+    virtual bool OpenLine(std::int32_t* error);
+
+    void CloseLine();
+    void DropCall();
+    /// Dispatches notifications until the call connects, ends, the abort flag is raised or
+    /// 50 seconds have passed; 1 when connected.
+    int WaitForConnect();
+    platform::LineService::CallParams& CallParams();
+    /// The user's text for a line error; empty for 0.
+    static std::string ErrorText(std::int32_t code);
+    void TranslateNumber(std::string_view number, std::string* dialable, std::string* displayable);
+    void OnLineMessage(std::uint32_t device, std::uint32_t message, std::uintptr_t instance,
+        std::uintptr_t param1, std::uintptr_t param2, std::uintptr_t param3);
+    void OnCallState(std::uint32_t device, std::uintptr_t state, std::uintptr_t detail,
+        std::uintptr_t privilege);
+    void OnReply(std::uintptr_t requestId, std::uintptr_t result);
+
+    /// The service's callback; it passes everything on to the current manager.
+    static void lineCallbackFunc(std::uint32_t device, std::uint32_t message,
+        std::uintptr_t instance, std::uintptr_t param1, std::uintptr_t param2,
+        std::uintptr_t param3);
+    static ComLineMgr* Current();
+
+    void SetNotificationTarget(NotifyFunction function, TapiSerial* device);
+    /// The flag that ends a connect wait at once; not owned.
+    void SetAbortFlag(const bool* flag) { m_abortFlag = flag; }
+    /// The port named by Modem/Device when empty; a "CmDv" value otherwise.
+    void SetDeviceName(std::string_view name) { m_deviceName.assign(name); }
+    const std::string& DeviceName() const { return m_deviceName; }
+
+    /// The connected call's port; null otherwise.
+    const std::shared_ptr<platform::SerialPort>& CommHandle() const { return m_commHandle; }
+    bool IsConnected() const { return m_isConnected; }
+    bool CallEnded() const { return m_callEnded; }
+    std::uint32_t CallState() const { return m_callState; }
+    bool CallStateChanged() const { return m_callStateChanged; }
+    std::int32_t LastReply() const { return m_lastReply; }
+    bool ReplyReceived() const { return m_replyReceived; }
+    platform::LineService::AppHandle LineApp() const { return m_hLineApp; }
+    platform::LineService::LineHandle Line() const { return m_hLine; }
+    platform::LineService::CallHandle Call() const { return m_hCall; }
+
+private:
+    void Notify(const std::string& text);
+    void NotifyLineEnded();
+    void NotifyEntry(int entry, std::string_view fallback);
+    static std::string Message(int entry, std::string_view fallback);
+    void ForgetCommHandle();
+
+    platform::LineService::AppHandle m_hLineApp = 0;
+    platform::LineService::LineHandle m_hLine = 0;
+    platform::LineService::CallHandle m_hCall = 0;
+    std::optional<platform::LineService::CallParams> m_callParams;
+    platform::LineService::CallStatus m_callStatus;
+    std::shared_ptr<platform::SerialPort> m_commHandle;
+    std::uint32_t m_callState = 0;
+    bool m_callStateChanged = false;
+    bool m_isConnected = false;
+    std::int32_t m_lastReply = platform::LineService::kErrOperationFailed;
+    bool m_replyReceived = false;
+    bool m_dropping = false;
+    bool m_callEnded = false;
+    const bool* m_abortFlag = nullptr;
+    std::uint32_t m_apiVersion = 0;
+    std::string m_deviceName;
+    NotifyFunction m_notify = nullptr;
+    TapiSerial* m_notifyDevice = nullptr;
+};

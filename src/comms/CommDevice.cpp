@@ -1,0 +1,351 @@
+#include "comms/CommDevice.h"
+
+#include "comms/Displayer.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/Pause.h"
+#include "platform/Profile.h"
+#include "script/NimStringTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+bool cancelRequested = false;
+
+namespace {
+
+// Ours alone: a vendor sets its own under kDescrambleKeySetting, and the stored lines of the
+// logon script must be scrambled with the same key.
+constexpr std::string_view kDefaultDescrambleKey = "Vm3rK0tB";
+constexpr int kTossChunk = 100;
+
+template <typename... Args> std::string Format(const char* format, Args... args)
+{
+    char buffer[160];
+    const int length = std::snprintf(buffer, sizeof buffer, format, args...);
+    if (length < 0)
+        return {};
+    return std::string(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
+}
+
+} // namespace
+
+CommDevice::CommDevice(std::string_view name)
+{
+    m_bufferSize = kDefaultBufferSize;
+    InitState();
+    SetDeviceName(name);
+}
+
+// The concrete device closes its own port: Close cannot be reached from here.
+CommDevice::~CommDevice() = default;
+
+void CommDevice::SetDeviceName(std::string_view name)
+{
+    m_deviceName.assign(name.substr(0, kMaxNameLength));
+}
+
+int CommDevice::Send(const void* bytes, int count)
+{
+    return SendPtr(static_cast<const std::uint8_t*>(bytes), count);
+}
+
+int CommDevice::SendPString(const unsigned char* text)
+{
+    if (!text)
+        return 0;
+    return SendPtr(text + 1, text[0]);
+}
+
+int CommDevice::ReadStream(std::uint8_t* buffer, int count, int maxIdle)
+{
+    if (count <= 0)
+        return 0;
+    int got = 0;
+    int idle = 0;
+    while (idle <= maxIdle) {
+        int n = 0;
+        const int status = ReadAvailable(buffer + got, count - got, n);
+        if (n > 0) {
+            got += n;
+            if (got >= count)
+                return got;
+            idle = 0;
+        } else {
+            if (m_cancelled || status == kCancelled)
+                return kCancelled;
+            AwaitInput(1);
+            ++idle;
+        }
+    }
+    if (m_verbose && m_logDisplayer)
+        m_logDisplayer->WriteString("**** Timed out in stream ****\r", false);
+    if (got < count)
+        buffer[got] = 0;
+    return got;
+}
+
+int CommDevice::ComInMin(std::uint8_t* buffer, int count, std::int16_t maxPolls)
+{
+    Log("Entering ComInMin");
+    if (count < 1)
+        return 0;
+    int got = 0;
+    for (;;) {
+        const int result = ComIn(buffer + got, count - got, maxPolls);
+        if (result <= 0)
+            return result;
+        got += result;
+        Log("In ComInMin up to " + std::to_string(got));
+        if (got >= count)
+            return got;
+    }
+}
+
+int CommDevice::ComIn(std::uint8_t* buffer, int maximum, std::int16_t maxPolls)
+{
+    int polls = 0;
+    for (;;) {
+        int count = 0;
+        if (ReadAvailable(buffer, maximum, count) == kLineError) {
+            m_cancelled = true;
+            return kLineError;
+        }
+        if (m_cancelled)
+            return kCancelled;
+        if (count > 0)
+            return count;
+        AwaitInput(1);
+        if (++polls >= maxPolls)
+            return kTimedOut;
+    }
+}
+
+int CommDevice::WaitForString(std::string_view text, int limit, int settle)
+{
+    const Timer timer;
+    Log("Waiting for...." + std::string(text));
+    std::size_t matched = 0;
+    while (!m_cancelled) {
+        std::uint8_t c = 0;
+        if (text.empty() || ComIn(&c, 1, 1) > 0) {
+            // No back-tracking: a miss restarts the match at this byte.
+            if (!text.empty()) {
+                if (static_cast<char>(c) == text[matched])
+                    ++matched;
+                else
+                    matched = static_cast<char>(c) == text[0] ? 1 : 0;
+            }
+            if (matched == text.size()) {
+                if (settle != 0)
+                    TossInput(settle, settle * 10);
+                Log("Got Wait For String");
+                return 0;
+            }
+        }
+        if (timer.ElapsedHundredths() > limit)
+            return kTimedOut;
+    }
+    return kCancelled;
+}
+
+int CommDevice::TossInput(int interval, int limit)
+{
+    const Timer timer;
+    const int savedReadWait = m_readWait;
+    SetReadWait(interval);
+    int result = 0;
+    std::uint8_t scratch[kTossChunk];
+    for (;;) {
+        int n = 0;
+        if (ReadAvailable(scratch, kTossChunk, n) == kLineError)
+            result = kLineError;
+        Log(Format("Tossed %ld @ %ld", static_cast<long>(n),
+            static_cast<long>(platform::Clock::Milliseconds() / 1000)));
+        if (limit != 0 && timer.ElapsedHundredths() > limit)
+            result = kTimedOut;
+        // Every wait tests the cancel flag, so a line that never falls quiet can still be left.
+        if (result == 0 && m_cancelled)
+            result = kCancelled;
+        DelayTenths(interval / 10);
+        if (n == 0 || result != 0)
+            break;
+    }
+    m_readWait = savedReadWait;
+    return result;
+}
+
+void CommDevice::AwaitInput(int tenths)
+{
+    DelayTenths(tenths);
+}
+
+int CommDevice::SetReadWait(int hundredths)
+{
+    return std::exchange(m_readWait, hundredths * 60 / 100);
+}
+
+void CommDevice::SetBufferSize(int bytes)
+{
+    m_bufferSize = bytes;
+    AllocateBuffers();
+}
+
+void CommDevice::ShowStatus(std::string_view text)
+{
+    if (m_statusDisplayer)
+        m_statusDisplayer->WriteString(text, true);
+}
+
+void CommDevice::ShowLineMessage(std::string_view text)
+{
+    ShowStatus(text);
+}
+
+void CommDevice::ShowTrace(std::string_view text)
+{
+    if (m_verbose)
+        ShowStatus(text);
+}
+
+void CommDevice::Log(std::string_view text)
+{
+    if (m_logDisplayer)
+        m_logDisplayer->WriteString(text, true);
+}
+
+void CommDevice::SetStatusDisplayer(Displayer* displayer)
+{
+    m_statusDisplayer = displayer;
+}
+
+void CommDevice::SetDumper(Dumper* dumper)
+{
+    m_dumper = dumper;
+}
+
+void CommDevice::SetVerbose(std::int16_t verbose)
+{
+    m_verbose = verbose;
+}
+
+void CommDevice::SetLogDisplayer(Displayer* displayer)
+{
+    m_logDisplayer = displayer;
+}
+
+void CommDevice::RestartTimer()
+{
+    m_timer.Restart();
+}
+
+int CommDevice::ElapsedSeconds() const
+{
+    return static_cast<int>(m_timer.ElapsedSeconds());
+}
+
+int CommDevice::SendIndirect(
+    std::int16_t resourceId, std::int16_t line, char terminator, bool descramble)
+{
+    std::string text = GetCStringInd(resourceId, line);
+    if (text.size() > kMaxNameLength)
+        text.resize(kMaxNameLength);
+    // A scrambled line holds a secret: its stored form stays out of the log and its plain
+    // form out of the dump.
+    Log(Format("Got the indirect string (%hd,%hd)=%s of len %ld", resourceId, line,
+        descramble ? "(hidden)" : text.c_str(), static_cast<long>(text.size())));
+    if (descramble)
+        DescrambleLine(text);
+    if (text.empty())
+        return 0;
+    if (terminator != 0)
+        text.push_back(terminator);
+    const bool wasMasking = std::exchange(m_maskSends, descramble);
+    const int status = Send(text.data(), static_cast<int>(text.size()));
+    m_maskSends = wasMasking;
+    std::fill(text.begin(), text.end(), '\0');
+    return status;
+}
+
+void CommDevice::SetDialString(const char* text)
+{
+    if (!text)
+        return;
+    m_dialString.assign(std::string_view(text).substr(0, kMaxDialStringLength));
+}
+
+void CommDevice::InitState()
+{
+    m_inBuffer.clear();
+    m_outBuffer.clear();
+    m_readWait = 0;
+    m_deviceName.clear();
+    m_dialString.clear();
+    m_statusDisplayer = nullptr;
+    m_logDisplayer = nullptr;
+    m_dumper = nullptr;
+    m_verbose = 0;
+    m_cancelled = false;
+    AllocateBuffers();
+}
+
+void CommDevice::AllocateBuffers()
+{
+    if (m_bufferSize <= 0)
+        return;
+    m_inBuffer.assign(static_cast<std::size_t>(m_bufferSize), 0);
+    m_outBuffer.assign(static_cast<std::size_t>(m_bufferSize), 0);
+}
+
+void CommDevice::Shutdown()
+{
+    m_cancelled = false;
+    Close();
+}
+
+void DelayTenths(int n)
+{
+    platform::Pause::Tenths(n);
+}
+
+bool PumpMessages(bool* cancelled)
+{
+    if (!cancelRequested)
+        platform::EventPump::Pump();
+    // The pump may have handled the Cancel press itself, so the flag is read after it.
+    if (!cancelRequested)
+        return false;
+    if (cancelled)
+        *cancelled = true;
+    return true;
+}
+
+void SetIdleCallback(std::function<void()> callback)
+{
+    platform::EventPump::SetIdleCallback(std::move(callback));
+}
+
+void SetIdleCallback(void (*function)(void* window), void* window)
+{
+    if (!function) {
+        platform::EventPump::SetIdleCallback({});
+        return;
+    }
+    platform::EventPump::SetIdleCallback([function, window] { function(window); });
+}
+
+void DescrambleLine(std::string& text)
+{
+    std::string key = platform::Profile::ReadString(kDescrambleKeySetting, kDefaultDescrambleKey);
+    if (key.empty())
+        key = kDefaultDescrambleKey;
+    std::size_t k = 0;
+    for (char& c : text) {
+        if (c == '\0')
+            break;
+        c = static_cast<char>(c ^ key[k]);
+        k = (k + 1) % key.size();
+    }
+    std::fill(key.begin(), key.end(), '\0');
+}

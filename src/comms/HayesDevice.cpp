@@ -1,0 +1,197 @@
+#include "comms/HayesDevice.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct ResultRow {
+    std::string_view wordForm;
+    std::string_view digitForm;
+    std::int16_t code;
+};
+
+// The matcher searches from the last row, so a longer answer is found before one it contains.
+constexpr ResultRow kResults[] = {
+    { "\r\nOK\r\n", "\r0\r", 0 },
+    { "CONNECT", "\r99\r", 99 },
+    { "\r\nCONNECT\r\n", "\r1\r", 1 },
+    { "\r\nRING\r\n", "\r2\r", 2 },
+    { "\r\nNO CARRIER\r\n", "\r3\r", 3 },
+    { "\r\nERROR\r\n", "\r4\r", 4 },
+    { "\r\nCONNECT 1200\r\n", "\r5\r", 5 },
+    { "\r\nNO DIAL TONE\r\n", "\r6\r", 6 },
+    { "\r\nNO DIALTONE\r\n", "\r6\r", 6 },
+    { "\r\nBUSY\r\n", "\r7\r", 7 },
+    { "\r\nNO ANSWER\r\n", "\r8\r", 8 },
+    { "JUNK", "JUNK", 0 },
+    { "\r\nCONNECT 2400\r\n", "\r10\r", 10 },
+    { "\r\nCONNECT FAST\r\n", "\r50\r", 50 },
+    { "\r\nRRING\r\n", "\r52\r", 52 },
+};
+
+constexpr int kSpeedIndexCount = 6;
+constexpr int kResetSettleTenths = 20;
+constexpr int kAfterSyncTenths = 5;
+constexpr int kEscapePass = 2;
+
+bool IsSpeedIndex(int index)
+{
+    return index >= 0 && index < kSpeedIndexCount;
+}
+
+} // namespace
+
+HayesDevice::HayesDevice(std::string_view name)
+    : TapiSerial(name)
+{
+}
+
+HayesDevice::~HayesDevice()
+{
+    if (IsOpen())
+        SendCommand("S0=0");
+}
+
+std::int16_t HayesDevice::IsConnected() const
+{
+    return static_cast<std::int16_t>(m_connected);
+}
+
+void HayesDevice::SetModemType(int type)
+{
+    if (type == kHayesType) {
+        m_modemType = kHayesType;
+        m_prefix = "AT";
+    } else {
+        m_modemType = kOtherType;
+        m_prefix = "AAT";
+    }
+}
+
+int HayesDevice::SendCommand(std::string_view command)
+{
+    m_command = m_prefix + m_echoCommand + m_quietCommand + std::string(command) + m_commandEnd;
+    return Send(m_command.data(), static_cast<int>(m_command.size()));
+}
+
+std::optional<std::string> HayesDevice::ReadResponse()
+{
+    std::uint8_t buffer[kResponseSize + 1] = {};
+    const int got = ReadStream(buffer, kResponseSize, m_responseIdle);
+    if (got == kCancelled) {
+        m_cancelled = true;
+        return std::nullopt;
+    }
+    if (got <= 0)
+        return std::nullopt;
+    m_response.assign(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(got));
+    return m_response;
+}
+
+std::int16_t HayesDevice::MatchResponse(std::string_view answer, std::string* wordForm)
+{
+    Log("Checking ... " + std::string(answer));
+    const ResultRow* hit = nullptr;
+    for (auto row = std::rbegin(kResults); !hit && row != std::rend(kResults); ++row) {
+        if (answer.find(row->wordForm) != std::string_view::npos)
+            hit = &*row;
+    }
+    for (auto row = std::rbegin(kResults); !hit && row != std::rend(kResults); ++row) {
+        if (answer.find(row->digitForm) != std::string_view::npos)
+            hit = &*row;
+    }
+    if (!hit) {
+        if (wordForm)
+            wordForm->clear();
+        return kNoMatch;
+    }
+    if (wordForm)
+        wordForm->assign(hit->wordForm);
+    Log("Matched Command " + std::string(hit->wordForm));
+    return hit->code;
+}
+
+int HayesDevice::EscapeToCommandMode()
+{
+    const std::string_view escape = "+++";
+    const std::string_view attention = "AT\r";
+    DelayTenths(m_guardTime);
+    if (int status = Send(escape.data(), static_cast<int>(escape.size())); status != 0)
+        return status;
+    DelayTenths(m_guardTime);
+    if (int status = Send(attention.data(), static_cast<int>(attention.size())); status != 0)
+        return status;
+    DelayTenths(m_guardTime);
+    if (int status = SendCommand("H0"); status != 0)
+        return status;
+    DelayTenths(m_guardTime);
+    if (int status = Send(escape.data(), static_cast<int>(escape.size())); status != 0)
+        return status;
+    DelayTenths(m_guardTime);
+    return 0;
+}
+
+bool HayesDevice::ProbeAt(int baudIndex, bool escapeFirst, int& status)
+{
+    status = 0;
+    SetBaud(baudIndex);
+    if (escapeFirst) {
+        status = EscapeToCommandMode();
+        if (status != 0)
+            return false;
+    }
+    TossInput(30, 0);
+    SendCommand("E0");
+    const std::optional<std::string> answer = ReadResponse();
+    if (!answer || MatchResponse(*answer) != 0)
+        return false;
+    m_modemOk = true;
+    m_baudIndex = baudIndex;
+    return true;
+}
+
+std::int16_t HayesDevice::SyncModem()
+{
+    m_cancelled = false;
+    m_modemOk = false;
+    const int remembered = IsSpeedIndex(m_baudIndex) ? m_baudIndex : -1;
+    SetModemType(m_modemType);
+    for (int pass = 0; pass < m_syncPasses; ++pass) {
+        std::vector<int> attempts;
+        // The first pass and the escaping pass try the speed that answered last time first.
+        if (remembered >= 0 && (pass == 0 || pass == kEscapePass))
+            attempts.push_back(remembered);
+        attempts.insert(attempts.end(), m_baudOrder.begin(), m_baudOrder.end());
+        for (int speed : attempts) {
+            if (m_cancelled)
+                return kCancelled;
+            int status = 0;
+            if (ProbeAt(speed, pass == kEscapePass, status))
+                break;
+            if (status != 0)
+                return static_cast<std::int16_t>(status);
+        }
+        if (m_modemOk)
+            return 0;
+    }
+    return -1;
+}
+
+int HayesDevice::Reset(int baudIndexOption)
+{
+    TapiSerial::Reset(kKeepBaud);
+    ShowLineMessage("Resetting Modem");
+    DelayTenths(kResetSettleTenths);
+    TossInput(100, 0);
+    SyncModem();
+    DelayTenths(kAfterSyncTenths);
+    TossInput(20, 0);
+    SendCommand("Z");
+    if (IsSpeedIndex(baudIndexOption))
+        m_baudIndex = baudIndexOption;
+    const std::int16_t result = SyncModem();
+    if (result == 0)
+        ShowLineMessage("OK after reset");
+    return result;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "comms/CommDevice.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class SerialPort;
+}
+
+/// The CommDevice of a serial port. Reads never wait; every write and every read that finds
+/// nothing gives the user interface one pump, which is how a Cancel press reaches the device.
+class SerialDevice : public CommDevice {
+public:
+    /// Speeds selectable by SetBaud, by index.
+    static constexpr int kSpeeds[] = { 1200, 2400, 4800, 9600, 19200, 38400 };
+    static constexpr int kSpeedCount = 6;
+    /// The profile key naming the port used when the device has no name.
+    static constexpr std::string_view kDeviceSetting = "Modem/Device";
+    /// Write time-out: a constant plus so much per byte.
+    static constexpr int kWriteTimeoutConstantMs = 100;
+    static constexpr int kWriteTimeoutPerByteMs = 15;
+
+    explicit SerialDevice(std::string_view name);
+    ~SerialDevice() override;
+
+    /// Opens the port by name and configures it; 0, or -1 when it cannot be opened.
+    int Open() override;
+    /// Closes the port, if any, and clears the cancel flag; 0.
+    int Close() override;
+    int SendPtr(const std::uint8_t* bytes, int count) override;
+    int ReadAvailable(std::uint8_t* buffer, int maximum, int& count) override;
+    int BytesWaiting() override;
+    /// Clears the port's error state and the cancel flag; 0.
+    int Reset(int options) override;
+    /// Sleeps on the port itself, so that a byte ends the wait at once.
+    void AwaitInput(int tenths) override;
+
+    /// Five lines of the modem lines and the line settings; nothing without a displayer or a
+    /// port.
+    virtual void DumpCommState(Displayer* displayer);
+    /// Configures an open port; 0, or -1 without one.
+    virtual int OpenX();
+
+    /// Sets the speed from kSpeeds; the index is trusted. 0.
+    int SetBaud(int index);
+
+    /// The path Open uses: the device name, or the profile's Modem/Device when it is empty.
+    std::string PortName() const;
+    bool IsOpen() const;
+    /// The open port, shared with whoever handed it over (a connected call's line).
+    const std::shared_ptr<platform::SerialPort>& PortHandle() const { return m_port; }
+    /// Takes over a port that is already open, such as a connected call's line.
+    void SetPortHandle(std::shared_ptr<platform::SerialPort> port);
+    /// Lets go of the port without closing it: its owner closes it.
+    void ForgetPortHandle();
+
+private:
+    void ReportFailure(int error);
+    // A line that hung up or failed stays unusable: the device lets it go and is cancelled.
+    int LineFailed(int error);
+
+    std::shared_ptr<platform::SerialPort> m_port;
+};

@@ -1,0 +1,249 @@
+#include "comms/StatusDialog.h"
+
+#include "comms/DialogControl.h"
+#include "comms/DialogStaticDisplayer.h"
+#include "platform/Ansi.h"
+#include "platform/Clock.h"
+#include "platform/Resources.h"
+#include "script/NimStringTable.h"
+
+#include <QAbstractButton>
+#include <QByteArray>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRect>
+#include <QVariant>
+#include <QWindow>
+#include <QtUiTools/QUiLoader>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int kCancelButtonId = 2;
+constexpr const char* kTable = "STAT";
+constexpr int kCancelLabelEntry = 2;
+constexpr int kCancelledEntry = 1;
+constexpr std::int64_t kAnimationStepMilliseconds = 2000;
+// Set on an icon control by the template, and kept up to date by SetIcon.
+constexpr const char* kIconIdProperty = "iconId";
+
+// Dialog units as the template font measures them: a quarter of the average character width
+// across, an eighth of the character height down.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font)
+    {
+        const QFontMetrics metrics(font);
+        const QString letters
+            = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        m_baseX = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
+        m_baseY = metrics.height();
+    }
+
+    QRect ToPixels(const QRect& units) const
+    {
+        return QRect(X(units.x()), Y(units.y()), X(units.width()), Y(units.height()));
+    }
+
+private:
+    int X(int units) const { return Scale(units, m_baseX, 4); }
+    int Y(int units) const { return Scale(units, m_baseY, 8); }
+    static int Scale(int value, int numerator, int denominator)
+    {
+        const long long product = static_cast<long long>(value) * numerator;
+        const long long half = denominator / 2;
+        return static_cast<int>(
+            product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+    }
+
+    int m_baseX = 1;
+    int m_baseY = 1;
+};
+
+} // namespace
+
+StatusDialog::StatusDialog(int templateId, QWidget* parent)
+    : QDialog(nullptr)
+    , m_templateId(templateId)
+    , m_parent(parent)
+{
+}
+
+StatusDialog::~StatusDialog()
+{
+    if (m_parent)
+        m_parent->setEnabled(true);
+}
+
+bool StatusDialog::LoadTemplate()
+{
+    const QString path = platform::Resources::DialogTemplate(m_templateId);
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QUiLoader loader;
+    std::unique_ptr<QWidget> form(loader.load(&file));
+    if (!form)
+        return false;
+
+    const DialogUnits units(form->font());
+    setFont(form->font());
+    setWindowTitle(form->windowTitle());
+    // The controls move over to this dialog, so it is the template's window itself.
+    const QList<QWidget*> controls = form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        const bool hidden = control->isHidden();
+        const QRect geometry = units.ToPixels(control->geometry());
+        control->setParent(this);
+        control->setGeometry(geometry);
+        control->setHidden(hidden);
+    }
+    setFixedSize(units.ToPixels(QRect(QPoint(0, 0), form->size())).size());
+    return true;
+}
+
+bool StatusDialog::CreateDialog()
+{
+    if (!LoadTemplate())
+        return false;
+    if (auto* cancel = qobject_cast<QAbstractButton*>(FindDialogControl(this, kCancelButtonId))) {
+        cancel->setText(platform::FromAnsi(LookupString("Cancel", kCancelLabelEntry, kTable)));
+        // Enter must neither close the dialog nor cancel the call.
+        if (auto* push = qobject_cast<QPushButton*>(cancel)) {
+            push->setAutoDefault(false);
+            push->setDefault(false);
+        }
+        QObject::connect(cancel, &QAbstractButton::clicked, this, [this] { OnCancel(); });
+    }
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const QVariant icon = label->property(kIconIdProperty);
+        bool ok = false;
+        const int iconId = icon.toInt(&ok);
+        if (icon.isValid() && ok) {
+            const QVariant controlId = label->property("controlId");
+            if (controlId.isValid())
+                SetIcon(controlId.toInt(), iconId);
+        }
+    }
+    PlaceOverParent();
+    show();
+    return true;
+}
+
+void StatusDialog::PlaceOverParent()
+{
+    QWidget* owner = m_parent ? m_parent->window() : nullptr;
+    if (!owner)
+        return;
+    // Stays above the wizard as its transient window without becoming its Qt child, whose
+    // disabling would disable Cancel too.
+    winId();
+    if (QWindow* handle = windowHandle()) {
+        if (owner->windowHandle())
+            handle->setTransientParent(owner->windowHandle());
+    }
+    QRect frame(QPoint(0, 0), size());
+    frame.moveCenter(owner->frameGeometry().center());
+    move(frame.topLeft());
+}
+
+DialogStaticDisplayer* StatusDialog::CreateStatusDisplayer(int controlId)
+{
+    if (controlId == 0)
+        return nullptr;
+    m_statusDisplayer = std::make_unique<DialogStaticDisplayer>(this, controlId);
+    return m_statusDisplayer.get();
+}
+
+void StatusDialog::SetIcon(int controlId, int iconId)
+{
+    auto* control = qobject_cast<QLabel*>(FindDialogControl(this, controlId));
+    if (!control)
+        return;
+    const std::optional<QByteArray> bytes = platform::Resources::Icon(iconId);
+    if (!bytes)
+        return;
+    QPixmap picture;
+    if (!picture.loadFromData(*bytes))
+        return;
+    control->setPixmap(picture);
+    control->setProperty(kIconIdProperty, iconId);
+    control->repaint();
+}
+
+void StatusDialog::SetCancelFlag(bool* flag)
+{
+    m_cancelFlag = flag;
+}
+
+void StatusDialog::StartAnimation(int controlId, int firstIcon, int lastIcon)
+{
+    m_animationControl = controlId;
+    m_firstIcon = firstIcon;
+    m_lastIcon = lastIcon;
+    m_currentIcon = firstIcon;
+    SetIcon(m_animationControl, m_currentIcon);
+    m_lastStep = platform::Clock::Milliseconds();
+}
+
+void StatusDialog::StopAnimation(int iconId)
+{
+    m_firstIcon = 0;
+    m_lastIcon = 0;
+    if (iconId != 0)
+        SetIcon(m_animationControl, iconId);
+}
+
+void StatusDialog::Animate()
+{
+    if (m_firstIcon == 0)
+        return;
+    const std::int64_t now = platform::Clock::Milliseconds();
+    if (now - m_lastStep < kAnimationStepMilliseconds)
+        return;
+    m_currentIcon = (m_currentIcon >= m_lastIcon || m_currentIcon < m_firstIcon)
+        ? m_firstIcon
+        : m_currentIcon + 1;
+    SetIcon(m_animationControl, m_currentIcon);
+    m_lastStep = now;
+}
+
+void StatusDialog::OnCancel()
+{
+    if (m_statusDisplayer)
+        m_statusDisplayer->WriteString(LookupString("Cancelled", kCancelledEntry, kTable), true);
+    if (m_cancelFlag)
+        *m_cancelFlag = true;
+}
+
+void StatusDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void StatusDialog::closeEvent(QCloseEvent* event)
+{
+    // The caption's close box cancels like the button does; the owner closes the window.
+    event->ignore();
+    OnCancel();
+}
+
+void StatusDialog::reject()
+{
+    OnCancel();
+}
+
+void StatusDialog::accept() { }

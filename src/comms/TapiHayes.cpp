@@ -1,0 +1,40 @@
+#include "comms/TapiHayes.h"
+
+#include <string>
+
+TapiHayes::TapiHayes(std::string_view name)
+    : HayesDevice(name)
+{
+}
+
+TapiHayes::~TapiHayes()
+{
+    HangUp();
+}
+
+bool TapiHayes::DialNumber(std::string_view number, void* unused)
+{
+    (void)unused;
+    const std::string text(number);
+    SetDialString(text.c_str());
+    Log("About to call number " + text);
+    if (LineManager().Dial(number) == 0) {
+        Log("Tapi did not connect to number");
+        return false;
+    }
+    SetPortHandle(LineManager().CommHandle());
+    Log("About to open device");
+    OpenX();
+    Log("Back from OpenX");
+    Log(IsOpen() ? "Unit is valid" : "Unit NOT Valid ! ! ! ");
+    SetConnected();
+    return true;
+}
+
+void TapiHayes::HangUp()
+{
+    LineManager().CloseLine();
+    ForgetPortHandle();
+}
+
+void TapiHayes::NoOp() { }

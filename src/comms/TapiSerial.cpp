@@ -1,0 +1,62 @@
+#include "comms/TapiSerial.h"
+
+#include <string>
+
+TapiSerial::TapiSerial(std::string_view name)
+    : SerialDevice(name)
+{
+    m_lineManager.SetDeviceName(DeviceName());
+    m_lineManager.SetNotificationTarget(&LineNotify, this);
+}
+
+TapiSerial::~TapiSerial()
+{
+    m_lineManager.CloseLine();
+    m_lineManager.SetNotificationTarget(nullptr, nullptr);
+}
+
+int TapiSerial::Open()
+{
+    std::int32_t error = 0;
+    m_lineManager.OpenLine(&error);
+    if (m_lineManager.Dial(DialString()) == 0)
+        return 0;
+    SetPortHandle(m_lineManager.CommHandle());
+    OpenX();
+    return 1;
+}
+
+int TapiSerial::Reset(int options)
+{
+    return SerialDevice::Reset(options);
+}
+
+void TapiSerial::SetAbortFlag(const bool* flag)
+{
+    m_lineManager.SetAbortFlag(flag);
+}
+
+void TapiSerial::LineClosed()
+{
+    Log("Tapi Closed by itself");
+    m_cancelled = true;
+    ForgetPortHandle();
+}
+
+ComLineMgr& TapiSerial::LineManager()
+{
+    return m_lineManager;
+}
+
+void LineNotify(const ComLineMgr::Notice& notice, TapiSerial* device)
+{
+    if (!device)
+        return;
+    if (notice.lineEnded) {
+        device->LineClosed();
+        return;
+    }
+    device->Log(notice.text);
+    device->ShowLineMessage(notice.text);
+    device->LastLineMessage() = notice.text;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+
+#include <string_view>
+
+class QPainter;
+
+namespace elements {
+
+/// The two pictures of a bitmap button, the resources "<word>U" (normal) and "<word>D"
+/// (pressed). A picture missing from the resources is simply not drawn.
+class BitmapPair {
+public:
+    BitmapPair() = default;
+    explicit BitmapPair(std::string_view word);
+
+    /// Draws the normal or the pressed picture at the top-left corner, as it stands.
+    void Paint(QPainter& painter, bool pressed) const;
+    const QImage& Image(bool pressed) const { return pressed ? m_pressed : m_normal; }
+
+private:
+    QImage m_normal;
+    QImage m_pressed;
+};
+
+} // namespace elements

@@ -1,0 +1,104 @@
+#include "elements/CHoverButton.h"
+
+#include "elements/ButtonArguments.h"
+#include "script/NimStrStream.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int kWordLimit = 100;
+
+QWidget* ParentWindow(NimWind* parent)
+{
+    return parent ? parent->Window() : nullptr;
+}
+
+} // namespace
+
+CHoverButton::CHoverButton(NimStrStream& in, NimWind* parent)
+    : QAbstractButton(ParentWindow(parent))
+    , NimControl(parent)
+{
+    SetTag(elements::ReadElementTag(in));
+    NimRect rect = ReadRect(in);
+    std::int32_t controlId = 0;
+    std::int32_t command = 0;
+    ReadInt(in, controlId);
+    ReadInt(in, command);
+    std::string word;
+    ReadWord(in, word, kWordLimit);
+
+    SetWindow(this);
+    SetControlID(controlId);
+    SetCommand(command);
+    SetText(word);
+    m_bitmaps = elements::BitmapPair(word);
+    // A click may take the focus, Tab never brings it here.
+    setFocusPolicy(Qt::ClickFocus);
+    // Every movement over the button is seen, as the platform asks a button for its cursor.
+    setMouseTracking(true);
+    SetBounds(rect);
+    if (parentWidget())
+        show();
+}
+
+CHoverButton::~CHoverButton() = default;
+
+void CHoverButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    m_bitmaps.Paint(painter, isDown());
+}
+
+void CHoverButton::enterEvent(QEnterEvent* event)
+{
+    StartHover();
+    QAbstractButton::enterEvent(event);
+}
+
+void CHoverButton::leaveEvent(QEvent* event)
+{
+    EndHover();
+    QAbstractButton::leaveEvent(event);
+}
+
+void CHoverButton::mouseMoveEvent(QMouseEvent* event)
+{
+    // While a button is held Qt keeps sending the moves here and reports no leave, so the
+    // pointer's position decides.
+    if (rect().contains(event->position().toPoint()))
+        StartHover();
+    else
+        EndHover();
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void CHoverButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractButton::mouseReleaseEvent(event);
+        return;
+    }
+    bool wasPressed = isDown();
+    EndHover();
+    event->accept();
+    // No default processing: the command is sent here, and Qt's click would be a second one.
+    if (wasPressed && rect().contains(event->position().toPoint()) && GetCommand() != 0)
+        BroadcastEvent(GetCommand(), 0);
+}
+
+void CHoverButton::StartHover()
+{
+    if (m_hovering)
+        return;
+    setDown(true);
+    m_hovering = true;
+}
+
+void CHoverButton::EndHover()
+{
+    setDown(false);
+    m_hovering = false;
+}

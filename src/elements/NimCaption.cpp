@@ -1,0 +1,85 @@
+#include "elements/NimCaption.h"
+
+#include "script/NimFont.h"
+#include "script/NimStrStream.h"
+
+#include <QColor>
+#include <QPalette>
+
+#include <string>
+
+namespace {
+
+// Captions are at most 1023 characters.
+constexpr int kTextLimit = 1024;
+
+QWidget* ParentWindow(NimWind* parent)
+{
+    return parent ? parent->Window() : nullptr;
+}
+
+// The text starts at its first visible character on the same line; skipping line ends too
+// would take the next keyword line for an empty caption.
+void SkipBlanks(NimStrStream& in)
+{
+    while (in.Peek() == ' ' || in.Peek() == '\t')
+        in.Get();
+}
+
+} // namespace
+
+NimCaption::NimCaption(NimStrStream& in, NimWind* parent)
+    : QLabel(ParentWindow(parent))
+    , NimWind(parent)
+{
+    SkipWhite(in);
+    std::string tagText;
+    if (ReadTagText(in, tagText))
+        SetTag(FieldTag(tagText));
+    NimRect rect = ReadRect(in);
+    SkipBlanks(in);
+    std::string text;
+    ReadLine(in, text, kTextLimit);
+    TrimTrailing(text);
+    UnescapeHex(text);
+
+    // Static text shows its characters as they are, markup included, and wraps at words.
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The page picture shows through around the letters.
+    setAutoFillBackground(false);
+    SetWindow(this);
+    SetControlID(kControlId);
+    SetBounds(rect);
+    SetText(text);
+    ApplyTextColor();
+    if (parentWidget())
+        show();
+}
+
+NimCaption::~NimCaption() = default;
+
+void NimCaption::SetFont(const NimFont& font)
+{
+    NimWind::SetFont(font);
+    ApplyTextColor();
+}
+
+void NimCaption::SetStyleLetters(char first, char)
+{
+    if (first == 'C')
+        setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    else if (first == 'R')
+        setAlignment(Qt::AlignRight | Qt::AlignTop);
+}
+
+void NimCaption::ApplyTextColor()
+{
+    // Fonts carry 16-bit components; the screen colour takes the low byte of each.
+    const FontColor& color = TextColor();
+    QPalette colors = palette();
+    colors.setColor(
+        QPalette::WindowText, QColor(color.red & 0xFF, color.green & 0xFF, color.blue & 0xFF));
+    setPalette(colors);
+}

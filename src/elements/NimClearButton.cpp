@@ -1,0 +1,67 @@
+#include "elements/NimClearButton.h"
+
+#include "elements/ButtonArguments.h"
+#include "script/NimStrStream.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+constexpr int kTextLimit = 99;
+
+QWidget* ParentWindow(NimWind* parent)
+{
+    return parent ? parent->Window() : nullptr;
+}
+
+} // namespace
+
+NimClearButton::NimClearButton(NimStrStream& in, NimWind* parent)
+    : QWidget(ParentWindow(parent))
+    , NimControl(parent)
+{
+    SetTag(elements::ReadElementTag(in));
+    NimRect rect = ReadRect(in);
+    std::int32_t controlId = 0;
+    std::int32_t command = 0;
+    std::int32_t flags = 0;
+    ReadInt(in, controlId);
+    ReadInt(in, command);
+    ReadInt(in, flags);
+    // The text is read so that the line is used up; the area shows none.
+    std::string unused = elements::ReadButtonCaption(in, kTextLimit);
+    UnescapeHex(unused);
+
+    SetWindow(this);
+    SetControlID(controlId);
+    SetCommand(command);
+    AddFlags(static_cast<std::uint32_t>(flags));
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(false);
+    SetBounds(rect);
+    if (parentWidget())
+        show();
+}
+
+NimClearButton::~NimClearButton() = default;
+
+void NimClearButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void NimClearButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    // Command 0 is no command.
+    if (rect().contains(event->position().toPoint()) && GetCommand() != 0)
+        BroadcastEvent(GetCommand(), 0);
+}

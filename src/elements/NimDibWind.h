@@ -1,0 +1,20 @@
+#pragma once
+
+#include "elements/CDibWnd.h"
+#include "elements/NimWind.h"
+
+class NimStrStream;
+
+/// The GRAPHIC element: a page picture at a script position, sized to the picture. It is
+/// disabled, so it takes no input and clicks pass through it to what lies beneath. Its
+/// element window stays empty: showing, moving and renaming it through the element do
+/// nothing, though it is still found by its tag.
+class NimDibWind : public CDibWnd, public NimWind {
+public:
+    static constexpr int kControlId = 333;
+
+    /// Reads tag, x, y, flags and the bitmap name, and joins parent. A missing picture leaves
+    /// a 0 x 0 window at (x, y).
+    NimDibWind(NimStrStream& in, NimWind* parent);
+    ~NimDibWind() override;
+};

@@ -1,0 +1,143 @@
+#include "elements/NimGroupWindow.h"
+
+#include "elements/NimControl.h"
+#include "script/NimStrStream.h"
+
+#include <QFocusEvent>
+
+namespace {
+
+// Compares pointers only: the element may be half destroyed.
+bool Contains(const NimWind& root, const NimWind* element)
+{
+    for (const NimWind* child : root.GetChildren()) {
+        if (child && (child == element || Contains(*child, element)))
+            return true;
+    }
+    return false;
+}
+
+bool IsTabStop(const QWidget& container, const QWidget& widget)
+{
+    return (widget.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget.focusProxy()
+        && widget.isEnabled() && widget.isVisibleTo(&container);
+}
+
+} // namespace
+
+NimGroupWindow::NimGroupWindow(NimStrStream& in, NimWind* parent)
+    : NimBasicGroup(in, parent)
+{
+}
+
+NimGroupWindow::~NimGroupWindow() = default;
+
+void NimGroupWindow::EndGroup()
+{
+    // Tab reaches the group, which hands the focus on. Qt gives a checked radio button its
+    // tab stop back, which leads to the same place.
+    for (NimWind* member : GetChildren()) {
+        QWidget* window = member ? member->Window() : nullptr;
+        if (window && (window->focusPolicy() & Qt::TabFocus))
+            window->setFocusPolicy(Qt::FocusPolicy(window->focusPolicy() & ~Qt::TabFocus));
+    }
+    if ((GetFlags() & kFlagFirstChildOn) && CountChildren() > 0 && GetChildren().At(0))
+        GetChildren().At(0)->SetValueText("1");
+}
+
+std::string NimGroupWindow::GetValueText(int capacity) const
+{
+    NimControl* choice = Choice();
+    return choice ? choice->GetValueText(capacity) : std::string();
+}
+
+void NimGroupWindow::SetValueText(std::string_view text)
+{
+    NimWind* found = FindByText(text);
+    // A member whose caption carries a value after '^' records that value; it is found by it.
+    for (int i = 0; !found && !text.empty() && i < CountChildren(); ++i) {
+        NimWind* member = GetChildren().At(i);
+        if (member && member->NimWind::GetValueText(kTextCapacity) == text)
+            found = member;
+    }
+    auto* member = dynamic_cast<NimControl*>(found);
+    if (!member || member == Choice())
+        return;
+    if (NimControl* old = Choice())
+        old->SetValue(0);
+    member->SetValue(1);
+    SetChoice(member);
+}
+
+int NimGroupWindow::HandleEvent(NimWind* source, int code, std::intptr_t param)
+{
+    switch (code) {
+    case evValueChanged: {
+        auto* member = dynamic_cast<NimControl*>(source);
+        if (param != 0 && member && member != Choice()) {
+            if (NimControl* old = Choice())
+                old->SetValue(0);
+            SetChoice(member);
+            BroadcastEvent(evGroupChanged, reinterpret_cast<std::intptr_t>(source));
+        }
+        return 1;
+    }
+    case evFocusPrevious:
+    case evFocusNext:
+        if (GetParent())
+            FocusPastGroup(code == evFocusNext && !(m_handingFocus && m_handingBackward));
+        return 1;
+    default:
+        return NimBasicGroup::HandleEvent(source, code, param);
+    }
+}
+
+NimWind* NimGroupWindow::CurrentChoice() const
+{
+    return Choice();
+}
+
+void NimGroupWindow::focusInEvent(QFocusEvent* event)
+{
+    if (m_handingFocus)
+        return;
+    bool backward = event->reason() == Qt::BacktabFocusReason;
+    m_handingFocus = true;
+    m_handingBackward = backward;
+    NimControl* choice = Choice();
+    if (choice && choice->Window())
+        choice->Window()->setFocus(event->reason());
+    else
+        FocusPastGroup(!backward);
+    m_handingFocus = false;
+    m_handingBackward = false;
+}
+
+NimControl* NimGroupWindow::Choice() const
+{
+    // A member destroyed on its own has left the element tree first.
+    return m_currentChoice && Contains(*this, m_currentChoiceElement) ? m_currentChoice : nullptr;
+}
+
+void NimGroupWindow::SetChoice(NimControl* member)
+{
+    m_currentChoice = member;
+    m_currentChoiceElement = member;
+}
+
+bool NimGroupWindow::FocusPastGroup(bool forward)
+{
+    QWidget* container = GetParent() ? GetParent()->Window() : nullptr;
+    if (!container)
+        return false;
+    for (QWidget* w = forward ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (!container->isAncestorOf(w) || isAncestorOf(w))
+            continue;
+        if (IsTabStop(*container, *w)) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "elements/NimBasicWindow.h"
+
+#include <string>
+
+class NimStrStream;
+
+/// A two-pixel etched line, dark above light, across the width of its window.
+class NimHorizRule : public NimBasicWindow {
+public:
+    /// Reads tag, rectangle and control identifier, and joins parent.
+    NimHorizRule(NimStrStream& in, NimWind* parent);
+    ~NimHorizRule() override;
+
+    /// A rule holds no value.
+    std::string GetValueText(int capacity = kTextCapacity) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,105 @@
+#include "elements/NimPopup.h"
+
+#include "elements/ColumnMenu.h"
+#include "elements/Constraint.h"
+#include "elements/SelectionMessage.h"
+#include "platform/Ansi.h"
+#include "script/NimStrStream.h"
+#include "script/NimStringList.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <optional>
+
+namespace {
+
+constexpr std::string_view kSelectionText = "A selection must be made from the %s popup menu";
+
+} // namespace
+
+NimPopup::NimPopup(NimStrStream& in, NimWind* parent, const NimStringList& list)
+    : NimPushButton(parent, kPlainNoTabStop)
+    , m_menu(new ColumnMenu(this))
+{
+    ReadArguments(in);
+    FillFromList(list);
+    // The text that means no choice is what the popup shows before one, the script's caption
+    // or line 0 of the list: were it the script's caption while line 0 is shown, a required
+    // popup would pass untouched.
+    std::string shown = GetValueText(kInitialTextCapacity);
+    m_initialText = IsEmptyMark(shown) ? std::string() : shown;
+}
+
+NimPopup::~NimPopup() = default;
+
+void NimPopup::FillFromList(const NimStringList& list)
+{
+    m_menu->Clear();
+    SetListName(list.GetName());
+    ColumnMenu* current = m_menu;
+    for (int i = 0; i < list.Count(); ++i) {
+        const std::string_view line = std::string_view(list.At(i)).substr(0, kLineCapacity - 1);
+        const int id = i + 1;
+        if (line.starts_with("-|"))
+            current->AddItem(id, platform::FromAnsi(line.substr(2)), true);
+        else if (line.starts_with("->"))
+            current = m_menu->AddSubMenu(platform::FromAnsi(line.substr(2)));
+        else if (line.starts_with("--"))
+            current = m_menu;
+        else
+            current->AddItem(id, platform::FromAnsi(line));
+        if (i == 0 && !(GetFlags() & kFlagKeepPopupCaption))
+            SetText(line);
+    }
+}
+
+void NimPopup::OpenMenu()
+{
+    QPointer<QPushButton> alive(this);
+    const int id = m_menu->Exec(mapToGlobal(QPoint(0, 0)));
+    if (!alive)
+        return;
+    setDefault(false);
+    update();
+    ChoiceMade(id);
+}
+
+void NimPopup::SetValueText(std::string_view text)
+{
+    SetText(text);
+}
+
+bool NimPopup::Validate() const
+{
+    const Constraint* constraint = GetConstraint();
+    if (!constraint || !(constraint->GetFlags() & Constraint::kFlagRequired))
+        return true;
+    if (GetValueText(kNumberCapacity) != m_initialText)
+        return true;
+    elements::ShowSelectionRequired(kSelectionText, GetListName());
+    return false;
+}
+
+void NimPopup::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        NimPushButton::mousePressEvent(event);
+        return;
+    }
+    // The button itself is not pressed, so it sends no command.
+    event->accept();
+    OpenMenu();
+}
+
+void NimPopup::ChoiceMade(int id)
+{
+    if (id < 1 || id > kLastHandledChoice)
+        return;
+    std::optional<QString> text = m_menu->ItemText(id);
+    if (!text)
+        return;
+    SetText(platform::ToAnsi(*text).substr(0, kLineCapacity - 1));
+    SetValue(id - 1);
+    BroadcastEvent(evChoiceMade, id);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "elements/NimPushButton.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class ColumnMenu;
+class NimStrStream;
+class NimStringList;
+
+/// A button that drops a menu of the choices of a named list (POPUP) and shows the chosen
+/// one as its caption. In the list "->" and a title open a sub-menu, "--" closes it, and
+/// "-|" starts a new column with the item it marks. An item's identifier is its line in the
+/// list plus 1, marks lines included; the value is the line of the last choice. A required
+/// popup fails validation while it shows what it showed before any choice.
+class NimPopup : public NimPushButton {
+public:
+    /// Choices from later lines of a list do nothing.
+    static constexpr int kLastHandledChoice = 800;
+    /// List lines and item texts are cut to 255 bytes.
+    static constexpr int kLineCapacity = 256;
+    /// The text that means no choice is cut to 127 bytes.
+    static constexpr int kInitialTextCapacity = 128;
+
+    /// Reads tag, rectangle, control identifier, command, flags and caption (the list name
+    /// has been read), joins parent, and builds the menu from a copy of the list.
+    NimPopup(NimStrStream& in, NimWind* parent, const NimStringList& list);
+    ~NimPopup() override;
+
+    /// Builds the menu from the list; unless kFlagKeepPopupCaption, line 0 becomes the caption.
+    virtual void FillFromList(const NimStringList& list);
+    /// Drops the menu at the popup and takes the user's choice from it.
+    void OpenMenu();
+
+    /// Sets the caption only; the value stays.
+    void SetValueText(std::string_view text) override;
+    /// Only the constraint's "required": the caption must differ from the text that means no
+    /// choice.
+    bool Validate() const override;
+
+    ColumnMenu* Menu() const { return m_menu; }
+    const std::string& InitialText() const { return m_initialText; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void ChoiceMade(int id);
+
+    ColumnMenu* m_menu = nullptr;
+    std::string m_initialText;
+};

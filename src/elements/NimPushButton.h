@@ -1,0 +1,55 @@
+#pragma once
+
+#include "elements/NimControl.h"
+
+#include <QPushButton>
+
+#include <cstdint>
+
+class NimStrStream;
+
+/// A standard push button (PUSHBUTTON): it sends its command when clicked or activated by the
+/// keyboard, and is disabled when it has no command.
+///
+/// Subclasses that take leading arguments of their own (a popup's list name) construct the
+/// widget with the protected constructor, read their own words, and then call
+/// ReadArguments(in) for the push-button arguments that follow:
+///     NimPopup(NimStrStream& in, NimWind* parent) : NimPushButton(parent, kPlainNoTabStop)
+///     { /* read own words */ ReadArguments(in); }
+class NimPushButton : public QPushButton, public NimControl {
+public:
+    /// What the widget is made as; the script's PUSHBUTTON is kPush.
+    enum Kind {
+        kPush = 0,
+        kCheckBox = 1,
+        kRadioButton = 2,
+        /// A push button the Tab key passes over (popups).
+        kPlainNoTabStop = 3,
+    };
+
+    /// Reads tag, rectangle, control identifier, command, flags and caption, and joins parent.
+    NimPushButton(NimStrStream& in, NimWind* parent);
+    ~NimPushButton() override;
+
+    int ButtonKind() const { return m_kind; }
+
+protected:
+    /// Makes the widget as a child of parent's window and joins parent without reading the
+    /// stream; the element has no tag, rectangle or command until ReadArguments.
+    explicit NimPushButton(NimWind* parent, int kind = kPush);
+
+    /// Reads tag, rectangle, control identifier, command, flags and caption (rest of the line)
+    /// and applies them: the caption is cut to 98 bytes and unescaped ("\x41"), the flags
+    /// added, and the button disabled when the command is 0 (for every kind).
+    void ReadArguments(NimStrStream& in);
+
+    /// What Qt's click does (mouse, space bar, Enter on the default button): sends the command
+    /// with BroadcastEvent(command, 0). A subclass may do something else instead.
+    virtual void Clicked();
+
+    /// The right button does nothing on a button.
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    int m_kind = kPush;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "elements/BitmapPair.h"
+#include "elements/NimControl.h"
+
+#include <QAbstractButton>
+
+#include <cstdint>
+
+class NimStrStream;
+
+/// A small bitmap on/off button over the page picture (TOGGLEBUTTON). It shows its pressed
+/// picture while on; its caption is never drawn but is its value text while on. With
+/// kFlagSwitchOnOnly a click can switch it on but not off, for radio-like toggles in a group.
+class PimToggleButton : public QAbstractButton, public NimControl {
+public:
+    /// Widget property set on the first toggle button of the program's life: it starts the
+    /// page's first group of controls.
+    static constexpr const char* kGroupStartProperty = "groupStart";
+
+    /// Reads tag, x, y, width, height (plain integers), control identifier, command, flags,
+    /// bitmap word and caption, and joins parent.
+    PimToggleButton(NimStrStream& in, NimWind* parent);
+    ~PimToggleButton() override;
+
+    /// Also shows the pressed picture while the value is not 0.
+    std::int32_t SetValue(std::int32_t value) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    elements::BitmapPair m_bitmaps;
+};

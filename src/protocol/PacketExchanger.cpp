@@ -1,0 +1,210 @@
+#include "protocol/PacketExchanger.h"
+
+#include "comms/CommDevice.h"
+#include "protocol/ByteOrder.h"
+#include "protocol/ExchangeFailure.h"
+#include "protocol/Packet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr std::int16_t kLeadPolls = 100;
+constexpr std::int16_t kBodyPolls = 40;
+// Drains the protocol leaves open-ended are held to the limit of its other drains, so a line
+// that never falls quiet ends in retries and a failure rather than a hang.
+constexpr int kDrainLimit = 1000;
+constexpr int kControlLength = 2;
+
+// An empty acknowledgement, positive or negative: never a packet a receive delivers.
+bool IsStaleControl(const Packet& packet)
+{
+    const char type = packet.type();
+    return (type == Packet::kAck || type == Packet::kNak) && packet.LengthField() == kControlLength;
+}
+
+std::string Format(const char* format, long value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+} // namespace
+
+PacketExchanger::PacketExchanger(bool initiator, CommDevice* device)
+    : m_initiator(initiator)
+    , m_device(device)
+{
+}
+
+PacketExchanger::~PacketExchanger() = default;
+
+void PacketExchanger::Log(const char* text) const
+{
+    if (m_device)
+        m_device->Log(text);
+}
+
+void PacketExchanger::StartExchange()
+{
+    if (!m_device)
+        throw ExchangeFailure();
+    m_device->SetCancelled(false);
+    if (m_initiator) {
+        DelayTenths(20);
+        m_device->TossInput(10, kDrainLimit);
+        SendNak();
+        return;
+    }
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        Packet start;
+        ReceivePacket(start, false, false, kControlLength);
+        std::string text = "Received potential start nak Packet";
+        if (start.type() != 0)
+            text.push_back(start.type());
+        Log(text.c_str());
+        if (start.IsValid(false)) {
+            Log("Packet is valid ");
+            if (start.type() == Packet::kNak)
+                return;
+        }
+    }
+    throw ExchangeFailure();
+}
+
+char PacketExchanger::SendPacket(Packet& packet)
+{
+    if (!m_device)
+        throw ExchangeFailure();
+    for (int sends = 1;; ++sends) {
+        Log(Format("Sending %ld byte packet", packet.length()).c_str());
+        m_device->TossInput(10, kDrainLimit);
+        m_device->Send(packet.data(), packet.length());
+        // The last transmission is not awaited.
+        if (sends == kMaxSends || m_device->IsCancelled())
+            throw ExchangeFailure();
+        if (AwaitAck() == Packet::kAck)
+            return Packet::kAck;
+    }
+}
+
+void PacketExchanger::ReceivePacket(
+    Packet& packet, bool acknowledge, bool requireData, std::int16_t expectedLength)
+{
+    if (!m_device)
+        return;
+    for (int retries = 0;; ++retries) {
+        packet.ClearPacket();
+        bool testCancel = true;
+        std::uint8_t lead[Packet::kLeadSize] = {};
+        const int got = m_device->ComInMin(lead, Packet::kLeadSize, kLeadPolls);
+        const std::uint32_t lengthField = got == Packet::kLeadSize ? getBigEndian32(lead + 2) : 0;
+        // A length no frame of ours can reach is as bad as wrong markers.
+        const bool badHeader = got < Packet::kLeadSize || lead[0] != 0x01 || lead[1] != 0x00
+            || lengthField > Packet::kMaxFrameSize;
+        if (badHeader) {
+            // Cancel or a lost line: nothing more can come, so no reason to wait for it.
+            if (m_device->IsCancelled())
+                throw ExchangeFailure();
+            DelayTenths(10);
+            m_device->TossInput(50, kDrainLimit);
+            Log(Format("In ReceivePacket only got %ld", got).c_str());
+            if (acknowledge)
+                SendNak();
+        } else {
+            Log("Got the 6 ");
+            const std::uint32_t rest = lengthField + Packet::kCheckSize;
+            Log(Format("Need %ld more", static_cast<long>(rest)).c_str());
+            packet.Append(lead, Packet::kLeadSize);
+            if (expectedLength != 0 && lengthField != static_cast<std::uint32_t>(expectedLength)) {
+                DelayTenths(5);
+                m_device->TossInput(10, kDrainLimit);
+                Log("Packet len mismatch");
+            } else {
+                packet.resize(static_cast<std::size_t>(Packet::FrameSize(lengthField)));
+                const int body = m_device->ComInMin(
+                    packet.data() + Packet::kLeadSize, static_cast<int>(rest), kBodyPolls);
+                if (body != static_cast<int>(rest))
+                    Log("Wrong Number Read");
+                if (m_device->IsCancelled())
+                    throw ExchangeFailure();
+                Log("Got them");
+                // A short body keeps only the lead, so stale bytes of an earlier frame in the
+                // array can never pass for this one.
+                if (body == static_cast<int>(rest))
+                    packet.setLength(Packet::kLeadSize + static_cast<std::int32_t>(rest));
+            }
+            packet.setCheckAppended(true);
+            if (!acknowledge)
+                return;
+            if (packet.IsValid(requireData) && IsStaleControl(packet)) {
+                // An acknowledgement that came late, or twice: it answers nothing now, and
+                // taking it for the packet awaited would lose the real one.
+                Log("PacketExchanger - Stale Ack Dropped");
+            } else if (packet.IsValid(requireData)) {
+                SendAck();
+                if (!IsDuplicate(packet))
+                    return;
+                // The other side lost our acknowledgement and sent the packet again.
+                Log("PacketExchanger - Dup Packet Received");
+                testCancel = false;
+            } else {
+                Log("Invalid Packet");
+                DelayTenths(1);
+                m_device->TossInput(2, kDrainLimit);
+                SendNak();
+            }
+        }
+        if (retries + 1 >= kMaxReads || (testCancel && m_device->IsCancelled()))
+            throw ExchangeFailure();
+    }
+}
+
+void PacketExchanger::SendControl(char type, const char* logText)
+{
+    if (!m_device)
+        return;
+    Packet control(type);
+    control.FinishPacket();
+    m_device->Send(control.data(), control.length());
+    Log(logText);
+}
+
+void PacketExchanger::SendAck()
+{
+    SendControl(Packet::kAck, "Sent Ack");
+}
+
+void PacketExchanger::SendNak()
+{
+    SendControl(Packet::kNak, "Sent Nak");
+}
+
+char PacketExchanger::AwaitAck()
+{
+    Packet reply;
+    ReceivePacket(reply, false, true, 0);
+    if (!reply.IsValid(false))
+        return Packet::kNak;
+    return reply.type() == Packet::kAck ? Packet::kAck : Packet::kNak;
+}
+
+std::int16_t PacketExchanger::SetLimit(std::int16_t value)
+{
+    return std::exchange(m_limit, value);
+}
+
+bool PacketExchanger::IsDuplicate(const Packet& packet)
+{
+    const std::int32_t length = packet.LengthField();
+    const std::uint16_t check = packet.StoredCheckValue();
+    if (length == m_lastLength && check == m_lastCheckValue)
+        return true;
+    m_lastLength = length;
+    m_lastCheckValue = check;
+    return false;
+}

@@ -1,0 +1,149 @@
+#include "reminders/CancelRegMgr.h"
+
+#include "platform/Shell.h"
+#include "reminders/Installer.h"
+#include "reminders/ReminderKeeper.h"
+#include "reminders/TestValues.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr int kQuestionPointSize = 12;
+constexpr int kMaxTestInterval = 999;
+
+std::optional<CancelRegMgr::Choice> g_testAnswer;
+
+} // namespace
+
+CancelRegMgr::CancelRegMgr(int templateId, std::string_view productCode,
+    std::string_view productName, int intervalMinutes, QWidget* parent)
+    : BetterDialog(parent)
+    , m_templateId(templateId)
+    , m_productCode(productCode.substr(0, 4))
+    , m_productName(productName.substr(0, 255))
+    , m_interval(intervalMinutes)
+    , m_statusWriter(productCode)
+{
+    if (!LoadTemplate(m_templateId)) {
+        m_templateId = kDefaultTemplate;
+        LoadTemplate(m_templateId);
+    }
+    // A caption with no close box: the three buttons are the only ways out.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+}
+
+CancelRegMgr::~CancelRegMgr() = default;
+
+void CancelRegMgr::SetTestAnswer(std::optional<Choice> answer)
+{
+    g_testAnswer = answer;
+}
+
+int CancelRegMgr::ReminderInterval()
+{
+    TestValues values = TestValues::FromProfile();
+    if (values.IsSet() && values.Count() >= 3) {
+        std::int64_t minutes = *values.Number(2);
+        if (minutes >= 1 && minutes <= kMaxTestInterval)
+            return static_cast<int>(minutes);
+    }
+    return kDefaultIntervalMinutes;
+}
+
+void CancelRegMgr::OnInitDialog()
+{
+    BetterDialog::OnInitDialog();
+    if (QWidget* question = Control(kIdQuestion)) {
+        m_textFont = question->font();
+        m_textFont.setPointSize(kQuestionPointSize);
+        m_textFont.setWeight(QFont::DemiBold);
+        question->setFont(m_textFont);
+    }
+    if (m_hideCancel) {
+        if (QWidget* cancel = Control(kIdCancel))
+            cancel->hide();
+    }
+}
+
+int CancelRegMgr::Run()
+{
+    m_choice = Choice::RegisterNow;
+    if (!g_testAnswer)
+        return RunModal();
+    EnsureInitialized();
+    switch (*g_testAnswer) {
+    case Choice::RegisterNow:
+        OnCommand(kIdOk);
+        break;
+    case Choice::NeverRegister:
+        OnCommand(kIdNeverRegister);
+        break;
+    case Choice::RemindLater:
+        OnCommand(kIdRemindLater);
+        break;
+    }
+    return result();
+}
+
+void CancelRegMgr::OnCommand(int id)
+{
+    switch (id) {
+    case kIdNeverRegister:
+        OnNeverRegister();
+        break;
+    case kIdRemindLater:
+        OnRemindLater();
+        break;
+    default:
+        BetterDialog::OnCommand(id);
+        break;
+    }
+}
+
+void CancelRegMgr::OnCancel()
+{
+    // Escape goes back to the wizard, as Register Now does.
+    m_choice = Choice::RegisterNow;
+    done(QDialog::Accepted);
+}
+
+void CancelRegMgr::OnNeverRegister()
+{
+    m_statusWriter.WriteStatus(m_outcomeCode ? m_outcomeCode : RegStatusWriter::kNever);
+    m_choice = Choice::NeverRegister;
+    done(QDialog::Rejected);
+}
+
+void CancelRegMgr::OnRemindLater()
+{
+    {
+        ReminderKeeper keeper;
+        // File names are bytes in the system's encoding; the scheduler decodes them alike.
+        QByteArray program = QFile::encodeName(platform::Shell::programPath());
+        keeper.AddReminder(m_productCode, m_productName,
+            std::string_view(program.constData(), static_cast<std::size_t>(program.size())),
+            m_interval);
+    }
+    Installer installer("PROGRAM", "SCHEDULER");
+    if (installer.SetTargetInSpecialFolder(
+            Installer::SpecialFolder::Programs, QString::fromLatin1(kSchedulerFileName))
+            == Installer::kOk
+        && installer.Install() == Installer::kOk)
+        installer.InstallLoginEntry(
+            QString::fromLatin1(kLoginEntryName), QString::fromLatin1(kSchedulerFileName));
+    m_statusWriter.WriteStatus(RegStatusWriter::kLater);
+    m_choice = Choice::RemindLater;
+    done(QDialog::Rejected);
+}
+
+CancelRegMgr::Choice RunCancelDialog(int templateId, std::string_view productCode,
+    std::string_view productName, int intervalMinutes, char lastResult, bool later, QWidget* parent)
+{
+    CancelRegMgr dialog(templateId, productCode, productName, intervalMinutes, parent);
+    dialog.SetOutcomeCode(lastResult);
+    dialog.SetHideCancel(later);
+    dialog.Run();
+    return dialog.LastChoice();
+}

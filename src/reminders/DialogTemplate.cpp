@@ -1,0 +1,76 @@
+#include "reminders/DialogTemplate.h"
+
+#include "platform/Resources.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFontMetrics>
+#include <QUiLoader>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+int MulDiv(int value, int numerator, int denominator)
+{
+    return static_cast<int>(
+        (static_cast<long long>(value) * numerator + denominator / 2) / denominator);
+}
+
+} // namespace
+
+int DialogTemplate::BaseUnitX(const QFont& font)
+{
+    // The average width of the letters, rounded, as dialog units were defined.
+    QFontMetrics metrics(font);
+    int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return std::max(1, (width / 26 + 1) / 2);
+}
+
+int DialogTemplate::BaseUnitY(const QFont& font)
+{
+    return std::max(1, QFontMetrics(font).height());
+}
+
+bool DialogTemplate::Apply(int number, QDialog& dialog)
+{
+    QString path = platform::Resources::DialogTemplate(number);
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QUiLoader loader;
+    std::unique_ptr<QWidget> form(loader.load(&file, nullptr));
+    if (!form)
+        return false;
+
+    const QFont font = form->font();
+    const int baseX = BaseUnitX(font);
+    const int baseY = BaseUnitY(font);
+    auto convert = [&](QRect r) {
+        return QRect(MulDiv(r.x(), baseX, 4), MulDiv(r.y(), baseY, 8), MulDiv(r.width(), baseX, 4),
+            MulDiv(r.height(), baseY, 8));
+    };
+
+    dialog.setFont(font);
+    dialog.setWindowTitle(form->windowTitle());
+    if (!form->windowIcon().isNull())
+        dialog.setWindowIcon(form->windowIcon());
+    const QList<QWidget*> controls
+        = form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        // A control the template hides stays hidden; moving it to another parent hides the
+        // rest until they are shown again.
+        bool hidden = control->testAttribute(Qt::WA_WState_ExplicitShowHide) && control->isHidden();
+        QRect rect = convert(control->geometry());
+        control->setParent(&dialog);
+        control->setGeometry(rect);
+        control->setVisible(!hidden);
+    }
+    dialog.setFixedSize(convert(QRect(QPoint(0, 0), form->size())).size());
+    return true;
+}

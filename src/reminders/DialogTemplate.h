@@ -1,0 +1,19 @@
+#pragma once
+
+class QDialog;
+class QFont;
+
+/// Builds a dialog from its template, a Qt Designer form in ":/DIALOG/<n>.ui". Positions and
+/// sizes in the form are dialog units, converted with the metrics of the form's font as the
+/// templates were laid out: a quarter of its average character width across, an eighth of
+/// its height down.
+class DialogTemplate {
+public:
+    /// Moves the form's controls into dialog and takes its title, font and size. False when
+    /// the template is missing or cannot be read; dialog is then left as it was.
+    static bool Apply(int number, QDialog& dialog);
+
+    /// Horizontal and vertical pixels per four and per eight dialog units of the font.
+    static int BaseUnitX(const QFont& font);
+    static int BaseUnitY(const QFont& font);
+};

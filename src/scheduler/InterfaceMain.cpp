@@ -1,0 +1,15 @@
+#include "scheduler/SchedulerProgram.h"
+
+#include <QApplication>
+
+// The scheduler's interface program, run by the scheduler when a reminder is due.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+#ifdef BREVANT_EDITION_US
+    SchedulerProgram program(SchedulerProgram::Edition::UnitedStates);
+#else
+    SchedulerProgram program(SchedulerProgram::Edition::International);
+#endif
+    return program.Run();
+}

@@ -1,0 +1,63 @@
+#include "scheduler/ReminderRunner.h"
+
+#include "platform/Clock.h"
+#include "platform/Shell.h"
+#include "reminders/RegStatusWriter.h"
+#include "reminders/ReminderKeeper.h"
+#include "reminders/ReminderRecord.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <chrono>
+
+namespace {
+
+std::int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+        platform::Clock::Now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+ReminderRunner::ReminderRunner(Prompt prompt, QStringList wizardArguments)
+    : m_prompt(std::move(prompt))
+    , m_wizardArguments(std::move(wizardArguments))
+{
+}
+
+int ReminderRunner::Check()
+{
+    int prompts = 0;
+    ReminderKeeper keeper;
+    m_testValues = keeper.TestValuesText();
+    while (const ReminderRecord* next = keeper.NextActive()) {
+        if (!next->IsDue(NowSeconds()))
+            continue;
+        const ReminderRecord record = *next;
+        const std::string code = record.ProductCode();
+        ++prompts;
+        switch (m_prompt(record)) {
+        case Answer::RegisterNow: {
+            // The wizard records the outcome itself; its reminders go whether it starts or not.
+            std::string command = record.Command();
+            QString program = QFile::decodeName(
+                QByteArray(command.data(), static_cast<qsizetype>(command.size())));
+            if (QDir::isAbsolutePath(program))
+                platform::Shell::startProgram(program, m_wizardArguments);
+            keeper.VoidByCode(code);
+            break;
+        }
+        case Answer::NeverRegister:
+            keeper.VoidByCode(code);
+            RegStatusWriter(code).WriteStatus(RegStatusWriter::kSchedulerNever);
+            break;
+        case Answer::RemindLater:
+            keeper.RescheduleByCode(code, 0);
+            break;
+        }
+    }
+    return prompts;
+}

@@ -1,0 +1,210 @@
+#include "app/RegWind.h"
+#include "app/TestElements.h"
+#include "app/WizardHost.h"
+#include "elements/CHoverButton.h"
+#include "elements/NimEdit.h"
+#include "elements/NimPopup.h"
+#include "elements/PimToggleButton.h"
+#include "elements/NimRegPage.h"
+#include "platform/MessageBox.h"
+#include "reminders/CancelRegMgr.h"
+#include "script/NimStrStream.h"
+#include "script/PageScriptMgr.h"
+#include "support/TempEnv.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The real host, with a window whose channels a test can let succeed.
+class ShippedHost : public WizardHost {
+public:
+    RegWind* CreateWindow(NimStrStream& in, PageScriptMgr& mgr) override
+    {
+        return new testsupport::ChannelWindow(in, &mgr);
+    }
+};
+
+// The wizard built from the edition's own resources, as the program builds it.
+class ShippedPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::MessageBox::InstallRecorder();
+        platform::MessageBox::ClearShown();
+        std::string_view pages = host.FindScript("PAGES").value_or(std::string_view {});
+        ASSERT_FALSE(pages.empty());
+        m_in = std::make_unique<NimStrStream>(pages);
+        mgr = std::make_unique<PageScriptMgr>(m_in.get(), host);
+        mgr->Run();
+        window = mgr->Window();
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override
+    {
+        if (window)
+            host.DestroyWindow(window);
+        platform::MessageBox::RemoveRecorder();
+        PageScriptMgr::SetDefaultFlags(0);
+    }
+
+    testsupport::TempEnv env;
+    ShippedHost host;
+    std::unique_ptr<PageScriptMgr> mgr;
+    RegWind* window = nullptr;
+
+private:
+    std::unique_ptr<NimStrStream> m_in;
+};
+
+TEST_F(ShippedPagesTest, EveryPageRendersToAPictureForReview)
+{
+    QString folder = QStringLiteral(BREVANT_PAGES_OUTPUT "/") + BREVANT_EDITION;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(window->PageCount(), 6);
+    for (int i = 0; i < window->PageCount(); ++i) {
+        // Each page is put on show as it is, without the checks of moving forward.
+        for (int k = 0; k < window->PageCount(); ++k)
+            window->Page(k)->Show(k == i);
+        QImage image = window->grab().toImage();
+        EXPECT_EQ(image.size(), QSize(640, 460));
+        EXPECT_TRUE(image.save(QString("%1/page%2.png").arg(folder).arg(i)));
+    }
+}
+
+// The element with the tag on the current page, as its class.
+template <typename T>
+T* Current(RegWind* window, const char* tag)
+{
+    return dynamic_cast<T*>(window->CurrentPage()->FindByTag(FieldTag(std::string_view(tag))));
+}
+
+void Click(RegWind* window, const char* tag)
+{
+    auto* button = Current<CHoverButton>(window, tag);
+    ASSERT_NE(button, nullptr) << tag;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+}
+
+void Type(RegWind* window, const char* tag, const char* text)
+{
+    auto* edit = Current<NimEdit>(window, tag);
+    ASSERT_NE(edit, nullptr) << tag;
+    edit->LineEdit()->clear();
+    QTest::keyClicks(edit->LineEdit(), text);
+}
+
+void Choose(RegWind* window, const char* tag, const char* item)
+{
+    auto* popup = Current<NimPopup>(window, tag);
+    ASSERT_NE(popup, nullptr) << tag;
+    popup->SetValueText(item);
+}
+
+void FillPersonalDetails(RegWind* window)
+{
+    for (auto [tag, text] : { std::pair { "FNAM", "Ada" }, { "LNAM", "Lovelace" },
+                              { "ADD1", "12 St James's Square" }, { "CITY", "London" },
+                              { "ZIPC", "SW1Y 4JH" } })
+        Type(window, tag, text);
+    Choose(window, "CTRY", "United Kingdom");
+    // The United States edition asks for the state from a list.
+    if (Current<NimPopup>(window, "STAT"))
+        Choose(window, "STAT", "Vermont");
+    Choose(window, "DAYS", "10");
+    Choose(window, "MNTH", "December");
+    Choose(window, "YEAR", "2026");
+}
+
+TEST_F(ShippedPagesTest, ForwardThroughThePersonalBranchAndRegister)
+{
+    Click(window, "-CBT"); // Personal is on: the rule leads to the personal page
+    ASSERT_EQ(window->CurrentPageIndex(), 1);
+
+    // A required field blocks going forward, with its message, but not going back.
+    Click(window, "-CBT");
+    EXPECT_EQ(window->CurrentPageIndex(), 1);
+    ASSERT_FALSE(platform::MessageBox::ShownBoxes().empty());
+    EXPECT_EQ(platform::MessageBox::ShownBoxes().back().text, "The selected field must be filled in");
+    Click(window, "-PBT");
+    EXPECT_EQ(window->CurrentPageIndex(), 0);
+    Click(window, "-CBT");
+
+    FillPersonalDetails(window);
+    Click(window, "-CBT"); // past the company page
+    ASSERT_EQ(window->CurrentPageIndex(), 3) << platform::MessageBox::ShownBoxes().back().text;
+    Click(window, "-CBT");
+    ASSERT_EQ(window->CurrentPageIndex(), 4);
+    Click(window, "-PBT"); // the marketing page leads back by the rule
+    EXPECT_EQ(window->CurrentPageIndex(), 3);
+    Click(window, "-PBT");
+    EXPECT_EQ(window->CurrentPageIndex(), 1);
+    EXPECT_EQ(Current<NimEdit>(window, "FNAM")->GetText(), "Ada");
+    Click(window, "-CBT");
+    Click(window, "-CBT");
+    ASSERT_EQ(window->CurrentPageIndex(), 4);
+
+    auto* channels = dynamic_cast<testsupport::ChannelWindow*>(window);
+    channels->answer = true;
+    Click(window, "-CBT"); // register by the chosen method: the modem by default
+    EXPECT_EQ(channels->calls, std::vector<std::string> { "modem" });
+    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(channels->modemRecord.GetString(FieldTag(std::string_view("LNAM"))), "Lovelace");
+    EXPECT_EQ(channels->modemRecord.GetString(FieldTag(std::string_view("CTRY"))), "United Kingdom");
+}
+
+TEST_F(ShippedPagesTest, TheCompanyBranchAndBackAgain)
+{
+    auto* company = Current<PimToggleButton>(window, "rbtc");
+    ASSERT_NE(company, nullptr);
+    QTest::mouseClick(company, Qt::LeftButton, {}, QPoint(5, 5));
+    Click(window, "-CBT");
+    ASSERT_EQ(window->CurrentPageIndex(), 2);
+    Click(window, "-PBT");
+    EXPECT_EQ(window->CurrentPageIndex(), 0);
+    Click(window, "-CBT");
+    ASSERT_EQ(window->CurrentPageIndex(), 2);
+    Type(window, "COMP", "Verimont Software");
+    FillPersonalDetails(window);
+    Click(window, "-CBT");
+    ASSERT_EQ(window->CurrentPageIndex(), 3) << platform::MessageBox::ShownBoxes().back().text;
+    Click(window, "-PBT"); // the hidden copy of the group remembers "Company"
+    EXPECT_EQ(window->CurrentPageIndex(), 2);
+}
+
+TEST_F(ShippedPagesTest, LanguageSwitchThereAndBackKeepsTheEntries)
+{
+    if (std::string_view(BREVANT_EDITION) != "intl")
+        GTEST_SKIP() << "only the international edition ships a second language";
+    Click(window, "-CBT");
+    Type(window, "FNAM", "Ada");
+    Click(window, "-PBT");
+
+    auto* selector = Current<NimPopup>(window, "-Lng");
+    ASSERT_NE(selector, nullptr);
+    Choose(window, "-Lng", "Fran\xE7" "ais FR");
+    window->HandleEvent(selector, evChoiceMade, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Enregistrement de Ledgerline 5.5"));
+    EXPECT_EQ(Current<NimPopup>(window, "-Lng")->GetValueText(), "Fran\xE7" "ais FR");
+    Click(window, "-CBT");
+    ASSERT_EQ(window->CurrentPageIndex(), 1);
+    EXPECT_EQ(Current<NimEdit>(window, "FNAM")->GetText(), "Ada");
+    Click(window, "-PBT");
+
+    Choose(window, "-Lng", "English EN");
+    window->HandleEvent(Current<NimPopup>(window, "-Lng"), evChoiceMade, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), "Ledgerline 5.5 Registration");
+    EXPECT_EQ(window->PageCount(), 6);
+    Click(window, "-CBT");
+    EXPECT_EQ(Current<NimEdit>(window, "FNAM")->GetText(), "Ada");
+}
+
+} // namespace

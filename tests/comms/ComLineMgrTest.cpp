@@ -1,0 +1,479 @@
+#include "comms/ComLineMgr.h"
+
+#include "comms/DialogControl.h"
+#include "comms/RecordingDisplayer.h"
+#include "comms/ScriptedModem.h"
+#include "comms/StatusDialog.h"
+#include "comms/TapiHayes.h"
+#include "peers/PeerProcess.h"
+#include "platform/Clock.h"
+#include "platform/LineService.h"
+#include "platform/MessageBox.h"
+#include "platform/Pause.h"
+#include "platform/Profile.h"
+#include "platform/SerialPort.h"
+#include "record/FieldTag.h"
+#include "script/NimStringTable.h"
+#include "support/TempEnv.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using commstest::RecordingDisplayer;
+using commstest::ScriptedModem;
+using platform::LineService;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using namespace std::chrono_literals;
+
+constexpr const char* kNoLine
+    = "There is no line available. Make sure it is not in use or check modem settings";
+constexpr const char* kEnded = "<ended>";
+
+std::vector<std::string>& Notices()
+{
+    static std::vector<std::string> notices;
+    return notices;
+}
+
+void RecordNotice(const ComLineMgr::Notice& notice, TapiSerial*)
+{
+    Notices().push_back(notice.lineEnded ? std::string(kEnded) : notice.text);
+}
+
+long Count(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::count(lines.begin(), lines.end(), text);
+}
+
+class ComLineMgrTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_modem.IsOpen());
+        platform::Profile::WriteString(LineService::kDeviceSetting, m_modem.SlavePath());
+        platform::MessageBox::InstallRecorder();
+        platform::MessageBox::ClearShown();
+        // Hang-up guards and release retries are real pauses; their length is not under test.
+        platform::Pause::SetTestTimeFactor(0.01);
+        Notices().clear();
+    }
+    void TearDown() override
+    {
+        platform::MessageBox::RemoveRecorder();
+        platform::Pause::SetTestTimeFactor(1.0);
+        platform::Clock::SetTestMilliseconds(std::nullopt);
+        cancelRequested = false;
+        ClearStringTables();
+    }
+
+    std::unique_ptr<TapiHayes> MakeDevice(std::string_view name = {})
+    {
+        auto device = std::make_unique<TapiHayes>(name);
+        device->SetStatusDisplayer(&m_status);
+        device->SetLogDisplayer(&m_log);
+        return device;
+    }
+
+    static std::int64_t Elapsed(std::chrono::steady_clock::time_point since)
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - since)
+            .count();
+    }
+
+    testsupport::TempEnv m_env;
+    ScriptedModem m_modem;
+    RecordingDisplayer m_status;
+    RecordingDisplayer m_log;
+};
+
+TEST_F(ComLineMgrTest, AFailedDialShowsItsMessagesAndEndsAtOnce)
+{
+    struct Case {
+        const char* reply;
+        std::vector<std::string> status;
+        bool lineEnded;
+    };
+    const Case cases[] = {
+        { "BUSY", { "Dialing Call", "Line is busy", "Line is busy" }, false },
+        { "NO ANSWER", { "Dialing Call", "Disconnected: No Answer" }, true },
+        { "NO DIALTONE", { "Dialing Call", "Disconnected: No Dial Tone" }, true },
+        { "NO CARRIER", { "Dialing Call", "Disconnected: Unavail" }, true },
+        { "ERROR", { "Dialing Call", "Disconnected: Unknown reason" }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        m_status.bytes.clear();
+        m_log.bytes.clear();
+        m_modem.SetOutcome("5550002", { c.reply, {} });
+        auto device = MakeDevice();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(device->DialNumber("555-0002"));
+        EXPECT_LT(Elapsed(start), 5'000);
+        EXPECT_EQ(m_status.Lines(), c.status);
+        EXPECT_EQ(device->LastLineMessage(), c.status.back());
+        EXPECT_EQ(device->IsCancelled(), c.lineEnded);
+        EXPECT_EQ(Count(m_log.Lines(), "Tapi Closed by itself"), c.lineEnded ? 1 : 0);
+        EXPECT_EQ(Count(m_log.Lines(), "Tapi did not connect to number"), 1);
+        EXPECT_EQ(device->IsConnected(), 0);
+        EXPECT_FALSE(device->IsOpen());
+    }
+    EXPECT_TRUE(platform::MessageBox::ShownBoxes().empty());
+}
+
+TEST_F(ComLineMgrTest, AConnectedCallHandsItsPortToTheDevice)
+{
+    m_modem.SetOutcome("5550001", { "CONNECT 2400", "pong" });
+    auto device = MakeDevice();
+    ASSERT_TRUE(device->DialNumber("555-0001"));
+    EXPECT_EQ(device->IsConnected(), 1);
+    EXPECT_TRUE(device->IsOpen());
+    EXPECT_EQ(device->DialString(), "555-0001");
+    EXPECT_THAT(m_status.Lines(), ElementsAre("Dialing Call", "Connected"));
+    const std::vector<std::string> log = m_log.Lines();
+    for (const char* line : { "About to call number 555-0001", "About to open device",
+             "Back from OpenX", "Unit is valid" })
+        EXPECT_EQ(Count(log, line), 1) << line;
+    EXPECT_TRUE(m_modem.WaitForReceived("ATD5550001\r", 1s));
+
+    std::uint8_t buffer[8] = {};
+    EXPECT_EQ(device->ComInMin(buffer, 4, 10), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "pong");
+    EXPECT_EQ(device->Send("ping", 4), 0);
+    EXPECT_TRUE(m_modem.WaitForReceived("\rping", 1s));
+
+    // A second report of the connection changes nothing but the status line.
+    ComLineMgr& manager = device->LineManager();
+    const auto port = manager.CommHandle();
+    ComLineMgr::lineCallbackFunc(
+        manager.Call(), LineService::kLineCallState, 0, LineService::kCallStateConnected, 0, 0);
+    EXPECT_EQ(m_status.Lines().back(), "Already Connected");
+    EXPECT_EQ(manager.CommHandle(), port);
+    EXPECT_EQ(device->PortHandle(), port);
+
+    device->HangUp();
+    EXPECT_NE(m_modem.Received().find("ping+++ATH0\r"), std::string::npos);
+    EXPECT_FALSE(device->IsOpen());
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_EQ(manager.LineApp(), 0u);
+    EXPECT_EQ(device->IsConnected(), 1) << "stays set for the device's life";
+}
+
+TEST_F(ComLineMgrTest, CallsThroughTheSimulatedLine)
+{
+    struct Case {
+        const char* outcome;
+        bool connects;
+        std::vector<std::string> status;
+    };
+    const Case cases[] = {
+        { "BUSY", false, { "Dialing Call", "Line is busy", "Line is busy" } },
+        { "NOANSWER", false, { "Dialing Call", "Disconnected: No Answer" } },
+        { "CONNECT", true, { "Dialing Call", "Connected" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        m_status.bytes.clear();
+        peers::PeerProcess peer({ "--modem", "--dial", QString("5550001=%1").arg(c.outcome),
+            "--dial-delay", "100", "--start-delay", "100", "--guard", "5" });
+        ASSERT_TRUE(peer.Start());
+        platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+        auto device = MakeDevice();
+        EXPECT_EQ(device->DialNumber("555-0001"), c.connects);
+        EXPECT_EQ(m_status.Lines(), c.status);
+        if (c.connects) {
+            // The server's start packet is the first thing on the handed-over line.
+            std::uint8_t frame[2] = {};
+            platform::Pause::SetTestTimeFactor(1.0);
+            EXPECT_EQ(device->ComInMin(frame, 2, 50), 2);
+            platform::Pause::SetTestTimeFactor(0.01);
+            EXPECT_EQ(frame[0], 0x01);
+            EXPECT_EQ(frame[1], 0x00);
+        }
+        device->HangUp();
+        peer.Stop();
+        EXPECT_EQ(peer.Count(std::string("dial 5550001 ") + c.outcome), 1);
+        EXPECT_EQ(peer.Count("modem on-hook"), c.connects ? 1 : 0);
+    }
+}
+
+TEST_F(ComLineMgrTest, OpenDialsTheDialString)
+{
+    m_modem.SetOutcome("5550001", { "CONNECT", {} });
+    auto device = MakeDevice();
+    device->SetDialString("5550001");
+    EXPECT_EQ(device->Open(), 1);
+    EXPECT_TRUE(device->IsOpen());
+    device->HangUp();
+
+    m_modem.SetOutcome("5550001", { "BUSY", {} });
+    EXPECT_EQ(device->Open(), 0);
+    EXPECT_FALSE(device->IsOpen());
+}
+
+TEST_F(ComLineMgrTest, EveryCallStateHasItsMessages)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t state;
+        std::uint32_t detail;
+        std::uint32_t privilege;
+        std::vector<std::string> notices;
+        bool callEnded;
+    };
+    const std::vector<Case> cases = {
+        { "dial tone", LineService::kCallStateDialTone, 0, 0, { "Dial Tone" }, false },
+        { "dialling", LineService::kCallStateDialing, 0, 0, { "Dialing Call" }, false },
+        { "ring-back", LineService::kCallStateRingBack, 0, 0, { "RingBack" }, false },
+        { "proceeding", LineService::kCallStateProceeding, 0, 0, { "Call is Proceeding" }, false },
+        { "special information", LineService::kCallStateSpecialInfo, 0, 0,
+            { "Special Info, probably couldn't dial number" }, true },
+        { "busy, told twice", LineService::kCallStateBusy, 1, 0, { "Line is busy", "Line is busy" },
+            true },
+        { "idle, told twice around the end", LineService::kCallStateIdle, 0, 0,
+            { "Line is idle", kEnded, "Line is idle" }, true },
+        { "normal", LineService::kCallStateDisconnected, 0x1, 0,
+            { "Remote Party Disconnected", kEnded }, true },
+        { "unknown", LineService::kCallStateDisconnected, 0x2, 0,
+            { "Disconnected: Unknown reason", kEnded }, true },
+        { "reject", LineService::kCallStateDisconnected, 0x4, 0,
+            { "Remote Party rejected call", kEnded }, true },
+        { "pickup", LineService::kCallStateDisconnected, 0x8, 0,
+            { "Disconnected: Local phone picked up", kEnded }, true },
+        { "forwarded", LineService::kCallStateDisconnected, 0x10, 0,
+            { "Disconnected: Forwarded", kEnded }, true },
+        { "busy mode", LineService::kCallStateDisconnected, 0x20, 0,
+            { "Disconnected: Busy", kEnded }, true },
+        { "no answer", LineService::kCallStateDisconnected, 0x40, 0,
+            { "Disconnected: No Answer", kEnded }, true },
+        { "bad address", LineService::kCallStateDisconnected, 0x80, 0,
+            { "Disconnected: Bad Address", kEnded }, true },
+        { "unreachable", LineService::kCallStateDisconnected, 0x100, 0,
+            { "Disconnected: Unreachable", kEnded }, true },
+        { "congestion", LineService::kCallStateDisconnected, 0x200, 0,
+            { "Disconnected: Congestion", kEnded }, true },
+        { "incompatible", LineService::kCallStateDisconnected, 0x400, 0,
+            { "Disconnected: Incompatible", kEnded }, true },
+        { "unavailable", LineService::kCallStateDisconnected, 0x800, 0,
+            { "Disconnected: Unavail", kEnded }, true },
+        { "no dial tone", LineService::kCallStateDisconnected, 0x1000, 0,
+            { "Disconnected: No Dial Tone", kEnded }, true },
+        { "an unlisted reason", LineService::kCallStateDisconnected, 0x8000, 0,
+            { "Disconnected: LINECALLSTATE; Bad Reason", kEnded }, true },
+        { "connected", LineService::kCallStateConnected, 0, 0, { "Connected" }, false },
+        { "an unknown state", 0x400, 0, 0, {}, false },
+        { "owner privilege: dropped, then told", LineService::kCallStateDialing, 0,
+            LineService::kPrivilegeOwner, { "Dialing Call" }, true },
+        { "monitor privilege: dropped, nothing told", LineService::kCallStateConnected, 0,
+            LineService::kPrivilegeMonitor, {}, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Notices().clear();
+        ComLineMgr manager;
+        manager.SetNotificationTarget(&RecordNotice, nullptr);
+        manager.OnLineMessage(0, LineService::kLineCallState, 0, c.state, c.detail, c.privilege);
+        EXPECT_EQ(Notices(), c.notices);
+        EXPECT_EQ(manager.CallState(), c.state);
+        EXPECT_TRUE(manager.CallStateChanged());
+        EXPECT_EQ(manager.CallEnded(), c.callEnded);
+    }
+
+    Notices().clear();
+    ComLineMgr manager;
+    manager.SetNotificationTarget(&RecordNotice, nullptr);
+    manager.OnLineMessage(0, LineService::kLineClose, 0, 0, 0, 0);
+    manager.OnLineMessage(0, LineService::kLineLineDevState, 0, 0, 0, 0);
+    manager.OnLineMessage(0, LineService::kLineCreate, 0, 0, 0, 0);
+    EXPECT_THAT(Notices(), ElementsAre("Line was closed", kEnded));
+    manager.OnLineMessage(0, LineService::kLineReply, 0, 7, 0, 0);
+    EXPECT_EQ(manager.LastReply(), 0);
+    EXPECT_TRUE(manager.ReplyReceived());
+    EXPECT_FALSE(manager.CallEnded());
+    manager.OnLineMessage(0, LineService::kLineReply, 0, 8,
+        static_cast<std::uint32_t>(LineService::kErrOperationFailed), 0);
+    EXPECT_EQ(manager.LastReply(), LineService::kErrOperationFailed);
+    EXPECT_TRUE(manager.CallEnded());
+}
+
+TEST_F(ComLineMgrTest, AnUnlistedDisconnectReasonEndsTheWaitWithItsMessage)
+{
+    m_modem.SetOutcome("5550003", { "", {} });
+    auto device = MakeDevice();
+    QTimer::singleShot(200, [&device] {
+        ComLineMgr& manager = device->LineManager();
+        ComLineMgr::lineCallbackFunc(manager.Call(), LineService::kLineCallState, 0,
+            LineService::kCallStateDisconnected, 0x8000, 0);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(device->DialNumber("5550003"));
+    EXPECT_LT(Elapsed(start), 3'000);
+    EXPECT_THAT(
+        m_status.Lines(), ElementsAre("Dialing Call", "Disconnected: LINECALLSTATE; Bad Reason"));
+    EXPECT_TRUE(device->IsCancelled());
+    // Dropping the call abandoned the dial on the modem.
+    EXPECT_NE(m_modem.Received().find("ATD5550003\r\rATH0\r"), std::string::npos);
+}
+
+TEST_F(ComLineMgrTest, WithoutAModemTheLineIsMissing)
+{
+    struct Case {
+        const char* name;
+        const char* setting;
+        const char* deviceName;
+    };
+    const Case cases[] = {
+        { "nothing configured", nullptr, "" },
+        { "configured port absent", "/dev/brevant-no-such-port", "" },
+        { "the session's device absent", nullptr, "/dev/brevant-no-such-port" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_status.bytes.clear();
+        if (c.setting)
+            platform::Profile::WriteString(LineService::kDeviceSetting, c.setting);
+        else
+            platform::Profile::Remove(LineService::kDeviceSetting);
+        auto device = MakeDevice(c.deviceName);
+        EXPECT_FALSE(device->DialNumber("5550001"));
+        EXPECT_THAT(m_status.Lines(), ElementsAre(kNoLine));
+        EXPECT_TRUE(platform::MessageBox::ShownBoxes().empty());
+    }
+    EXPECT_EQ(m_modem.Received(), "");
+
+    // The script may word it otherwise.
+    auto table = std::make_unique<NimStringTable>(FieldTag("CMGR"), FieldTag("ENGL"));
+    table->Add(29, "No modem");
+    StringTableMgr::Instance().Append(std::move(table));
+    m_status.bytes.clear();
+    auto device = MakeDevice();
+    EXPECT_FALSE(device->DialNumber("5550001"));
+    EXPECT_THAT(m_status.Lines(), ElementsAre("No modem"));
+}
+
+TEST_F(ComLineMgrTest, AModemThatDoesNotAnswerCannotOpenTheLine)
+{
+    m_modem.SetSilent(true);
+    auto device = MakeDevice();
+    EXPECT_FALSE(device->DialNumber("5550001"));
+    ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
+    EXPECT_EQ(platform::MessageBox::ShownBoxes()[0].text, "A phone line could not be opened");
+    EXPECT_THAT(m_status.Lines(), ElementsAre(kNoLine));
+}
+
+TEST_F(ComLineMgrTest, CancelAbortsTheConnectWait)
+{
+    m_modem.SetOutcome("5550001", { "", {} });
+    QWidget wizard;
+    wizard.show();
+    StatusDialog dialog(2011, &wizard);
+    ASSERT_TRUE(dialog.CreateDialog());
+    dialog.SetCancelFlag(&cancelRequested);
+    auto device = MakeDevice();
+    device->SetAbortFlag(&cancelRequested);
+    QTimer::singleShot(300, [&dialog] {
+        QTest::mouseClick(
+            qobject_cast<QAbstractButton*>(FindDialogControl(&dialog, 2)), Qt::LeftButton);
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(device->DialNumber("5550001"));
+    EXPECT_TRUE(cancelRequested);
+    EXPECT_GE(Elapsed(start), 250);
+    EXPECT_LT(Elapsed(start), 3'000);
+    EXPECT_THAT(m_status.Lines(), ElementsAre("Dialing Call"));
+    device->HangUp();
+    EXPECT_NE(m_modem.Received().find("ATD5550001\r\rATH0\r"), std::string::npos);
+}
+
+TEST_F(ComLineMgrTest, TheConnectWaitEndsAfterFiftySeconds)
+{
+    m_modem.SetOutcome("5550001", { "", {} });
+    auto device = MakeDevice();
+    platform::Clock::SetTestMilliseconds(1'000'000);
+    // The clock runs fast, so the limit comes within real moments.
+    QTimer fast;
+    QObject::connect(
+        &fast, &QTimer::timeout, [] { platform::Clock::AdvanceTestMilliseconds(2'000); });
+    fast.start(10);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(device->DialNumber("5550001"));
+    fast.stop();
+    EXPECT_LT(Elapsed(start), 5'000);
+    const std::int64_t waited = platform::Clock::Milliseconds() - 1'000'000;
+    EXPECT_GT(waited, ComLineMgr::kConnectLimitMs);
+    EXPECT_LE(waited, ComLineMgr::kConnectLimitMs + 10'000);
+    EXPECT_THAT(m_status.Lines(), ElementsAre("Dialing Call"));
+}
+
+TEST_F(ComLineMgrTest, AConnectionThatHangsUpCancelsTheDevice)
+{
+    m_modem.SetOutcome("5550001", { "CONNECT", {} });
+    auto device = MakeDevice();
+    ASSERT_TRUE(device->DialNumber("5550001"));
+    m_modem.HangUp();
+
+    std::uint8_t buffer[16];
+    int result = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (result != CommDevice::kLineError && result != CommDevice::kCancelled
+        && Elapsed(start) < 3'000)
+        result = device->ComIn(buffer, sizeof buffer, 5);
+    EXPECT_TRUE(result == CommDevice::kLineError || result == CommDevice::kCancelled) << result;
+    EXPECT_TRUE(device->IsCancelled());
+    // The service's own notice of the hang-up follows at the next pumps.
+    const auto settle = std::chrono::steady_clock::now();
+    while (Elapsed(settle) < 300)
+        LineService::WaitForNotification(20);
+    const std::vector<std::string> lines = m_status.Lines();
+    EXPECT_EQ(Count(lines, "Line is idle"), 2);
+    EXPECT_EQ(Count(lines, "Line was closed"), 1);
+    EXPECT_EQ(device->LineManager().CommHandle(), nullptr);
+    EXPECT_EQ(device->LineManager().Line(), 0u);
+    EXPECT_FALSE(device->IsOpen());
+    EXPECT_EQ(device->ComIn(buffer, sizeof buffer, 1), CommDevice::kCancelled);
+    device->HangUp();
+}
+
+TEST_F(ComLineMgrTest, ErrorTextNamesTheLineErrors)
+{
+    struct Case {
+        std::int32_t code;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 0, "" },
+        { LineService::kErrCallUnavail,
+            "The line is unavailable or in use.  Check Control Panels if necessary." },
+        { LineService::kErrAddressBlocked, "The line is blocked and can't be used" },
+        { LineService::kErrResourceUnavail,
+            "There is no line resource available. Check Control Panels if necessary." },
+        { LineService::kErrOperationUnavail, "An unknown line error has occurred 80000049" },
+        { LineService::kErrInvalAddress, "An unknown line error has occurred 80000010" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComLineMgr::ErrorText(c.code), c.text);
+
+    // A script's wording is text, never a format.
+    auto table = std::make_unique<NimStringTable>(FieldTag("CMGR"), FieldTag("ENGL"));
+    table->Add(26, "Line error %s%n %X (%X)");
+    StringTableMgr::Instance().Append(std::move(table));
+    EXPECT_EQ(
+        ComLineMgr::ErrorText(LineService::kErrOperationFailed), "Line error %s%n 80000048 (%X)");
+}
+
+} // namespace

@@ -1,0 +1,422 @@
+#include "elements/NimPopup.h"
+
+#include "ElementFixtures.h"
+#include "elements/ColumnMenu.h"
+#include "elements/Constraint.h"
+#include "platform/MessageBox.h"
+#include "script/NimStrStream.h"
+#include "script/NimStringList.h"
+#include "script/NimStringTable.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace elementtest;
+using platform::MessageBox;
+
+class RecordingWindow : public TestWindow {
+public:
+    int HandleEvent(NimWind* source, int code, std::intptr_t param) override
+    {
+        events.push_back({ "window", source, code, param });
+        return 0;
+    }
+    std::vector<Event> events;
+};
+
+std::unique_ptr<NimStringList> ReadList(const std::string& text)
+{
+    NimStrStream in(text);
+    return std::make_unique<NimStringList>(in);
+}
+
+// Shaped like the shipped list: the empty item, the main countries, then groups.
+constexpr const char* kCountry = "Country\n"
+                                 "_\n"
+                                 "United States\n"
+                                 "Canada\n"
+                                 "United Kingdom\n"
+                                 "->Other A-B\n"
+                                 "Albania\n"
+                                 "Australia\n"
+                                 "Austria\n"
+                                 "--\n"
+                                 "->Other C-F\n"
+                                 "Chile\n"
+                                 "China\n"
+                                 "--\n"
+                                 "Not Listed\n"
+                                 ">END";
+
+std::string DayList()
+{
+    std::string text = "Day\n_\n";
+    for (int day = 1; day <= 31; ++day)
+        text += (day == 17 ? "-|" : "") + std::to_string(day) + "\n";
+    return text + ">END";
+}
+
+class PopupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MessageBox::InstallRecorder();
+        MessageBox::ClearShown();
+        window = std::make_unique<RecordingWindow>();
+        window->move(0, 0);
+        country = ReadList(kCountry);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        ClearStringTables();
+        MessageBox::ClearShown();
+        MessageBox::RemoveRecorder();
+    }
+
+    NimPopup* MakePopup(const std::string& line, const NimStringList& list)
+    {
+        NimStrStream in(line);
+        return new NimPopup(in, window.get(), list);
+    }
+
+    NimPopup* MakeCountry(const char* flags = "0")
+    {
+        return MakePopup(
+            std::string("CTRY 345 349 173 15 3026 8782 ") + flags + " Click to Select", *country);
+    }
+
+    void ShowWindow()
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    /// Presses the popup at the point and runs steps while its menu is open; gives whether
+    /// it opened. Whatever the steps leave open is closed without a choice.
+    bool WhileMenuOpen(NimPopup& popup, const std::function<void(ColumnMenu&)>& steps,
+        Qt::MouseButton button = Qt::LeftButton)
+    {
+        bool opened = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ColumnMenu* menu = popup.Menu();
+            opened = menu->isVisible();
+            if (opened)
+                steps(*menu);
+            menu->hide();
+        });
+        timer.start(0);
+        QTest::mouseClick(&popup, button, {}, QPoint(5, 5));
+        QCoreApplication::processEvents();
+        return opened;
+    }
+
+    static QWidget* ActiveMenu() { return QApplication::activePopupWidget(); }
+
+    static void Click(ColumnMenu& menu, int entry)
+    {
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.EntryRect(entry).center());
+    }
+
+    std::vector<Event> ChoiceEvents() const
+    {
+        std::vector<Event> found;
+        for (const Event& e : window->events) {
+            if (e.code == evChoiceMade || e.code == evValueChanged)
+                found.push_back(e);
+        }
+        return found;
+    }
+
+    std::unique_ptr<RecordingWindow> window;
+    std::unique_ptr<NimStringList> country;
+};
+
+TEST_F(PopupTest, IsAButtonWithoutTabStopThatCopiesItsList)
+{
+    NimPopup* popup = MakeCountry();
+    country.reset();
+
+    EXPECT_EQ(popup->GetTag(), FieldTag("CTRY"));
+    EXPECT_EQ(popup->GetBounds(), (NimRect { 345, 349, 518, 364 }));
+    EXPECT_EQ(popup->GetControlID(), 3026);
+    EXPECT_EQ(popup->GetCommand(), 8782);
+    EXPECT_EQ(popup->ButtonKind(), NimPushButton::kPlainNoTabStop);
+    EXPECT_FALSE(popup->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(popup->isEnabled());
+    EXPECT_EQ(popup->GetListName(), "Country");
+
+    ColumnMenu* menu = popup->Menu();
+    ASSERT_EQ(menu->EntryCount(), 7);
+    const char* texts[] = { "", "United States", "Canada", "United Kingdom", "Other A-B",
+        "Other C-F", "Not Listed" };
+    const int ids[] = { 1, 2, 3, 4, 0, 0, 14 };
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(menu->EntryText(i), texts[i]);
+        EXPECT_EQ(menu->EntryId(i), ids[i]);
+        EXPECT_EQ(menu->SubMenu(i) != nullptr, ids[i] == 0);
+    }
+    ColumnMenu* ab = menu->SubMenu(4);
+    ASSERT_EQ(ab->EntryCount(), 3);
+    EXPECT_EQ(ab->EntryText(1), "Australia");
+    EXPECT_EQ(ab->EntryId(1), 7);
+    EXPECT_EQ(menu->SubMenu(5)->EntryText(1), "China");
+    EXPECT_EQ(menu->SubMenu(5)->EntryId(1), 12);
+    EXPECT_EQ(menu->ColumnCount(), 1);
+}
+
+TEST_F(PopupTest, TheCaptionShowsLineZeroUnlessFlag4KeepsTheScriptCaption)
+{
+    auto choose = ReadList("Choose\nPlease choose\nRed\nGreen\n>END");
+    const struct {
+        const NimStringList* list;
+        const char* flags;
+        const char* caption;
+        const char* initialText;
+    } cases[] = {
+        { country.get(), "0", "", "" },
+        { country.get(), "4", "Click to Select", "Click to Select" },
+        { choose.get(), "0x8000", "Please choose", "Please choose" },
+        { choose.get(), "4", "Click to Select", "Click to Select" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.list->GetName() << " flags " << c.flags);
+        NimPopup* popup = MakePopup(
+            std::string("CTRY 0 0 100 15 1 1 ") + c.flags + " Click to Select", *c.list);
+        EXPECT_EQ(popup->GetText(), c.caption);
+        EXPECT_EQ(popup->InitialText(), c.initialText);
+    }
+
+    auto day = ReadList(DayList());
+    NimPopup* days = MakePopup("DAYS 157 414 42 15 3071 8766 0x8000 _", *day);
+    EXPECT_EQ(days->GetText(), "");
+    EXPECT_EQ(days->InitialText(), "");
+    EXPECT_EQ(days->GetFlags(), 0x8000u);
+    NimPopup* kept = MakePopup("DAYS 157 414 42 15 3071 8766 4 _", *day);
+    EXPECT_EQ(kept->GetText(), "_");
+    EXPECT_EQ(kept->InitialText(), "") << "\"_\" alone means no text";
+}
+
+TEST_F(PopupTest, ChoosingFromASubMenuSetsCaptionValueAndAnnouncesTheIdentifier)
+{
+    NimPopup* popup = MakeCountry();
+    ShowWindow();
+    window->events.clear();
+
+    bool subMenuOpened = false;
+    ASSERT_TRUE(WhileMenuOpen(*popup, [&](ColumnMenu& menu) {
+        EXPECT_EQ(menu.frameGeometry().topLeft(), popup->mapToGlobal(QPoint(0, 0)));
+        QTest::mouseMove(&menu, menu.EntryRect(4).center());
+        ColumnMenu* ab = menu.OpenSubMenu();
+        ASSERT_NE(ab, nullptr);
+        subMenuOpened = ab == menu.SubMenu(4) && ab->isVisible();
+        EXPECT_GT(ab->pos().x(), menu.pos().x());
+        Click(*ab, 2);
+    }));
+    EXPECT_TRUE(subMenuOpened);
+    EXPECT_FALSE(popup->Menu()->isVisible());
+    EXPECT_EQ(popup->GetText(), "Austria");
+    EXPECT_EQ(popup->GetValueText(), "Austria");
+    EXPECT_EQ(popup->GetValue(), 7);
+    // Value first, then the choice; the button's own command is never sent.
+    EXPECT_EQ(window->events,
+        (std::vector<Event> {
+            { "window", popup, evValueChanged, 7 }, { "window", popup, evChoiceMade, 8 } }));
+}
+
+TEST_F(PopupTest, TheKeyboardChoosesInTheMenuAndItsSubMenus)
+{
+    const struct {
+        std::vector<Qt::Key> keys;
+        const char* caption;
+        int identifier;
+    } cases[] = {
+        { { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return }, "United States", 2 },
+        { { Qt::Key_Up, Qt::Key_Return }, "Not Listed", 14 },
+        { { Qt::Key_End, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return }, "China", 12 },
+        { { Qt::Key_Home, Qt::Key_U, Qt::Key_U, Qt::Key_Space }, "United Kingdom", 4 },
+        { { Qt::Key_O, Qt::Key_Return, Qt::Key_Down, Qt::Key_Left, Qt::Key_Down, Qt::Key_Right,
+              Qt::Key_Return },
+            "Chile", 11 },
+    };
+    NimPopup* popup = MakeCountry();
+    ShowWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        window->events.clear();
+        WhileMenuOpen(*popup, [&](ColumnMenu&) {
+            for (Qt::Key key : c.keys)
+                QTest::keyClick(ActiveMenu(), key);
+        });
+        EXPECT_EQ(popup->GetText(), c.caption);
+        EXPECT_EQ(popup->GetValue(), c.identifier - 1);
+        ASSERT_FALSE(ChoiceEvents().empty());
+        EXPECT_EQ(ChoiceEvents().back(), (Event { "window", popup, evChoiceMade, c.identifier }));
+    }
+}
+
+TEST_F(PopupTest, ClosingWithoutAChoiceChangesNothing)
+{
+    NimPopup* popup = MakeCountry("4");
+    ShowWindow();
+    window->events.clear();
+
+    ASSERT_TRUE(WhileMenuOpen(*popup, [&](ColumnMenu& menu) {
+        // The release of the click that opened the menu lies over its first item.
+        QTest::mouseRelease(&menu, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(menu.isVisible());
+        QTest::keyClick(&menu, Qt::Key_Down);
+        QTest::keyClick(&menu, Qt::Key_Down);
+        QTest::keyClick(&menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu.isVisible());
+    }));
+    // A press beside the menu closes it as well.
+    ASSERT_TRUE(WhileMenuOpen(*popup, [&](ColumnMenu& menu) {
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, QPoint(menu.width() + 30, 5));
+        EXPECT_FALSE(menu.isVisible());
+    }));
+    EXPECT_EQ(popup->GetText(), "Click to Select");
+    EXPECT_EQ(popup->GetValue(), 0);
+    EXPECT_TRUE(window->events.empty());
+}
+
+TEST_F(PopupTest, TheDayListTakesTwoColumnsFrom17)
+{
+    auto day = ReadList(DayList());
+    NimPopup* popup = MakePopup("DAYS 157 214 42 15 3071 8766 0x8000 _", *day);
+    ColumnMenu* menu = popup->Menu();
+    ASSERT_EQ(menu->EntryCount(), 32);
+    EXPECT_EQ(menu->ColumnCount(), 2);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(menu->ColumnOf(i), i < 17 ? 0 : 1) << "entry " << i;
+    EXPECT_EQ(menu->EntryText(17), "17");
+    EXPECT_EQ(menu->EntryId(17), 18);
+    ShowWindow();
+    window->events.clear();
+
+    ASSERT_TRUE(WhileMenuOpen(*popup, [&](ColumnMenu& shown) {
+        const QRect first = shown.EntryRect(0);
+        const QRect seventeen = shown.EntryRect(17);
+        EXPECT_EQ(seventeen.top(), first.top());
+        EXPECT_GT(seventeen.left(), first.right());
+        EXPECT_EQ(shown.EntryRect(31).top(), shown.EntryRect(14).top());
+        EXPECT_LT(shown.height(), shown.EntryRect(16).bottom() + 2 * first.height());
+        // Right goes across to the same row of the other column.
+        QTest::keyClick(&shown, Qt::Key_Home);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&shown, Qt::Key_Down);
+        QTest::keyClick(&shown, Qt::Key_Right);
+        EXPECT_EQ(shown.EntryText(shown.Highlighted()), "22");
+        Click(shown, 17);
+    }));
+    EXPECT_EQ(popup->GetText(), "17");
+    EXPECT_EQ(popup->GetValue(), 17);
+    EXPECT_EQ(ChoiceEvents(),
+        (std::vector<Event> {
+            { "window", popup, evValueChanged, 17 }, { "window", popup, evChoiceMade, 18 } }));
+}
+
+TEST_F(PopupTest, ChoicesFromLinesPast800DoNothing)
+{
+    std::string text = "Long\nNear\n";
+    for (int i = 0; i < 798; ++i)
+        text += "--\n";
+    auto list = ReadList(text + "Edge\nFar\n>END");
+    ASSERT_EQ(list->Count(), 801);
+    NimPopup* popup = MakePopup("LONG 10 10 100 15 1 1 0 _", *list);
+    ASSERT_EQ(popup->Menu()->EntryCount(), 3);
+    ShowWindow();
+
+    const struct {
+        int entry;
+        const char* caption;
+        std::int32_t value;
+        std::size_t events;
+    } cases[] = { { 1, "Edge", 799, 2 }, { 2, "Edge", 799, 0 }, { 0, "Near", 0, 2 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        window->events.clear();
+        ASSERT_TRUE(WhileMenuOpen(*popup, [&](ColumnMenu& menu) { Click(menu, c.entry); }));
+        EXPECT_EQ(popup->GetText(), c.caption);
+        EXPECT_EQ(popup->GetValue(), c.value);
+        EXPECT_EQ(ChoiceEvents().size(), c.events);
+    }
+}
+
+TEST_F(PopupTest, ARequiredPopupNeedsAChoice)
+{
+    Constraint required("CTRY", Constraint::kFlagRequired, 0, 0);
+    Constraint optional("CTRY", 0, 5, 10);
+    NimPopup* plain = MakeCountry();
+    NimPopup* kept = MakeCountry("4");
+
+    plain->SetConstraint(&optional);
+    EXPECT_TRUE(plain->Validate()) << "lengths are not applied to popups";
+    EXPECT_TRUE(MessageBox::ShownBoxes().empty());
+
+    for (NimPopup* popup : { plain, kept }) {
+        SCOPED_TRACE(popup->GetText());
+        MessageBox::ClearShown();
+        popup->SetConstraint(&required);
+        EXPECT_FALSE(popup->Validate());
+        ASSERT_EQ(MessageBox::ShownBoxes().size(), 1u);
+        EXPECT_EQ(MessageBox::ShownBoxes()[0].text,
+            "A selection must be made from the Country popup menu");
+        EXPECT_EQ(MessageBox::ShownBoxes()[0].caption, "Required");
+    }
+
+    // A refill from the record counts as a choice; it sets the caption only.
+    MessageBox::ClearShown();
+    window->events.clear();
+    plain->SetValueText("Canada");
+    EXPECT_EQ(plain->GetText(), "Canada");
+    EXPECT_EQ(plain->GetValue(), 0);
+    EXPECT_TRUE(window->events.empty());
+    EXPECT_TRUE(plain->Validate());
+    EXPECT_TRUE(MessageBox::ShownBoxes().empty());
+}
+
+TEST_F(PopupTest, TheScriptsMessageNamesTheListAndIsNoFormat)
+{
+    std::string table = "CNST ENGL\n7 Pick from %s, 100%% sure (%d %n %s)\n2 Missing\n>END";
+    NimStrStream in(table);
+    DefineStringTable(in);
+    Constraint required("CTRY", Constraint::kFlagRequired, 0, 0);
+    NimPopup* popup = MakeCountry();
+    popup->SetConstraint(&required);
+
+    EXPECT_FALSE(popup->Validate());
+    ASSERT_EQ(MessageBox::ShownBoxes().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownBoxes()[0].text, " Pick from Country, 100% sure (%d %n %s)");
+    EXPECT_EQ(MessageBox::ShownBoxes()[0].caption, " Missing");
+}
+
+TEST_F(PopupTest, OnlyTheLeftButtonOfAPopupWithACommandOpensTheMenu)
+{
+    NimPopup* popup = MakeCountry();
+    NimPopup* disabled = MakePopup("CTRY 10 10 100 15 3026 0 0 Click to Select", *country);
+    ShowWindow();
+    window->events.clear();
+
+    EXPECT_FALSE(disabled->isEnabled());
+    EXPECT_FALSE(WhileMenuOpen(*disabled, [](ColumnMenu&) {}));
+    EXPECT_FALSE(WhileMenuOpen(
+        *popup, [](ColumnMenu&) {}, Qt::RightButton));
+    EXPECT_TRUE(window->events.empty());
+}
+
+} // namespace

@@ -1,0 +1,809 @@
+#include "peers/LinePeer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace peers {
+
+namespace {
+
+constexpr std::uint32_t kMaxLengthField = 65536;
+constexpr std::size_t kNoiseChunk = 64;
+constexpr std::size_t kMaxCommandLine = 200;
+constexpr int kDefaultEndlessRate = 2400;
+constexpr int kGarbageSize = 12;
+
+std::string Hex(const std::uint8_t* bytes, std::size_t count)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        text.push_back(kDigits[bytes[i] >> 4]);
+        text.push_back(kDigits[bytes[i] & 0xF]);
+    }
+    return text;
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes)
+{
+    return Hex(bytes.data(), bytes.size());
+}
+
+std::string Printable(const std::string& text)
+{
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c == '\r')
+            shown += "\\r";
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c < 32 || c > 126)
+            shown += "\\x" + Hex(&c, 1);
+        else
+            shown.push_back(static_cast<char>(c));
+    }
+    return shown;
+}
+
+std::uint32_t LengthField(const std::vector<std::uint8_t>& frame)
+{
+    return (std::uint32_t(frame[2]) << 24) | (std::uint32_t(frame[3]) << 16)
+        | (std::uint32_t(frame[4]) << 8) | std::uint32_t(frame[5]);
+}
+
+// Written here independently of the program's own packet code, so that the two check each
+// other.
+std::vector<std::uint8_t> MakeFrame(
+    char type, const std::vector<std::uint8_t>& payload, std::uint32_t lengthField)
+{
+    std::vector<std::uint8_t> frame = { 0x01, 0x00, std::uint8_t(lengthField >> 24),
+        std::uint8_t(lengthField >> 16), std::uint8_t(lengthField >> 8), std::uint8_t(lengthField),
+        0x01, static_cast<std::uint8_t>(type) };
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    std::uint16_t sum = 0;
+    for (std::size_t i = 6; i < frame.size(); ++i)
+        sum = static_cast<std::uint16_t>(sum + frame[i]);
+    frame.push_back(static_cast<std::uint8_t>(sum >> 8));
+    frame.push_back(static_cast<std::uint8_t>(sum));
+    return frame;
+}
+
+bool FrameIsValid(const std::vector<std::uint8_t>& frame)
+{
+    if (frame.size() < 10)
+        return false;
+    const std::uint32_t length = LengthField(frame);
+    if (frame.size() != length + 8ull)
+        return false;
+    std::uint16_t sum = 0;
+    for (std::size_t i = 6; i < frame.size() - 2; ++i)
+        sum = static_cast<std::uint16_t>(sum + frame[i]);
+    const std::uint16_t stored
+        = static_cast<std::uint16_t>((frame[frame.size() - 2] << 8) | frame[frame.size() - 1]);
+    return sum == stored;
+}
+
+// A reply carrying one command that sets a field, when the test gives none.
+std::vector<std::uint8_t> DefaultReply()
+{
+    const std::string value = "Peer";
+    std::vector<std::uint8_t> record
+        = { 'S', 'E', 'T', 'F', 0, 0, 0, static_cast<std::uint8_t>(4 + 1 + value.size()), 'L', 'N',
+              'A', 'M', static_cast<std::uint8_t>(value.size()) };
+    record.insert(record.end(), value.begin(), value.end());
+    return record;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+LinePeer::LinePeer(PeerOptions options)
+    : m_options(std::move(options))
+    , m_random(m_options.seed)
+{
+    if (m_options.replyPayload.empty())
+        m_options.replyPayload = DefaultReply();
+    if (!m_options.recordDir.empty()) {
+        m_log = std::fopen((m_options.recordDir + "/peer.log").c_str(), "w");
+        m_inFile = std::fopen((m_options.recordDir + "/in.bin").c_str(), "wb");
+        m_outFile = std::fopen((m_options.recordDir + "/out.bin").c_str(), "wb");
+    }
+    m_hangupAfterOut = m_options.hangupAfterOut;
+}
+
+LinePeer::~LinePeer()
+{
+    for (std::FILE* file : { m_log, m_inFile, m_outFile }) {
+        if (file)
+            std::fclose(file);
+    }
+}
+
+LinePeer::Time LinePeer::Now() const
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+LinePeer::Time LinePeer::Scaled(int simulatedMs) const
+{
+    return simulatedMs * m_options.timeFactor;
+}
+
+LinePeer::Time LinePeer::ByteTime() const
+{
+    const int rate = m_options.lineRate > 0
+        ? m_options.lineRate
+        : (m_options.endless && m_serverState != ServerState::Off ? kDefaultEndlessRate : 0);
+    return rate > 0 ? 10000.0 / rate * m_options.timeFactor : 0.0;
+}
+
+void LinePeer::Record(const std::string& line)
+{
+    if (!m_log)
+        return;
+    std::fprintf(m_log, "%s\n", line.c_str());
+    std::fflush(m_log);
+}
+
+void LinePeer::RecordBytes(std::FILE* file, const std::uint8_t* bytes, std::size_t count)
+{
+    if (!file || count == 0)
+        return;
+    std::fwrite(bytes, 1, count, file);
+    std::fflush(file);
+}
+
+int LinePeer::Run()
+{
+    if (!m_pty.Open()) {
+        std::fprintf(stderr, "brevant-peer: no pseudo-terminal: %s\n", std::strerror(errno));
+        return 2;
+    }
+    std::printf("PTY %s\n", m_pty.SlavePath().c_str());
+    std::fflush(stdout);
+    Record("line " + m_pty.SlavePath());
+    m_lastActivity = Now();
+    if (m_options.hangupAfterIn == 0)
+        HangUp("after 0 bytes in");
+    if (!m_options.modem && m_options.server && !m_options.waitGo)
+        StartServer();
+
+    while (!m_exit) {
+        const Time now = Now();
+        if (m_dialDue && now >= *m_dialDue) {
+            m_dialDue.reset();
+            FinishDial();
+        }
+        if (m_escapeDue && now >= *m_escapeDue) {
+            m_escapeDue.reset();
+            m_pendingPlus = 0;
+            m_modemState = ModemState::Command;
+            Record("modem escape");
+            ModemReply("OK", 0);
+        }
+        if (m_startDue && now >= *m_startDue) {
+            m_startDue.reset();
+            SendStart();
+        }
+        if (m_replyDue && now >= *m_replyDue) {
+            m_replyDue.reset();
+            SendReply();
+        }
+        if (m_options.endless && m_serverState == ServerState::Done && !m_finished && m_pty.IsOpen()
+            && m_out.size() < 64) {
+            Bytes noise(64);
+            for (std::uint8_t& b : noise)
+                b = static_cast<std::uint8_t>(m_random() & 0xFF);
+            QueueOut(noise, now, 0);
+        }
+        ServerTimeout();
+        FlushOut();
+        ReleaseIn();
+
+        Time wake = now + 1000;
+        for (const std::optional<Time>& due : { m_dialDue, m_escapeDue, m_startDue, m_replyDue }) {
+            if (due)
+                wake = std::min(wake, *due);
+        }
+        if (!m_out.empty())
+            wake = std::min(wake, m_out.front().due);
+        if (!m_in.empty())
+            wake = std::min(wake, m_in.front().due);
+        if (m_serverState == ServerState::AwaitData || m_serverState == ServerState::AwaitReplyAck)
+            wake = std::min(wake, m_lastActivity + Scaled(m_options.timeoutMs));
+
+        pollfd fds[2];
+        int count = 0;
+        int lineIndex = -1;
+        int stdinIndex = -1;
+        if (m_pty.IsOpen()) {
+            lineIndex = count;
+            short events = POLLIN;
+            if (!m_out.empty() && m_out.front().due <= Now())
+                events |= POLLOUT;
+            fds[count++] = { m_pty.Fd(), events, 0 };
+        }
+        if (m_stdinOpen) {
+            stdinIndex = count;
+            fds[count++] = { STDIN_FILENO, POLLIN, 0 };
+        }
+        const Time left = wake - Now();
+        const int timeout = left <= 0 ? 0 : static_cast<int>(std::min<Time>(left + 0.999, 1000));
+        const int ready = ::poll(fds, static_cast<nfds_t>(count), timeout);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready > 0 && lineIndex >= 0 && (fds[lineIndex].revents & (POLLIN | POLLHUP)))
+            ReadLine();
+        if (ready > 0 && stdinIndex >= 0 && (fds[stdinIndex].revents & (POLLIN | POLLHUP)))
+            ReadCommands();
+        if (!m_stdinOpen)
+            m_exit = true;
+    }
+    // What the program sent before the end still counts: take it in without pacing.
+    if (m_pty.IsOpen())
+        ReadLine();
+    for (Timed& pending : m_in)
+        pending.due = 0;
+    ReleaseIn();
+    return 0;
+}
+
+void LinePeer::ReadCommands()
+{
+    char buffer[256];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+        if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            m_stdinOpen = false;
+        return;
+    }
+    m_stdinLine.append(buffer, static_cast<std::size_t>(n));
+    std::size_t end = 0;
+    while ((end = m_stdinLine.find('\n')) != std::string::npos) {
+        const std::string command = m_stdinLine.substr(0, end);
+        m_stdinLine.erase(0, end + 1);
+        if (command == "go" && m_options.server && m_serverState == ServerState::Off)
+            StartServer();
+        else if (command == "hangup")
+            HangUp("asked");
+        else if (command == "quit")
+            m_stdinOpen = false;
+    }
+}
+
+void LinePeer::QueueOut(const Bytes& bytes, Time firstDue, Time gap)
+{
+    const Time pace = ByteTime();
+    bool first = true;
+    for (std::uint8_t byte : bytes) {
+        // A byte has gone once its last bit has, and the line carries one byte at a time.
+        const Time base = first ? std::max(firstDue, m_lastOutDue) : m_lastOutDue;
+        const Time due = base + std::max(pace, first ? 0.0 : gap);
+        m_out.push_back({ byte, due });
+        m_lastOutDue = due;
+        first = false;
+        ++m_outQueued;
+    }
+}
+
+void LinePeer::FlushOut()
+{
+    while (!m_out.empty() && m_pty.IsOpen()) {
+        const Time now = Now();
+        if (m_out.front().due > now)
+            return;
+        if (m_hangupAfterOut >= 0 && m_outWritten >= m_hangupAfterOut) {
+            HangUp("after " + std::to_string(m_outWritten) + " bytes out");
+            return;
+        }
+        // Everything already due goes in one write, up to the hang-up point.
+        Bytes batch;
+        while (!m_out.empty() && m_out.front().due <= now
+            && (m_hangupAfterOut < 0 || m_outWritten + long(batch.size()) < m_hangupAfterOut)) {
+            batch.push_back(m_out.front().byte);
+            m_out.pop_front();
+        }
+        if (batch.empty())
+            continue;
+        const int written = m_pty.WriteSome(batch.data(), static_cast<int>(batch.size()));
+        if (written < 0) {
+            HangUp("line gone on write");
+            return;
+        }
+        RecordBytes(m_outFile, batch.data(), static_cast<std::size_t>(written));
+        m_outWritten += written;
+        // What the line would not take yet goes back to the front, still due.
+        for (std::size_t i = batch.size(); i > static_cast<std::size_t>(written); --i)
+            m_out.push_front({ batch[i - 1], now });
+        m_lastActivity = Now();
+        if (static_cast<std::size_t>(written) < batch.size())
+            return;
+    }
+}
+
+void LinePeer::ReadLine()
+{
+    std::uint8_t buffer[512];
+    const int n = m_pty.Read(buffer, sizeof buffer, 0);
+    if (n < 0) {
+        HangUp("line gone on read");
+        return;
+    }
+    const Time now = Now();
+    const Time pace = ByteTime();
+    for (int i = 0; i < n; ++i) {
+        const Time due = std::max(now, m_lastInDue) + pace;
+        m_in.push_back({ buffer[i], due });
+        m_lastInDue = due;
+    }
+    RecordBytes(m_inFile, buffer, static_cast<std::size_t>(n));
+}
+
+void LinePeer::ReleaseIn()
+{
+    while (!m_in.empty() && m_in.front().due <= Now()) {
+        const std::uint8_t byte = m_in.front().byte;
+        m_in.pop_front();
+        HandleByte(byte);
+        if (!m_pty.IsOpen()) {
+            m_in.clear();
+            return;
+        }
+    }
+}
+
+void LinePeer::HandleByte(std::uint8_t byte)
+{
+    ++m_inReleased;
+    m_lastActivity = Now();
+    if (m_options.modem)
+        ModemByte(byte);
+    else
+        ServerByte(byte);
+    if (m_options.hangupAfterIn > 0 && m_inReleased >= m_options.hangupAfterIn)
+        HangUp("after " + std::to_string(m_inReleased) + " bytes in");
+}
+
+void LinePeer::HangUp(const std::string& reason)
+{
+    if (!m_pty.IsOpen())
+        return;
+    FlushNoise();
+    m_pty.HangUp();
+    m_out.clear();
+    m_in.clear();
+    m_callUp = false;
+    Record("hangup " + reason);
+    if (!m_finished)
+        Finish("hangup");
+}
+
+void LinePeer::ModemByte(std::uint8_t byte)
+{
+    const Time now = Now();
+    if (m_modemState == ModemState::Online) {
+        const Time guard = Scaled(m_options.guardMs);
+        // "+++" is an escape only with the guard time of silence on both sides.
+        if (byte == '+' && (m_pendingPlus > 0 || now - m_lastInTime >= guard)
+            && m_pendingPlus < 3) {
+            ++m_pendingPlus;
+            m_lastInTime = now;
+            m_escapeDue.reset();
+            if (m_pendingPlus == 3)
+                m_escapeDue = now + guard;
+            return;
+        }
+        for (; m_pendingPlus > 0; --m_pendingPlus)
+            ServerByte('+');
+        m_escapeDue.reset();
+        m_lastInTime = now;
+        ServerByte(byte);
+        return;
+    }
+    m_lastInTime = now;
+    if (m_modemState == ModemState::Dialing)
+        return;
+    const bool rightSpeed = m_options.modemSpeed == 0 || m_pty.SlaveSpeed() == m_options.modemSpeed;
+    if (m_echo && rightSpeed)
+        QueueOut({ byte }, now, 0);
+    if (byte == '\r') {
+        const std::string line = std::exchange(m_commandLine, {});
+        ModemLine(line);
+    } else if (byte != '\n' && m_commandLine.size() < kMaxCommandLine) {
+        m_commandLine.push_back(static_cast<char>(byte));
+    }
+}
+
+void LinePeer::ModemReply(const std::string& words, int code)
+{
+    Record("modem-reply " + words);
+    if (m_quiet)
+        return;
+    const std::string text = m_verbal ? "\r\n" + words + "\r\n" : std::to_string(code) + "\r";
+    QueueOut(Bytes(text.begin(), text.end()), Now(), 0);
+}
+
+void LinePeer::ModemLine(const std::string& line)
+{
+    Record("modem " + Printable(line));
+    const std::string upper = Upper(line);
+    const std::size_t at = upper.find("AT");
+    if (at == std::string::npos)
+        return;
+    // At the wrong speed the modem hears only noise.
+    if (m_options.modemSpeed != 0 && m_pty.SlaveSpeed() != m_options.modemSpeed) {
+        Record("modem-wrong-speed " + std::to_string(m_pty.SlaveSpeed()));
+        return;
+    }
+    const std::string commands = upper.substr(at + 2);
+    std::size_t i = 0;
+    auto digit = [&](int fallback) {
+        if (i < commands.size() && std::isdigit(static_cast<unsigned char>(commands[i])))
+            return commands[i++] - '0';
+        return fallback;
+    };
+    while (i < commands.size()) {
+        const char c = commands[i++];
+        switch (c) {
+        case ' ':
+            break;
+        case 'E':
+            m_echo = digit(0) != 0;
+            break;
+        case 'Q':
+            m_quiet = digit(0) != 0;
+            break;
+        case 'V':
+            m_verbal = digit(0) != 0;
+            break;
+        case 'Z':
+            digit(0);
+            m_echo = true;
+            m_quiet = false;
+            m_verbal = true;
+            break;
+        case 'H':
+            digit(0);
+            if (m_callUp) {
+                m_callUp = false;
+                m_serverState = ServerState::Off;
+                Record("modem on-hook");
+            }
+            break;
+        case 'O':
+            digit(0);
+            if (!m_callUp) {
+                ModemReply("NO CARRIER", 3);
+                return;
+            }
+            m_modemState = ModemState::Online;
+            ModemReply("CONNECT", 1);
+            return;
+        case 'S':
+            while (i < commands.size()
+                && (std::isdigit(static_cast<unsigned char>(commands[i])) || commands[i] == '='
+                    || commands[i] == '?'))
+                ++i;
+            break;
+        case 'X':
+        case 'L':
+        case 'M':
+        case 'W':
+            digit(0);
+            break;
+        case '&':
+            if (i < commands.size())
+                ++i;
+            digit(0);
+            break;
+        case 'D': {
+            std::string number;
+            for (; i < commands.size(); ++i) {
+                if (std::isdigit(static_cast<unsigned char>(commands[i])))
+                    number.push_back(commands[i]);
+            }
+            const auto found = m_options.dialOutcomes.find(number);
+            m_dialOutcome
+                = found != m_options.dialOutcomes.end() ? found->second : m_options.defaultOutcome;
+            Record("dial " + number + " " + m_dialOutcome);
+            m_modemState = ModemState::Dialing;
+            m_dialDue = Now() + Scaled(m_options.dialDelayMs);
+            return;
+        }
+        default:
+            ModemReply("ERROR", 4);
+            return;
+        }
+    }
+    ModemReply("OK", 0);
+}
+
+void LinePeer::FinishDial()
+{
+    m_modemState = ModemState::Command;
+    const std::string outcome = m_dialOutcome;
+    if (outcome == "CONNECT") {
+        const int code = m_options.connectText == "CONNECT 2400" ? 10 : 1;
+        ModemReply(m_options.connectText, code);
+        m_modemState = ModemState::Online;
+        m_callUp = true;
+        m_lastInTime = Now();
+        if (m_options.server)
+            StartServer();
+    } else if (outcome == "BUSY") {
+        ModemReply("BUSY", 7);
+    } else if (outcome == "NOCARRIER") {
+        ModemReply("NO CARRIER", 3);
+    } else if (outcome == "NOANSWER") {
+        ModemReply("NO ANSWER", 8);
+    } else if (outcome == "NODIALTONE") {
+        ModemReply("NO DIALTONE", 6);
+    } else if (outcome == "ERROR") {
+        ModemReply("ERROR", 4);
+    } else {
+        Record("modem silent");
+    }
+}
+
+void LinePeer::StartServer()
+{
+    Record("server start");
+    m_serverState = ServerState::Starting;
+    m_startDue = Now() + Scaled(m_options.startDelayMs);
+}
+
+void LinePeer::SendStart()
+{
+    m_serverState = ServerState::AwaitData;
+    m_lastActivity = Now();
+    Bytes padding(m_options.startLength >= 2 ? m_options.startLength - 2 : 0, 0);
+    SendFrame(MakeFrame('N', padding, m_options.startLength), "start");
+    if (m_options.endless) {
+        // From here on only noise: the program must give up by its own limits.
+        m_serverState = ServerState::Done;
+        Record("server endless");
+    }
+}
+
+void LinePeer::ServerByte(std::uint8_t byte)
+{
+    if (m_serverState == ServerState::Off || m_serverState == ServerState::Starting
+        || m_serverState == ServerState::Done) {
+        m_noise.push_back(byte);
+        if (m_noise.size() >= kNoiseChunk)
+            FlushNoise();
+        return;
+    }
+    m_frame.push_back(byte);
+    for (;;) {
+        if (m_frame.empty())
+            return;
+        bool resync = m_frame[0] != 0x01 || (m_frame.size() >= 2 && m_frame[1] != 0x00);
+        if (!resync && m_frame.size() >= 6 && LengthField(m_frame) > kMaxLengthField)
+            resync = true;
+        if (resync) {
+            m_noise.push_back(m_frame.front());
+            m_frame.erase(m_frame.begin());
+            if (m_noise.size() >= kNoiseChunk)
+                FlushNoise();
+            continue;
+        }
+        if (m_frame.size() < 6 || m_frame.size() < LengthField(m_frame) + 8ull)
+            return;
+        const std::size_t size = LengthField(m_frame) + 8;
+        Bytes frame(m_frame.begin(), m_frame.begin() + static_cast<std::ptrdiff_t>(size));
+        m_frame.erase(m_frame.begin(), m_frame.begin() + static_cast<std::ptrdiff_t>(size));
+        FlushNoise();
+        ServerFrame(std::move(frame));
+        if (m_serverState == ServerState::Off || m_serverState == ServerState::Done)
+            return;
+    }
+}
+
+void LinePeer::FlushNoise()
+{
+    if (m_noise.empty())
+        return;
+    Record("in-noise " + Hex(m_noise));
+    m_noise.clear();
+}
+
+std::string LinePeer::FaultFor(bool outgoing, int index)
+{
+    const auto& targeted = outgoing ? m_options.faultOut : m_options.faultIn;
+    if (const auto found = targeted.find(index); found != targeted.end())
+        return found->second;
+    if (m_options.randomFault.empty())
+        return {};
+    // Drawn for every frame, whatever the class, so one seed gives one sequence of frames hit.
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    if (chance(m_random) >= m_options.faultRate)
+        return {};
+    const std::string& kind = m_options.randomFault;
+    if (!outgoing && kind != "drop" && kind != "corrupt" && kind != "hangup")
+        return {};
+    return kind;
+}
+
+void LinePeer::ServerFrame(Bytes frame)
+{
+    const int index = ++m_inFrames;
+    const std::string fault = FaultFor(false, index);
+    if (!fault.empty())
+        Record("fault in " + std::to_string(index) + " " + fault);
+    if (fault == "drop")
+        return;
+    if (fault == "hangup") {
+        HangUp("on frame in " + std::to_string(index));
+        return;
+    }
+    if (fault == "corrupt") {
+        std::uniform_int_distribution<std::size_t> at(6, frame.size() - 1);
+        std::uniform_int_distribution<int> mask(1, 255);
+        frame[at(m_random)] ^= static_cast<std::uint8_t>(mask(m_random));
+    }
+    const bool valid = FrameIsValid(frame);
+    const char type = static_cast<char>(frame[7]);
+    Record("in-frame " + std::to_string(index) + " " + std::string(1, type) + " "
+        + (valid ? "valid " : "invalid ") + Hex(frame));
+    if (!valid) {
+        if (m_serverState == ServerState::AwaitReplyAck)
+            SendReply();
+        else if (m_serverState == ServerState::AwaitData)
+            SendControl('N');
+        return;
+    }
+    m_resends = 0;
+    const Bytes payload(frame.begin() + 8, frame.end() - 2);
+    switch (type) {
+    case 'D':
+        if (frame == m_lastAccepted) {
+            // Our acknowledgement was lost: acknowledge again, keep one copy.
+            Record("in-dup " + Hex(payload));
+            SendControl('Y');
+            if (m_serverState == ServerState::AwaitReplyAck)
+                SendReply();
+            return;
+        }
+        Record("in-data " + Hex(payload));
+        m_lastAccepted = frame;
+        ++m_accepted;
+        SendControl('Y');
+        if (m_accepted >= m_options.expectPackets && m_serverState == ServerState::AwaitData) {
+            m_serverState = ServerState::Replying;
+            m_replyDue = Now() + Scaled(m_options.replyDelayMs);
+        }
+        return;
+    case 'Y':
+        if (m_serverState == ServerState::AwaitReplyAck) {
+            Finish("ok");
+            return;
+        }
+        Record("in-stray-ack");
+        return;
+    case 'N':
+        if (m_serverState == ServerState::AwaitReplyAck)
+            SendReply();
+        return;
+    default:
+        Record("in-unknown-type");
+        return;
+    }
+}
+
+void LinePeer::ServerTimeout()
+{
+    if (m_serverState != ServerState::AwaitData && m_serverState != ServerState::AwaitReplyAck)
+        return;
+    if (!m_out.empty() || !m_in.empty() || Now() < m_lastActivity + Scaled(m_options.timeoutMs))
+        return;
+    if (!m_frame.empty()) {
+        m_noise.insert(m_noise.end(), m_frame.begin(), m_frame.end());
+        m_frame.clear();
+    }
+    FlushNoise();
+    if (++m_resends > m_options.resendLimit) {
+        Finish("failed");
+        return;
+    }
+    Record("server timeout");
+    // Silence means our last frame or theirs was lost: ask again, or offer the reply again.
+    // Until the program has spoken, asking again is offering the start packet again.
+    if (m_serverState == ServerState::AwaitData && m_accepted == 0 && m_inFrames == 0)
+        SendStart();
+    else if (m_serverState == ServerState::AwaitData)
+        SendControl('N');
+    else
+        SendReply();
+    m_lastActivity = Now();
+}
+
+void LinePeer::SendControl(char type)
+{
+    SendFrame(MakeFrame(type, {}, 2), type == 'Y' ? "ack" : "nak");
+}
+
+void LinePeer::SendReply()
+{
+    m_serverState = ServerState::AwaitReplyAck;
+    SendFrame(MakeFrame('D', m_options.replyPayload,
+                  static_cast<std::uint32_t>(m_options.replyPayload.size() + 2)),
+        "reply");
+}
+
+void LinePeer::SendFrame(const Bytes& frame, const char* what)
+{
+    const int index = ++m_outFrames;
+    if (m_options.silent || (m_options.silentAfterOut >= 0 && index > m_options.silentAfterOut)) {
+        Record("out-suppressed " + std::to_string(index) + " " + what);
+        return;
+    }
+    const std::string fault = FaultFor(true, index);
+    if (!fault.empty())
+        Record("fault out " + std::to_string(index) + " " + fault);
+    Record("out-frame " + std::to_string(index) + " " + what + " " + Hex(frame));
+    const Time now = Now();
+    Bytes bytes = frame;
+    Time first = now;
+    Time gap = 0;
+    if (fault == "drop")
+        return;
+    if (fault == "corrupt") {
+        std::uniform_int_distribution<std::size_t> at(0, bytes.size() - 1);
+        std::uniform_int_distribution<int> mask(1, 255);
+        bytes[at(m_random)] ^= static_cast<std::uint8_t>(mask(m_random));
+    } else if (fault == "duplicate") {
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    } else if (fault == "delay") {
+        first = now + Scaled(m_options.delayFaultMs);
+    } else if (fault == "garbage") {
+        Bytes garbage(kGarbageSize);
+        for (std::uint8_t& b : garbage)
+            b = static_cast<std::uint8_t>(0x80 | (m_random() & 0x7F));
+        bytes.insert(bytes.begin(), garbage.begin(), garbage.end());
+    } else if (fault == "huge") {
+        bytes = { 0x01, 0x00, 0x7F, 0xFF, 0xFF, 0xFF, 0x01, 'D', 0x00, 0x00 };
+    } else if (fault == "bytewise") {
+        gap = Scaled(m_options.bytewiseGapMs);
+    } else if (fault == "hangup") {
+        std::uniform_int_distribution<long> at(0, static_cast<long>(bytes.size()) - 1);
+        const long cut = m_outQueued + at(m_random);
+        if (m_hangupAfterOut < 0 || cut < m_hangupAfterOut)
+            m_hangupAfterOut = cut;
+    }
+    QueueOut(bytes, first, gap);
+}
+
+void LinePeer::Finish(const std::string& result)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_serverState = ServerState::Done;
+    m_replyDue.reset();
+    FlushNoise();
+    Record("end " + result + " accepted " + std::to_string(m_accepted));
+    std::printf("DONE %s\n", result.c_str());
+    std::fflush(stdout);
+    if (m_options.hangupWhenDone)
+        HangUp("when done");
+    if (m_options.exitWhenDone)
+        m_exit = true;
+}
+
+} // namespace peers

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "peers/PeerOptions.h"
+#include "peers/PtyMaster.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace peers {
+
+/// The far end of the line on one pseudo-terminal: a Hayes modem, the registration server
+/// behind it, and a fault injector between the two and the line. Single-threaded: one loop
+/// polls the line and standard input and runs whatever falls due.
+class LinePeer {
+public:
+    explicit LinePeer(PeerOptions options);
+    ~LinePeer();
+    LinePeer(const LinePeer&) = delete;
+    LinePeer& operator=(const LinePeer&) = delete;
+
+    /// Opens the line, announces it and runs until standard input ends; the exit code.
+    int Run();
+
+private:
+    using Bytes = std::vector<std::uint8_t>;
+    using Time = double;
+
+    enum class ModemState { Command, Dialing, Online };
+    enum class ServerState { Off, Starting, AwaitData, Replying, AwaitReplyAck, Done };
+
+    struct Timed {
+        std::uint8_t byte;
+        Time due;
+    };
+
+    Time Now() const;
+    Time Scaled(int simulatedMs) const;
+    Time ByteTime() const;
+
+    // The line.
+    void QueueOut(const Bytes& bytes, Time firstDue, Time gap);
+    void FlushOut();
+    void ReadLine();
+    void ReleaseIn();
+    void HandleByte(std::uint8_t byte);
+    void HangUp(const std::string& reason);
+    void ReadCommands();
+
+    // The modem.
+    void ModemByte(std::uint8_t byte);
+    void ModemLine(const std::string& line);
+    void ModemReply(const std::string& words, int code);
+    void FinishDial();
+
+    // The registration server.
+    void StartServer();
+    void SendStart();
+    void ServerByte(std::uint8_t byte);
+    void FlushNoise();
+    void ServerFrame(Bytes frame);
+    void ServerTimeout();
+    void SendControl(char type);
+    void SendReply();
+    void SendFrame(const Bytes& frame, const char* what);
+    void Finish(const std::string& result);
+    std::string FaultFor(bool outgoing, int index);
+
+    void Record(const std::string& line);
+    void RecordBytes(std::FILE* file, const std::uint8_t* bytes, std::size_t count);
+
+    PeerOptions m_options;
+    PtyMaster m_pty;
+    std::mt19937 m_random;
+    bool m_exit = false;
+    bool m_stdinOpen = true;
+    std::string m_stdinLine;
+
+    std::deque<Timed> m_out;
+    Time m_lastOutDue = 0;
+    long m_outWritten = 0;
+    long m_outQueued = 0;
+    long m_hangupAfterOut = -1;
+    std::deque<Timed> m_in;
+    Time m_lastInDue = 0;
+    long m_inReleased = 0;
+    Time m_lastActivity = 0;
+
+    ModemState m_modemState = ModemState::Command;
+    bool m_echo = true;
+    bool m_quiet = false;
+    bool m_verbal = true;
+    bool m_callUp = false;
+    std::string m_commandLine;
+    std::string m_dialOutcome;
+    std::optional<Time> m_dialDue;
+    int m_pendingPlus = 0;
+    Time m_lastInTime = -1e18;
+    std::optional<Time> m_escapeDue;
+
+    ServerState m_serverState = ServerState::Off;
+    std::optional<Time> m_startDue;
+    std::optional<Time> m_replyDue;
+    Bytes m_frame;
+    Bytes m_noise;
+    Bytes m_lastAccepted;
+    int m_accepted = 0;
+    int m_resends = 0;
+    int m_inFrames = 0;
+    int m_outFrames = 0;
+    bool m_finished = false;
+
+    std::FILE* m_log = nullptr;
+    std::FILE* m_inFile = nullptr;
+    std::FILE* m_outFile = nullptr;
+};
+
+} // namespace peers

@@ -1,0 +1,219 @@
+#include "peers/PeerOptions.h"
+
+#include <cstdlib>
+#include <functional>
+
+namespace peers {
+
+namespace {
+
+bool ParseHex(const std::string& text, std::vector<std::uint8_t>& bytes)
+{
+    std::string digits;
+    for (char c : text) {
+        if (c != ' ' && c != ':')
+            digits.push_back(c);
+    }
+    if (digits.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = digits.substr(i, 2);
+        const long value = std::strtol(pair.c_str(), &end, 16);
+        if (*end != '\0')
+            return false;
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    return true;
+}
+
+bool SplitPair(const std::string& text, std::string& key, std::string& value)
+{
+    const std::size_t at = text.find('=');
+    if (at == std::string::npos)
+        return false;
+    key = text.substr(0, at);
+    value = text.substr(at + 1);
+    return !key.empty() && !value.empty();
+}
+
+bool IsFault(const std::string& kind)
+{
+    for (const char* known :
+        { "drop", "corrupt", "duplicate", "delay", "garbage", "huge", "bytewise", "hangup" }) {
+        if (kind == known)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const char* PeerUsage()
+{
+    return "brevant-peer: a simulated modem line on a pseudo-terminal\n"
+           "Prints \"PTY <slave path>\" first; exits when its standard input ends.\n"
+           "  --modem                 answer AT commands; the server starts after CONNECT\n"
+           "  --dial NUMBER=OUTCOME   CONNECT BUSY NOCARRIER NOANSWER NODIALTONE ERROR SILENT\n"
+           "  --dial-default OUTCOME  --connect-text TEXT  --modem-speed BPS\n"
+           "  --dial-delay MS  --guard MS\n"
+           "  --no-server  --wait-go  --start-delay MS  --reply-delay MS  --timeout MS\n"
+           "  --resend-limit N  --expect N  --reply-hex HEX  --start-length L\n"
+           "  --silent  --silent-after-out N  --endless\n"
+           "  --time-factor F  --line-rate BPS\n"
+           "  --hangup-after-in BYTES  --hangup-after-out BYTES\n"
+           "  --fault-out N=KIND  --fault-in N=KIND   (drop corrupt duplicate delay garbage huge\n"
+           "                                           bytewise hangup)\n"
+           "  --fault KIND --rate R --seed S  --delay-fault MS  --bytewise-gap MS\n"
+           "  --record DIR   writes in.bin, out.bin and peer.log there\n"
+           "  --exit-when-done  --hangup-when-done\n";
+}
+
+std::optional<PeerOptions> ParsePeerOptions(
+    const std::vector<std::string>& args, std::string& error)
+{
+    PeerOptions options;
+    std::size_t i = 0;
+    auto next = [&](std::string& value) {
+        if (i + 1 >= args.size()) {
+            error = "missing value after " + args[i];
+            return false;
+        }
+        value = args[++i];
+        return true;
+    };
+    auto number = [&](long& out) {
+        std::string value;
+        if (!next(value))
+            return false;
+        char* end = nullptr;
+        out = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0') {
+            error = "not a number: " + value;
+            return false;
+        }
+        return true;
+    };
+    auto integer = [&](int& out) {
+        long value = 0;
+        if (!number(value))
+            return false;
+        out = static_cast<int>(value);
+        return true;
+    };
+    auto fault = [&](std::map<int, std::string>& faults) {
+        std::string value, key, kind;
+        if (!next(value))
+            return false;
+        if (!SplitPair(value, key, kind) || !IsFault(kind)) {
+            error = "bad fault: " + value;
+            return false;
+        }
+        faults[std::atoi(key.c_str())] = kind;
+        return true;
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string value;
+        long longValue = 0;
+        bool ok = true;
+        if (arg == "--modem") {
+            options.modem = true;
+        } else if (arg == "--dial") {
+            std::string key, outcome;
+            ok = next(value) && SplitPair(value, key, outcome);
+            if (ok)
+                options.dialOutcomes[key] = outcome;
+            else if (error.empty())
+                error = "bad --dial: " + value;
+        } else if (arg == "--dial-default") {
+            ok = next(options.defaultOutcome);
+        } else if (arg == "--connect-text") {
+            ok = next(options.connectText);
+        } else if (arg == "--modem-speed") {
+            ok = integer(options.modemSpeed);
+        } else if (arg == "--dial-delay") {
+            ok = integer(options.dialDelayMs);
+        } else if (arg == "--guard") {
+            ok = integer(options.guardMs);
+        } else if (arg == "--no-server") {
+            options.server = false;
+        } else if (arg == "--wait-go") {
+            options.waitGo = true;
+        } else if (arg == "--start-delay") {
+            ok = integer(options.startDelayMs);
+        } else if (arg == "--reply-delay") {
+            ok = integer(options.replyDelayMs);
+        } else if (arg == "--timeout") {
+            ok = integer(options.timeoutMs);
+        } else if (arg == "--resend-limit") {
+            ok = integer(options.resendLimit);
+        } else if (arg == "--expect") {
+            ok = integer(options.expectPackets);
+        } else if (arg == "--reply-hex") {
+            ok = next(value) && ParseHex(value, options.replyPayload);
+            if (!ok && error.empty())
+                error = "bad hex: " + value;
+        } else if (arg == "--start-length") {
+            ok = number(longValue);
+            options.startLength = static_cast<std::uint32_t>(longValue);
+        } else if (arg == "--silent") {
+            options.silent = true;
+        } else if (arg == "--silent-after-out") {
+            ok = integer(options.silentAfterOut);
+        } else if (arg == "--endless") {
+            options.endless = true;
+        } else if (arg == "--time-factor") {
+            ok = next(value);
+            options.timeFactor = std::atof(value.c_str());
+            if (ok && !(options.timeFactor > 0.0)) {
+                error = "bad time factor: " + value;
+                ok = false;
+            }
+        } else if (arg == "--line-rate") {
+            ok = integer(options.lineRate);
+        } else if (arg == "--hangup-after-in") {
+            ok = number(options.hangupAfterIn);
+        } else if (arg == "--hangup-after-out") {
+            ok = number(options.hangupAfterOut);
+        } else if (arg == "--fault-out") {
+            ok = fault(options.faultOut);
+        } else if (arg == "--fault-in") {
+            ok = fault(options.faultIn);
+        } else if (arg == "--fault") {
+            ok = next(options.randomFault);
+            if (ok && !IsFault(options.randomFault)) {
+                error = "bad fault: " + options.randomFault;
+                ok = false;
+            }
+        } else if (arg == "--rate") {
+            ok = next(value);
+            options.faultRate = std::atof(value.c_str());
+        } else if (arg == "--seed") {
+            ok = number(longValue);
+            options.seed = static_cast<unsigned>(longValue);
+        } else if (arg == "--delay-fault") {
+            ok = integer(options.delayFaultMs);
+        } else if (arg == "--bytewise-gap") {
+            ok = integer(options.bytewiseGapMs);
+        } else if (arg == "--record") {
+            ok = next(options.recordDir);
+        } else if (arg == "--exit-when-done") {
+            options.exitWhenDone = true;
+        } else if (arg == "--hangup-when-done") {
+            options.hangupWhenDone = true;
+        } else {
+            error = "unknown argument: " + arg;
+            ok = false;
+        }
+        if (!ok) {
+            if (error.empty())
+                error = "bad argument: " + arg;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+} // namespace peers

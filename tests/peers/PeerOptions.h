@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace peers {
+
+/// What the simulated line does, from its command line. Durations are in milliseconds of
+/// simulated time; the time factor turns them into real time.
+struct PeerOptions {
+    // The modem.
+    bool modem = false;
+    /// Outcome per dialled number (digits only): CONNECT, BUSY, NOCARRIER, NOANSWER,
+    /// NODIALTONE, ERROR or SILENT.
+    std::map<std::string, std::string> dialOutcomes;
+    std::string defaultOutcome = "CONNECT";
+    std::string connectText = "CONNECT 2400";
+    /// The modem answers commands only while the line runs at this speed; 0 for any.
+    int modemSpeed = 0;
+    int dialDelayMs = 1000;
+    int guardMs = 1000;
+
+    // The registration server.
+    bool server = true;
+    /// Without a modem the server starts when its standard input says "go".
+    bool waitGo = false;
+    int startDelayMs = 1000;
+    int replyDelayMs = 200;
+    /// Silence after which the server asks again (NAK) or resends its reply: longer than the
+    /// program's four seconds of silence inside a frame, shorter than its ten before one.
+    int timeoutMs = 5000;
+    int resendLimit = 8;
+    int expectPackets = 3;
+    std::vector<std::uint8_t> replyPayload;
+    std::uint32_t startLength = 2;
+    bool silent = false;
+    /// The server falls silent after sending this many frames; -1 for never.
+    int silentAfterOut = -1;
+    bool endless = false;
+
+    // The line and its faults.
+    double timeFactor = 1.0;
+    /// Paces both directions at this many bits per second, 10 bits a byte; 0 for no pacing.
+    int lineRate = 0;
+    long hangupAfterIn = -1;
+    long hangupAfterOut = -1;
+    /// Faults by frame number, counted from 1 in each direction: drop, corrupt, duplicate,
+    /// delay, garbage, huge, bytewise, hangup.
+    std::map<int, std::string> faultOut;
+    std::map<int, std::string> faultIn;
+    /// One fault class applied at random to each frame with the given rate.
+    std::string randomFault;
+    double faultRate = 0.0;
+    unsigned seed = 1;
+    int delayFaultMs = 1500;
+    int bytewiseGapMs = 150;
+
+    std::string recordDir;
+    bool exitWhenDone = false;
+    bool hangupWhenDone = false;
+};
+
+/// Parses the arguments; nothing, with the reason in error, when they are wrong.
+std::optional<PeerOptions> ParsePeerOptions(
+    const std::vector<std::string>& args, std::string& error);
+
+const char* PeerUsage();
+
+} // namespace peers

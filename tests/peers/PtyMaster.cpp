@@ -1,0 +1,140 @@
+#include "peers/PtyMaster.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace peers {
+
+namespace {
+
+struct SpeedEntry {
+    speed_t code;
+    int bitsPerSecond;
+};
+
+constexpr SpeedEntry kSpeeds[] = { { B300, 300 }, { B1200, 1200 }, { B2400, 2400 }, { B4800, 4800 },
+    { B9600, 9600 }, { B19200, 19200 }, { B38400, 38400 }, { B57600, 57600 }, { B115200, 115200 } };
+
+} // namespace
+
+PtyMaster::PtyMaster() = default;
+
+PtyMaster::~PtyMaster()
+{
+    HangUp();
+}
+
+bool PtyMaster::Open()
+{
+    HangUp();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return false;
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        const int error = errno;
+        ::close(master);
+        errno = error;
+        return false;
+    }
+    const char* name = ::ptsname(master);
+    const int slave = name ? ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (slave < 0) {
+        const int error = errno;
+        ::close(master);
+        errno = error;
+        return false;
+    }
+    // Raw from the start, so nothing sent before the program configures its side is echoed
+    // or translated.
+    termios tio {};
+    ::tcgetattr(slave, &tio);
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, B2400);
+    ::cfsetospeed(&tio, B2400);
+    ::tcsetattr(slave, TCSANOW, &tio);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    m_master = master;
+    m_slave = slave;
+    m_slavePath = name;
+    return true;
+}
+
+void PtyMaster::HangUp()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_master = -1;
+    m_slave = -1;
+}
+
+int PtyMaster::Read(std::uint8_t* buffer, int maximum, int timeoutMs)
+{
+    if (m_master < 0)
+        return -1;
+    pollfd entry { m_master, POLLIN, 0 };
+    const int ready = ::poll(&entry, 1, timeoutMs);
+    if (ready < 0)
+        return errno == EINTR ? 0 : -1;
+    if (ready == 0)
+        return 0;
+    const ssize_t n = ::read(m_master, buffer, static_cast<std::size_t>(maximum));
+    if (n > 0)
+        return static_cast<int>(n);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return 0;
+    return -1;
+}
+
+int PtyMaster::WriteSome(const std::uint8_t* bytes, int count)
+{
+    if (m_master < 0)
+        return -1;
+    const ssize_t n = ::write(m_master, bytes, static_cast<std::size_t>(count));
+    if (n >= 0)
+        return static_cast<int>(n);
+    return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+}
+
+bool PtyMaster::WriteAll(const std::uint8_t* bytes, int count)
+{
+    int done = 0;
+    while (done < count) {
+        const int n = WriteSome(bytes + done, count - done);
+        if (n < 0)
+            return false;
+        done += n;
+        if (n == 0) {
+            pollfd entry { m_master, POLLOUT, 0 };
+            ::poll(&entry, 1, 50);
+        }
+    }
+    return true;
+}
+
+bool PtyMaster::WriteAll(const std::string& text)
+{
+    return WriteAll(
+        reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
+}
+
+int PtyMaster::SlaveSpeed() const
+{
+    termios tio {};
+    if (m_master < 0 || ::tcgetattr(m_master, &tio) != 0)
+        return 0;
+    const speed_t code = ::cfgetospeed(&tio);
+    for (const SpeedEntry& entry : kSpeeds) {
+        if (entry.code == code)
+            return entry.bitsPerSecond;
+    }
+    return 0;
+}
+
+} // namespace peers

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace peers {
+
+/// The master side of a pseudo-terminal: what the far end of a serial line sees. The slave is
+/// held open as well, so the line stays up while the program under test opens and closes it.
+class PtyMaster {
+public:
+    PtyMaster();
+    ~PtyMaster();
+    PtyMaster(const PtyMaster&) = delete;
+    PtyMaster& operator=(const PtyMaster&) = delete;
+
+    /// Creates the pair, raw, and returns false with errno set when it cannot.
+    bool Open();
+    /// Closes both sides: the program under test sees a hang-up.
+    void HangUp();
+    bool IsOpen() const { return m_master >= 0; }
+
+    const std::string& SlavePath() const { return m_slavePath; }
+    int Fd() const { return m_master; }
+
+    /// Waits up to timeoutMs for input; the count read, 0 when none came, -1 when the line is
+    /// gone.
+    int Read(std::uint8_t* buffer, int maximum, int timeoutMs);
+    /// Writes what the line takes without waiting; the count written, -1 when the line is gone.
+    int WriteSome(const std::uint8_t* bytes, int count);
+    /// Writes everything, waiting as needed; false when the line is gone.
+    bool WriteAll(const std::uint8_t* bytes, int count);
+    bool WriteAll(const std::string& text);
+
+    /// The speed the program under test has set on its side, in bits per second; 0 if unknown.
+    int SlaveSpeed() const;
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_slavePath;
+};
+
+} // namespace peers

@@ -1,0 +1,32 @@
+// brevant-peer: the far end of a serial line for tests and demonstrations. It opens a
+// pseudo-terminal, prints "PTY <slave path>", and plays the modem, the registration server and
+// a fault injector on it until its standard input ends. See PeerUsage for the options.
+
+#include "peers/LinePeer.h"
+#include "peers/PeerOptions.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(peers::PeerUsage(), stdout);
+            return 0;
+        }
+    }
+    std::string error;
+    std::optional<peers::PeerOptions> options = peers::ParsePeerOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "brevant-peer: %s\n%s", error.c_str(), peers::PeerUsage());
+        return 1;
+    }
+    // A reader that went away must not kill the line before its records are written.
+    std::signal(SIGPIPE, SIG_IGN);
+    peers::LinePeer peer(std::move(*options));
+    return peer.Run();
+}

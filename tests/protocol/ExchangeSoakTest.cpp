@@ -1,0 +1,113 @@
+#include "protocol/PacketExchanger.h"
+
+#include "comms/SerialDevice.h"
+#include "peers/PeerProcess.h"
+#include "peers/RegistrationExchange.h"
+#include "peers/ScaledTime.h"
+#include "platform/MessageBox.h"
+#include "support/TempEnv.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using peers::Bytes;
+
+constexpr double kFactor = 0.05;
+constexpr int kExchanges = 200;
+constexpr unsigned kSeed = 20240601;
+const char* const kRate = "0.05";
+
+const Bytes kReply = { 'S', 'E', 'T', 'F', 0, 0, 0, 10, 'L', 'N', 'A', 'M', 5, 'Q', 'u', 'i', 'l',
+    'l', 'H', 'I', 'D', 'F', 0, 0, 0, 4, 'C', 'I', 'T', 'Y' };
+
+// The longest an exchange may take by its own limits: three start reads, six sends of each
+// packet with six reads of its acknowledgement, six reads of the reply, each read at most ten
+// seconds of waiting, a ten-second drain and their pauses.
+constexpr std::int64_t kLongestAllowedMs = (3 + 3 * 6 * 6 + 6) * 22'000;
+
+struct Figures {
+    int completed = 0;
+    int deliveredTwice = 0;
+    int wrongRecords = 0;
+    std::int64_t longestMs = 0;
+};
+
+// Each fault class of the simulated line, hitting each frame with a chance of 1 in 20.
+class ExchangeSoakTest : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { platform::MessageBox::InstallRecorder(); }
+    void TearDown() override { platform::MessageBox::RemoveRecorder(); }
+
+    testsupport::TempEnv m_env;
+};
+
+TEST_P(ExchangeSoakTest, TwoHundredExchangesDeliverEachPacketOnceOrFail)
+{
+    const std::string fault = GetParam();
+    const QString replyHex = QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(kReply.data()), qsizetype(kReply.size())).toHex());
+    const Bytes replyFrame = peers::ServerFrame(Packet::kData, kReply);
+    peers::ScaledTime time(kFactor);
+    Figures figures;
+    for (int run = 0; run < kExchanges; ++run) {
+        peers::RegistrationPackets packets = peers::SampleRegistration();
+        peers::PeerProcess peer({ "--wait-go", "--time-factor", QString::number(kFactor),
+            "--reply-hex", replyHex, "--fault", QString::fromStdString(fault), "--rate", kRate,
+            "--seed", QString::number(kSeed + run) });
+        ASSERT_TRUE(peer.Start());
+        SerialDevice device(peer.SlavePath());
+        ASSERT_EQ(device.Open(), 0);
+        peer.Go();
+        const std::int64_t start = time.Elapsed();
+        const peers::ExchangeOutcome outcome = peers::RunClientExchange(device, packets);
+        figures.longestMs = std::max(figures.longestMs, time.Elapsed() - start);
+        device.Close();
+        peer.Stop();
+
+        const std::vector<Bytes> accepted = peer.Payloads("in-data");
+        const std::vector<Bytes> expected = packets.Payloads();
+        bool twice = accepted.size() > expected.size();
+        bool wrong = false;
+        for (std::size_t i = 0; i < accepted.size(); ++i) {
+            twice = twice || std::count(accepted.begin(), accepted.end(), accepted[i]) > 1;
+            wrong = wrong || i >= expected.size() || accepted[i] != expected[i];
+        }
+        if (outcome.completed) {
+            ++figures.completed;
+            const Bytes reply(outcome.reply.data(), outcome.reply.data() + outcome.reply.length());
+            wrong = wrong || reply != replyFrame || accepted.size() != expected.size();
+        }
+        figures.deliveredTwice += twice ? 1 : 0;
+        figures.wrongRecords += wrong ? 1 : 0;
+        EXPECT_FALSE(wrong) << fault << " run " << run;
+    }
+
+    const double rate = 100.0 * figures.completed / kExchanges;
+    std::printf("[ SOAK     ] %-9s %d of %d exchanges completed (%.1f%%), longest %.1f s, "
+                "delivered twice %d, wrong records %d\n",
+        fault.c_str(), figures.completed, kExchanges, rate, figures.longestMs / 1000.0,
+        figures.deliveredTwice, figures.wrongRecords);
+    RecordProperty("completed", figures.completed);
+    RecordProperty("longest_ms", static_cast<int>(figures.longestMs));
+    EXPECT_EQ(figures.deliveredTwice, 0);
+    EXPECT_EQ(figures.wrongRecords, 0);
+    EXPECT_LE(figures.longestMs, kLongestAllowedMs) << "an exchange outran its own limits";
+    // Faults the protocol recovers from cost time, not the registration.
+    if (fault != "hangup") {
+        EXPECT_GE(figures.completed, kExchanges * 95 / 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ExchangeSoakTest,
+    testing::Values("drop", "corrupt", "duplicate", "delay", "hangup"),
+    [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace

@@ -1,0 +1,269 @@
+#include "reminders/RegFile.h"
+
+#include "record/Field.h"
+#include "support/TempEnv.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+FieldTag Tag(const char* text)
+{
+    return FieldTag(std::string_view(text));
+}
+
+FieldList List(std::initializer_list<std::pair<const char*, const char*>> fields)
+{
+    FieldList list;
+    for (const auto& [tag, value] : fields)
+        list.SetString(Tag(tag), value);
+    return list;
+}
+
+Bytes ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = file.readAll();
+    return Bytes(data.begin(), data.end());
+}
+
+void WriteAll(const QString& path, const Bytes& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+// One record as the file holds it: type and length little-endian, then the body.
+Bytes Record(std::int16_t type, const std::string& body)
+{
+    auto length = static_cast<std::uint16_t>(body.size() + 4);
+    Bytes out(body.size() + 4);
+    out[0] = static_cast<std::uint8_t>(type & 0xFF);
+    out[1] = static_cast<std::uint8_t>(type >> 8);
+    out[2] = static_cast<std::uint8_t>(length & 0xFF);
+    out[3] = static_cast<std::uint8_t>(length >> 8);
+    std::copy(body.begin(), body.end(), out.begin() + 4);
+    return out;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+class RegFileTest : public ::testing::Test {
+protected:
+    testsupport::TempEnv env;
+    QString Path() const { return env.dataHome() + "/Brevant.dat"; }
+};
+
+TEST_F(RegFileTest, FirstRegisterWritesVersionLastProductOneGroupAndTheGeneralFields)
+{
+    RegFile file;
+    EXPECT_TRUE(QFile::exists(Path()));
+    EXPECT_TRUE(ReadAll(Path()).empty());
+    ASSERT_TRUE(file.Load());
+    file.FindOrCreateProduct(Tag("VRMT"), Tag("LDGL"));
+    EXPECT_FALSE(file.IsLastProduct());
+    file.MergeGeneral(List({ { "FNAM", "Ada" }, { "ADD2", "" } }));
+    file.MergeProduct(List({ { "MFGR", "VRMT" }, { "PROD", "LDGL" }, { "VERS", "0550" } }));
+    ASSERT_TRUE(file.Save());
+
+    Bytes expected = Join({
+        Record(2, std::string("\x00\x01", 2)),
+        Record(5, "LDGL" + std::string(16, '\0')),
+        Record(3, "VRMTLDGL"),
+        Record(1, "MFGRVRMT"),
+        Record(1, "PRODLDGL"),
+        Record(1, "VERS0550"),
+        Record(4, ""),
+        Record(1, "FNAMAda"),
+        Record(1, "ADD2"), // an empty value is a record of eight bytes
+    });
+    EXPECT_EQ(ReadAll(Path()), expected);
+}
+
+TEST_F(RegFileTest, TwoProductsShareTheGeneralFieldsAndKnowWhoSavedLast)
+{
+    {
+        RegFile first;
+        first.Load();
+        first.FindOrCreateProduct(Tag("VRMT"), Tag("LDGL"));
+        first.MergeGeneral(List({ { "FNAM", "Ada" }, { "CITY", "Leeds" } }));
+        first.MergeProduct(List({ { "MFGR", "VRMT" }, { "PROD", "LDGL" } }));
+        ASSERT_TRUE(first.Save());
+    }
+    {
+        RegFile second;
+        second.Load();
+        EXPECT_EQ(second.GeneralFields().GetString(Tag("FNAM")), "Ada");
+        second.FindOrCreateProduct(Tag("VRMT"), Tag("ATLS"));
+        EXPECT_FALSE(second.IsLastProduct());
+        second.MergeGeneral(List({ { "FNAM", "Ada" }, { "DAYS", "4" } }));
+        second.MergeProduct(List({ { "MFGR", "VRMT" }, { "PROD", "ATLS" } }));
+        ASSERT_TRUE(second.Save());
+    }
+    RegFile again;
+    again.Load();
+    EXPECT_EQ(again.ProductCount(), 2);
+    EXPECT_EQ(again.GeneralFields().GetString(Tag("CITY")), "Leeds");
+    again.FindOrCreateProduct(Tag("VRMT"), Tag("ATLS"));
+    EXPECT_TRUE(again.IsLastProduct());
+    again.FindOrCreateProduct(Tag("VRMT"), Tag("LDGL"));
+    EXPECT_FALSE(again.IsLastProduct());
+    EXPECT_EQ(again.ProductCount(), 2);
+}
+
+TEST_F(RegFileTest, ProductFoundByTheFirstFourCharactersOfLongerCodes)
+{
+    RegFile file;
+    file.MergeProduct(List({ { "MFGR", "VRMTX-long" }, { "PROD", "LDGL-5.5" }, { "rgit", "x" } }));
+    FieldList* product = file.FindOrCreateProduct(Tag("VRMT"), Tag("LDGL"));
+    EXPECT_EQ(product->GetString(Tag("rgit")), "x");
+    EXPECT_EQ(file.ProductCount(), 1);
+}
+
+TEST_F(RegFileTest, UnknownRecordsAreSkippedAndDamageStopsTheReader)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::string> general; // tags read into the general list
+    };
+    Bytes good = Record(1, "FNAMAda");
+    const Case cases[] = {
+        { "unknown type", Join({ Record(9, "whatever"), good }), { "FNAM" } },
+        { "length below the header", Join({ good, Bytes { 1, 0, 2, 0 }, Record(1, "LNAMLin") }), { "FNAM" } },
+        { "length zero", Join({ good, Bytes { 1, 0, 0, 0, 1, 0 } }), { "FNAM" } },
+        { "negative length", Join({ good, Bytes { 1, 0, 0xFF, 0xFF } }), { "FNAM" } },
+        { "runs past the data", Join({ good, Bytes { 1, 0, 40, 0, 'L', 'N' } }), { "FNAM" } },
+        { "field without a tag", Join({ good, Record(1, "AB"), Record(1, "LNAMLin") }), { "FNAM" } },
+        { "end without start", Join({ Record(4, ""), good }), { "FNAM" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(Path(), c.bytes);
+        RegFile file;
+        ASSERT_TRUE(file.Load());
+        ASSERT_EQ(file.GeneralFields().Count(), static_cast<int>(c.general.size()));
+        for (std::size_t i = 0; i < c.general.size(); ++i)
+            EXPECT_EQ(file.GeneralFields().At(static_cast<int>(i)).GetTag().ToString(), c.general[i]);
+    }
+}
+
+TEST_F(RegFileTest, TruncatedAndRandomFilesNeverCrashAndKeepWhatCameBefore)
+{
+    RegFile model;
+    model.FindOrCreateProduct(Tag("VRMT"), Tag("LDGL"));
+    model.MergeGeneral(List({ { "FNAM", "Ada" }, { "LNAM", "Byron" }, { "CITY", "London" } }));
+    model.MergeProduct(List({ { "MFGR", "VRMT" }, { "PROD", "LDGL" } }));
+    Bytes whole = model.Serialize();
+    // The general records come last: FNAM (11 bytes), LNAM (13) and CITY (14).
+    const std::size_t ends[] = { whole.size() - 27, whole.size() - 14, whole.size() };
+    for (std::size_t n = 0; n <= whole.size(); ++n) {
+        RegFile file(env.root() + "/cut.dat");
+        file.Parse(whole.data(), n);
+        int complete = 0;
+        for (std::size_t end : ends)
+            complete += end <= n ? 1 : 0;
+        EXPECT_EQ(file.GeneralFields().Count(), complete) << "cut at " << n;
+    }
+    std::mt19937 rng(8101);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes random(rng() % 400);
+        for (auto& b : random)
+            b = static_cast<std::uint8_t>(rng() % 8 == 0 ? rng() % 6 : rng());
+        RegFile file(env.root() + "/random.dat");
+        file.Parse(random.data(), random.size());
+    }
+}
+
+TEST_F(RegFileTest, OnlyTheFirstSixtyThousandBytesAreRead)
+{
+    Bytes bytes;
+    while (bytes.size() < 60000 - 12)
+        bytes = Join({ bytes, Record(1, "PADD" + std::string(200, 'p')) });
+    bytes.resize(60000 - 4);
+    bytes = Join({ bytes, Record(1, "LAST" + std::string(20, 'x')) });
+    WriteAll(Path(), bytes);
+    RegFile file;
+    file.Load();
+    EXPECT_EQ(file.GeneralFields().Find(Tag("LAST")), nullptr);
+}
+
+TEST_F(RegFileTest, AReadOnlyFileIsNeverWritten)
+{
+    WriteAll(Path(), Record(1, "FNAMAda"));
+    QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    RegFile file;
+    file.Load();
+    EXPECT_FALSE(file.IsWritable());
+    file.MergeGeneral(List({ { "FNAM", "Changed" } }));
+    EXPECT_FALSE(file.Save());
+    EXPECT_EQ(ReadAll(Path()), Record(1, "FNAMAda"));
+}
+
+TEST_F(RegFileTest, AFileThatVanishedIsNotCreatedAgain)
+{
+    RegFile file;
+    QFile::remove(Path());
+    EXPECT_FALSE(file.Save());
+    EXPECT_FALSE(QFile::exists(Path()));
+}
+
+// Runs in a child process under a file-size limit; the parent checks the file afterwards.
+TEST_F(RegFileTest, ChildSavesUnderAFileSizeLimit)
+{
+    QByteArray target = qgetenv("BREVANT_LIMITED_SAVE");
+    if (target.isEmpty())
+        GTEST_SKIP() << "only run as the child of InterruptedSaveLeavesTheOldFileWhole";
+    std::signal(SIGXFSZ, SIG_IGN);
+    RegFile file(QString::fromLocal8Bit(target));
+    file.Load();
+    for (int i = 0; i < 200; ++i)
+        file.MergeGeneral(List({ { ("F" + std::to_string(1000 + i)).c_str(), std::string(250, 'v').c_str() } }));
+    std::exit(file.Save() ? 3 : 4);
+}
+
+TEST_F(RegFileTest, InterruptedSaveLeavesTheOldFileWhole)
+{
+    QString path = env.root() + "/limited.dat";
+    {
+        RegFile file(path);
+        file.MergeGeneral(List({ { "FNAM", "Ada" }, { "LNAM", "Lovelace" } }));
+        ASSERT_TRUE(file.Save());
+    }
+    Bytes before = ReadAll(path);
+    ASSERT_FALSE(before.empty());
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("BREVANT_LIMITED_SAVE", path);
+    child.setProcessEnvironment(environment);
+    // 4 KiB is far below the 50 KiB the child writes, even when the library buffers.
+    child.start("prlimit", { "--fsize=4096", "--", QCoreApplication::applicationFilePath(),
+                             "--gtest_filter=*ChildSavesUnderAFileSizeLimit" });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 4) << child.readAllStandardOutput().toStdString();
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+} // namespace
