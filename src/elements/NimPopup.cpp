@@ -7,6 +7,7 @@
 #include "script/NimStrStream.h"
 #include "script/NimStringList.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -90,6 +91,17 @@ void NimPopup::mousePressEvent(QMouseEvent* event)
     // The button itself is not pressed, so it sends no command.
     event->accept();
     OpenMenu();
+}
+
+void NimPopup::keyPressEvent(QKeyEvent* event)
+{
+    int key = event->key();
+    if (isEnabled() && (key == Qt::Key_Space || key == Qt::Key_Down || key == Qt::Key_F4)) {
+        event->accept();
+        OpenMenu();
+        return;
+    }
+    NimPushButton::keyPressEvent(event);
 }
 
 void NimPopup::ChoiceMade(int id)

@@ -45,6 +45,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    /// Space, Down and F4 open the menu, so the choices can be made without a mouse.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ChoiceMade(int id);

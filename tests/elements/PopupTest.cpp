@@ -269,6 +269,38 @@ TEST_F(PopupTest, TheKeyboardChoosesInTheMenuAndItsSubMenus)
     }
 }
 
+TEST_F(PopupTest, TheKeyboardOpensTheMenuWithoutSendingTheCommand)
+{
+    NimPopup* popup = MakeCountry();
+    ShowWindow();
+    for (Qt::Key opener : { Qt::Key_Space, Qt::Key_Down, Qt::Key_F4 }) {
+        SCOPED_TRACE(opener);
+        window->events.clear();
+        bool opened = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            opened = popup->Menu()->isVisible();
+            if (opened) {
+                QTest::keyClick(ActiveMenu(), Qt::Key_Down);
+                QTest::keyClick(ActiveMenu(), Qt::Key_Down);
+                QTest::keyClick(ActiveMenu(), Qt::Key_Return);
+            }
+            popup->Menu()->hide();
+        });
+        timer.start(0);
+        popup->setFocus();
+        QTest::keyClick(popup, opener);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(popup->GetText(), "United States");
+        ASSERT_FALSE(ChoiceEvents().empty());
+        EXPECT_EQ(ChoiceEvents().back().param, 2);
+        for (const Event& e : window->events)
+            EXPECT_NE(e.code, popup->GetCommand());
+    }
+}
+
 TEST_F(PopupTest, ClosingWithoutAChoiceChangesNothing)
 {
     NimPopup* popup = MakeCountry("4");
