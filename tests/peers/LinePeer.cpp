@@ -7,9 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include <poll.h>
-#include <unistd.h>
-
 namespace peers {
 
 namespace {
@@ -227,29 +224,15 @@ int LinePeer::Run()
         if (m_serverState == ServerState::AwaitData || m_serverState == ServerState::AwaitReplyAck)
             wake = std::min(wake, m_lastActivity + Scaled(m_options.timeoutMs));
 
-        pollfd fds[2];
-        int count = 0;
-        int lineIndex = -1;
-        int stdinIndex = -1;
-        if (m_pty.IsOpen()) {
-            lineIndex = count;
-            short events = POLLIN;
-            if (!m_out.empty() && m_out.front().due <= Now())
-                events |= POLLOUT;
-            fds[count++] = { m_pty.Fd(), events, 0 };
-        }
-        if (m_stdinOpen) {
-            stdinIndex = count;
-            fds[count++] = { STDIN_FILENO, POLLIN, 0 };
-        }
         const Time left = wake - Now();
         const int timeout = left <= 0 ? 0 : static_cast<int>(std::min<Time>(left + 0.999, 1000));
-        const int ready = ::poll(fds, static_cast<nfds_t>(count), timeout);
-        if (ready < 0 && errno != EINTR)
+        const bool wantWrite = !m_out.empty() && m_out.front().due <= Now();
+        const PtyMaster::Ready ready = m_pty.Wait(timeout, wantWrite, m_stdinOpen);
+        if (ready.failed)
             break;
-        if (ready > 0 && lineIndex >= 0 && (fds[lineIndex].revents & (POLLIN | POLLHUP)))
+        if (ready.line)
             ReadLine();
-        if (ready > 0 && stdinIndex >= 0 && (fds[stdinIndex].revents & (POLLIN | POLLHUP)))
+        if (ready.input)
             ReadCommands();
         if (!m_stdinOpen)
             m_exit = true;
@@ -266,10 +249,9 @@ int LinePeer::Run()
 void LinePeer::ReadCommands()
 {
     char buffer[256];
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) {
-        if (n == 0 || (errno != EINTR && errno != EAGAIN))
-            m_stdinOpen = false;
+    const int n = PtyMaster::ReadInput(buffer, sizeof buffer);
+    if (n < 0) {
+        m_stdinOpen = false;
         return;
     }
     m_stdinLine.append(buffer, static_cast<std::size_t>(n));

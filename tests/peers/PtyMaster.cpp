@@ -137,4 +137,39 @@ int PtyMaster::SlaveSpeed() const
     return 0;
 }
 
+PtyMaster::Ready PtyMaster::Wait(int timeoutMs, bool wantWrite, bool watchInput) const
+{
+    pollfd fds[2];
+    nfds_t count = 0;
+    int lineIndex = -1;
+    int inputIndex = -1;
+    if (m_master >= 0) {
+        lineIndex = static_cast<int>(count);
+        fds[count++] = { m_master, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0 };
+    }
+    if (watchInput) {
+        inputIndex = static_cast<int>(count);
+        fds[count++] = { STDIN_FILENO, POLLIN, 0 };
+    }
+    Ready ready;
+    const int n = ::poll(fds, count, timeoutMs);
+    if (n < 0) {
+        ready.failed = errno != EINTR;
+        return ready;
+    }
+    ready.line = lineIndex >= 0 && (fds[lineIndex].revents & (POLLIN | POLLHUP | POLLERR));
+    ready.input = inputIndex >= 0 && (fds[inputIndex].revents & (POLLIN | POLLHUP | POLLERR));
+    return ready;
+}
+
+int PtyMaster::ReadInput(char* buffer, int size)
+{
+    const ssize_t n = ::read(STDIN_FILENO, buffer, static_cast<std::size_t>(size));
+    if (n > 0)
+        return static_cast<int>(n);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return 0;
+    return -1;
+}
+
 } // namespace peers

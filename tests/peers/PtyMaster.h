@@ -7,6 +7,7 @@ namespace peers {
 
 /// The master side of a pseudo-terminal: what the far end of a serial line sees. The slave is
 /// held open as well, so the line stays up while the program under test opens and closes it.
+/// The one place the simulated line touches the system.
 class PtyMaster {
 public:
     PtyMaster();
@@ -21,7 +22,6 @@ public:
     bool IsOpen() const { return m_master >= 0; }
 
     const std::string& SlavePath() const { return m_slavePath; }
-    int Fd() const { return m_master; }
 
     /// Waits up to timeoutMs for input; the count read, 0 when none came, -1 when the line is
     /// gone.
@@ -34,6 +34,17 @@ public:
 
     /// The speed the program under test has set on its side, in bits per second; 0 if unknown.
     int SlaveSpeed() const;
+
+    struct Ready {
+        bool line = false;
+        bool input = false;
+        bool failed = false;
+    };
+    /// Waits up to timeoutMs until the line has input (or has gone), it can take output when
+    /// asked, or standard input has something when watched.
+    Ready Wait(int timeoutMs, bool wantWrite, bool watchInput) const;
+    /// Reads the peer's own standard input: the count, 0 for nothing yet, -1 at its end.
+    static int ReadInput(char* buffer, int size);
 
 private:
     int m_master = -1;
