@@ -1,5 +1,6 @@
 #include "elements/ButtonArguments.h"
 
+#include "elements/NimWind.h"
 #include "script/NimStrStream.h"
 
 namespace elements {
@@ -24,6 +25,17 @@ std::string ReadButtonCaption(NimStrStream& in, int limit)
         ReadLine(in, caption, limit);
     TrimTrailing(caption);
     return caption;
+}
+
+ButtonHead ReadButtonHead(NimStrStream& in, Position position)
+{
+    ButtonHead head;
+    head.tag = ReadElementTag(in);
+    head.rect = position == Position::Plain ? NimWind::ReadPlainRect(in) : NimWind::ReadRect(in);
+    ReadInt(in, head.controlId);
+    ReadInt(in, head.command);
+    ReadInt(in, head.flags);
+    return head;
 }
 
 } // namespace elements

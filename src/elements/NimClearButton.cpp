@@ -20,14 +20,8 @@ NimClearButton::NimClearButton(NimStrStream& in, NimWind* parent)
     : QWidget(ParentWindow(parent))
     , NimControl(parent)
 {
-    SetTag(elements::ReadElementTag(in));
-    NimRect rect = ReadRect(in);
-    std::int32_t controlId = 0;
-    std::int32_t command = 0;
-    std::int32_t flags = 0;
-    ReadInt(in, controlId);
-    ReadInt(in, command);
-    ReadInt(in, flags);
+    auto [tag, rect, controlId, command, flags] = elements::ReadButtonHead(in);
+    SetTag(tag);
     // The text is read so that the line is used up; the area shows none.
     std::string unused = elements::ReadButtonCaption(in, kTextLimit);
     UnescapeHex(unused);

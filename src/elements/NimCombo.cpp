@@ -25,14 +25,7 @@ NimCombo::NimCombo(
     : QComboBox(ParentWindow(parent))
     , NimControl(parent)
 {
-    FieldTag tag = elements::ReadElementTag(in);
-    NimRect rect = ReadRect(in);
-    std::int32_t controlId = 0;
-    std::int32_t command = 0;
-    std::int32_t flags = 0;
-    ReadInt(in, controlId);
-    ReadInt(in, command);
-    ReadInt(in, flags);
+    auto [tag, rect, controlId, command, flags] = elements::ReadButtonHead(in);
     std::string unused;
     ReadLine(in, unused, kTextLimit);
 

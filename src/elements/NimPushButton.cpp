@@ -53,14 +53,8 @@ NimPushButton::~NimPushButton() = default;
 
 void NimPushButton::ReadArguments(NimStrStream& in)
 {
-    SetTag(elements::ReadElementTag(in));
-    NimRect rect = ReadRect(in);
-    std::int32_t controlId = 0;
-    std::int32_t command = 0;
-    std::int32_t flags = 0;
-    ReadInt(in, controlId);
-    ReadInt(in, command);
-    ReadInt(in, flags);
+    auto [tag, rect, controlId, command, flags] = elements::ReadButtonHead(in);
+    SetTag(tag);
     std::string caption = elements::ReadButtonCaption(in, kCaptionLimit);
     UnescapeHex(caption);
 

@@ -27,14 +27,8 @@ NimStateButton::NimStateButton(NimStrStream& in, NimWind* parent, int kind)
     , NimControl(parent)
     , m_kind(static_cast<std::int16_t>(kind == kRadioButton ? kRadioButton : kCheckBox))
 {
-    SetTag(elements::ReadElementTag(in));
-    NimRect rect = ReadRect(in);
-    std::int32_t controlId = 0;
-    std::int32_t command = 0;
-    std::int32_t flags = 0;
-    ReadInt(in, controlId);
-    ReadInt(in, command);
-    ReadInt(in, flags);
+    auto [tag, rect, controlId, command, flags] = elements::ReadButtonHead(in);
+    SetTag(tag);
     std::string caption = elements::ReadButtonCaption(in, kCaptionLimit);
 
     SetWindow(this);

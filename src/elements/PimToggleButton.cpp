@@ -24,14 +24,8 @@ PimToggleButton::PimToggleButton(NimStrStream& in, NimWind* parent)
     : QAbstractButton(ParentWindow(parent))
     , NimControl(parent)
 {
-    SetTag(elements::ReadElementTag(in));
-    NimRect rect = ReadPlainRect(in);
-    std::int32_t controlId = 0;
-    std::int32_t command = 0;
-    std::int32_t flags = 0;
-    ReadInt(in, controlId);
-    ReadInt(in, command);
-    ReadInt(in, flags);
+    auto [tag, rect, controlId, command, flags] = elements::ReadButtonHead(in, elements::Position::Plain);
+    SetTag(tag);
     std::string word;
     ReadWord(in, word, kWordLimit);
     std::string caption = elements::ReadButtonCaption(in, kCaptionLimit);
