@@ -1,5 +1,6 @@
 #include "elements/NimBox.h"
 
+#include "elements/ButtonArguments.h"
 #include "platform/Ansi.h"
 #include "script/NimStrStream.h"
 
@@ -15,13 +16,6 @@ QWidget* ParentWindow(NimWind* parent)
     return parent ? parent->Window() : nullptr;
 }
 
-// The caption starts at its first visible character on the same line; skipping line ends
-// too would take the next keyword line for an empty caption.
-void SkipBlanks(NimStrStream& in)
-{
-    while (in.Peek() == ' ' || in.Peek() == '\t')
-        in.Get();
-}
 
 } // namespace
 
@@ -29,17 +23,12 @@ NimBox::NimBox(NimStrStream& in, NimWind* parent)
     : QGroupBox(ParentWindow(parent))
     , NimWind(parent)
 {
-    SkipWhite(in);
-    std::string tagText;
-    if (ReadTagText(in, tagText))
-        SetTag(FieldTag(tagText));
+    SetTag(elements::ReadElementTag(in));
     NimRect rect = ReadRect(in);
     std::int32_t flags = 0;
     ReadInt(in, flags);
-    SkipBlanks(in);
-    std::string caption;
-    ReadLine(in, caption, kCaptionLimit);
-    TrimTrailing(caption);
+    // Only blanks are skipped: an empty text must not take the next script line.
+    std::string caption = elements::ReadButtonCaption(in, kCaptionLimit);
     UnescapeHex(caption);
     if (!caption.empty() && caption.front() == '_')
         caption.clear();

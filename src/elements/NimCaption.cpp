@@ -1,5 +1,6 @@
 #include "elements/NimCaption.h"
 
+#include "elements/ButtonArguments.h"
 #include "script/NimFont.h"
 #include "script/NimStrStream.h"
 
@@ -18,29 +19,16 @@ QWidget* ParentWindow(NimWind* parent)
     return parent ? parent->Window() : nullptr;
 }
 
-// The text starts at its first visible character on the same line; skipping line ends too
-// would take the next keyword line for an empty caption.
-void SkipBlanks(NimStrStream& in)
-{
-    while (in.Peek() == ' ' || in.Peek() == '\t')
-        in.Get();
-}
-
 } // namespace
 
 NimCaption::NimCaption(NimStrStream& in, NimWind* parent)
     : QLabel(ParentWindow(parent))
     , NimWind(parent)
 {
-    SkipWhite(in);
-    std::string tagText;
-    if (ReadTagText(in, tagText))
-        SetTag(FieldTag(tagText));
+    SetTag(elements::ReadElementTag(in));
     NimRect rect = ReadRect(in);
-    SkipBlanks(in);
-    std::string text;
-    ReadLine(in, text, kTextLimit);
-    TrimTrailing(text);
+    // Only blanks are skipped: an empty text must not take the next script line.
+    std::string text = elements::ReadButtonCaption(in, kTextLimit);
     UnescapeHex(text);
 
     // Static text shows its characters as they are, markup included, and wraps at words.
