@@ -41,15 +41,9 @@ NimBasicWindow::~NimBasicWindow() = default;
 void NimBasicWindow::Attach(
     NimWind* parent, const FieldTag& tag, const NimRect& rect, int controlId)
 {
-    SetTag(tag);
     if (parent)
         parent->AddChild(this);
-    SetWindow(this);
-    SetControlID(controlId);
-    SetBounds(rect);
-    // Without a parent window showing it would open a window of its own.
-    if (parentWidget())
-        show();
+    PlaceWindow(this, tag, rect, controlId);
 }
 
 void NimBasicWindow::mousePressEvent(QMouseEvent* event)

@@ -56,13 +56,7 @@ void NimCombo::Build(const FieldTag& tag, const NimRect& rect, int controlId, bo
     // Only the user's choices: the program's own selections announce nothing here.
     connect(this, &QComboBox::activated, this, [this](int index) { ChoiceMade(index); });
 
-    SetTag(tag);
-    SetWindow(this);
-    SetControlID(controlId);
-    SetBounds(rect);
-    // Without a parent window showing it would open a window of its own.
-    if (parentWidget())
-        show();
+    PlaceWindow(this, tag, rect, controlId);
 }
 
 void NimCombo::FillFromList(const NimStringList* list)

@@ -162,15 +162,9 @@ void NimEdit::Build(NimWind* parent, const FieldTag& tag, const NimRect& rect, i
         editor->setProperty(kGroupStartProperty, true);
     }
 
-    SetTag(tag);
     if (parent)
         parent->AddChild(this);
-    SetWindow(this);
-    SetControlID(controlId);
-    SetBounds(rect);
-    // Without a parent window showing it would open a window of its own.
-    if (parentWidget())
-        show();
+    PlaceWindow(this, tag, rect, controlId);
 }
 
 void NimEdit::SetBounds(const NimRect& rect)

@@ -80,6 +80,17 @@ void SelectInPlainEdit(QPlainTextEdit& edit, int start, int end)
 
 NimWind::NimWind() = default;
 
+void NimWind::PlaceWindow(QWidget* window, const FieldTag& tag, const NimRect& rect, int controlId)
+{
+    SetTag(tag);
+    SetWindow(window);
+    SetControlID(controlId);
+    SetBounds(rect);
+    // Without a parent window showing it would open a window of its own.
+    if (window && window->parentWidget())
+        window->show();
+}
+
 NimWind::NimWind(NimWind* parent)
 {
     if (parent)

@@ -137,6 +137,9 @@ protected:
 
     /// Set by the concrete class once its widget exists.
     void SetWindow(QWidget* window) { m_window = window; }
+    /// Takes the widget as this element's window, tagged, numbered and placed, and shows it
+    /// when it sits in a parent window.
+    void PlaceWindow(QWidget* window, const FieldTag& tag, const NimRect& rect, int controlId);
 
 private:
     QWidget* m_window = nullptr;

@@ -20,16 +20,7 @@ namespace {
 
 using namespace elementtest;
 
-/// A window element that keeps every event that reaches it.
-class RecordingWindow : public TestWindow {
-public:
-    int HandleEvent(NimWind* source, int code, std::intptr_t param) override
-    {
-        events.push_back({ "window", source, code, param });
-        return 0;
-    }
-    std::vector<Event> events;
-};
+using RecordingWindow = EventWindow;
 
 NimEdit* MakeEdit(NimWind* parent, const std::string& line, std::uint32_t defaultFlags = 0,
     bool groupStart = false)

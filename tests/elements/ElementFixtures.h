@@ -4,6 +4,8 @@
 #include "elements/DialerControl.h"
 #include "elements/NimControl.h"
 #include "elements/NimWind.h"
+#include "script/NimStrStream.h"
+#include "script/NimStringList.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,5 +149,23 @@ public:
     void EnableDialer(bool on) override { calls.push_back(on); }
     std::vector<bool> calls;
 };
+
+/// A window element that keeps every event that reaches it.
+class EventWindow : public TestWindow {
+public:
+    int HandleEvent(NimWind* source, int code, std::intptr_t param) override
+    {
+        events.push_back({ "window", source, code, param });
+        return 0;
+    }
+    std::vector<Event> events;
+};
+
+/// A list as LIST reads it; text stands after the keyword.
+inline std::unique_ptr<NimStringList> ReadList(const std::string& text)
+{
+    NimStrStream in(text);
+    return std::make_unique<NimStringList>(in);
+}
 
 } // namespace elementtest

@@ -24,21 +24,7 @@ namespace {
 using namespace elementtest;
 using platform::MessageBox;
 
-class RecordingWindow : public TestWindow {
-public:
-    int HandleEvent(NimWind* source, int code, std::intptr_t param) override
-    {
-        events.push_back({ "window", source, code, param });
-        return 0;
-    }
-    std::vector<Event> events;
-};
-
-std::unique_ptr<NimStringList> ReadList(const std::string& text)
-{
-    NimStrStream in(text);
-    return std::make_unique<NimStringList>(in);
-}
+using RecordingWindow = EventWindow;
 
 // Shaped like the shipped list: the empty item, the main countries, then groups.
 constexpr const char* kCountry = "Country\n"
