@@ -5,6 +5,7 @@
 #include "platform/EventPump.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
+#include "platform/VendorSettings.h"
 #include "script/NimStringTable.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@ bool cancelRequested = false;
 
 namespace {
 
-// Ours alone: a vendor sets its own under kDescrambleKeySetting, and the stored lines of the
-// logon script must be scrambled with the same key.
+// The vendor file carries the key; this copy of its value serves a build that has none. The
+// stored lines of the logon script are scrambled with the same key.
 constexpr std::string_view kDefaultDescrambleKey = "Vm3rK0tB";
 constexpr int kTossChunk = 100;
 
@@ -337,7 +338,8 @@ void SetIdleCallback(void (*function)(void* window), void* window)
 
 void DescrambleLine(std::string& text)
 {
-    std::string key = platform::Profile::ReadString(kDescrambleKeySetting, kDefaultDescrambleKey);
+    std::string key =
+        platform::VendorSettings::Read(kDescrambleKeySetting, kDefaultDescrambleKey);
     if (key.empty())
         key = kDefaultDescrambleKey;
     std::size_t k = 0;

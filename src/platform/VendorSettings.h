@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// Values that belong to the vendor who ships the product (addresses, numbers, the network
+/// logon). The edition carries them in its resource ":/vendor.ini"; a key of the same name in
+/// the user's profile wins, so an administrator can change one without a rebuild.
+class VendorSettings {
+public:
+    /// Keys are "Section/Key"; the text is in the ANSI code page.
+    static std::string Read(std::string_view key, std::string_view fallback = {});
+    static bool Contains(std::string_view key);
+};
+
+/// The edition the running program was built as, from its resources.
+enum class Edition { International, UnitedStates };
+Edition CurrentEdition();
+
+} // namespace platform
