@@ -246,23 +246,70 @@ int CommDevice::ElapsedSeconds() const
     return static_cast<int>(m_timer.ElapsedSeconds());
 }
 
+namespace {
+
+// Lines of the logon script whose values belong to the vendor: a setting of that name, when
+// there is one, stands in for the stored line.
+struct VendorLine {
+    std::int16_t line;
+    std::string_view key;
+    bool secret;
+};
+
+constexpr std::int16_t kLogonScript = 803;
+constexpr VendorLine kVendorLines[] = {
+    { 2, "X25/NetworkUser", true },
+    { 3, "X25/Password", true },
+    { 9, "X25/ServerAddress", false },
+};
+
+const VendorLine* FindVendorLine(std::int16_t resourceId, std::int16_t line)
+{
+    if (resourceId != kLogonScript)
+        return nullptr;
+    for (const VendorLine& vendor : kVendorLines) {
+        if (vendor.line == line)
+            return &vendor;
+    }
+    return nullptr;
+}
+
+// One line makes one command: a setting or a descrambled value that carries a line break of
+// its own must not put a second command on the line.
+void CutAtLineBreak(std::string& text)
+{
+    const std::size_t end = text.find_first_of(std::string_view("\r\n\0", 3));
+    if (end == std::string::npos)
+        return;
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\0');
+    text.resize(end);
+}
+
+} // namespace
+
 int CommDevice::SendIndirect(
     std::int16_t resourceId, std::int16_t line, char terminator, bool descramble)
 {
-    std::string text = GetCStringInd(resourceId, line);
+    const VendorLine* vendor = FindVendorLine(resourceId, line);
+    std::string text = vendor && platform::VendorSettings::Contains(vendor->key)
+        ? platform::VendorSettings::Read(vendor->key)
+        : GetCStringInd(resourceId, line);
+    CutAtLineBreak(text);
     if (text.size() > kMaxNameLength)
         text.resize(kMaxNameLength);
-    // A scrambled line holds a secret: its stored form stays out of the log and its plain
-    // form out of the dump.
+    // A scrambled line holds a secret, and so do the identity and its password however they
+    // are stored: the stored form stays out of the log and the plain form out of the dump.
+    const bool secret = descramble || (vendor && vendor->secret);
     Log(Format("Got the indirect string (%hd,%hd)=%s of len %ld", resourceId, line,
-        descramble ? "(hidden)" : text.c_str(), static_cast<long>(text.size())));
+        secret ? "(hidden)" : text.c_str(), static_cast<long>(text.size())));
     if (descramble)
         DescrambleLine(text);
+    CutAtLineBreak(text);
     if (text.empty())
         return 0;
     if (terminator != 0)
         text.push_back(terminator);
-    const bool wasMasking = std::exchange(m_maskSends, descramble);
+    const bool wasMasking = std::exchange(m_maskSends, secret);
     const int status = Send(text.data(), static_cast<int>(text.size()));
     m_maskSends = wasMasking;
     std::fill(text.begin(), text.end(), '\0');

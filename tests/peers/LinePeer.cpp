@@ -177,7 +177,9 @@ int LinePeer::Run()
     m_lastActivity = Now();
     if (m_options.hangupAfterIn == 0)
         HangUp("after 0 bytes in");
-    if (!m_options.modem && m_options.server && !m_options.waitGo)
+    if (!m_options.modem && m_options.pad)
+        StartPad();
+    else if (!m_options.modem && m_options.server && !m_options.waitGo)
         StartServer();
 
     while (!m_exit) {
@@ -192,6 +194,10 @@ int LinePeer::Run()
             m_modemState = ModemState::Command;
             Record("modem escape");
             ModemReply("OK", 0);
+        }
+        if (m_callDue && now >= *m_callDue) {
+            m_callDue.reset();
+            ConnectCall();
         }
         if (m_startDue && now >= *m_startDue) {
             m_startDue.reset();
@@ -213,7 +219,8 @@ int LinePeer::Run()
         ReleaseIn();
 
         Time wake = now + 1000;
-        for (const std::optional<Time>& due : { m_dialDue, m_escapeDue, m_startDue, m_replyDue }) {
+        for (const std::optional<Time>& due :
+            { m_dialDue, m_escapeDue, m_callDue, m_startDue, m_replyDue }) {
             if (due)
                 wake = std::min(wake, *due);
         }
@@ -356,7 +363,7 @@ void LinePeer::HandleByte(std::uint8_t byte)
     if (m_options.modem)
         ModemByte(byte);
     else
-        ServerByte(byte);
+        OnlineByte(byte);
     if (m_options.hangupAfterIn > 0 && m_inReleased >= m_options.hangupAfterIn)
         HangUp("after " + std::to_string(m_inReleased) + " bytes in");
 }
@@ -391,10 +398,10 @@ void LinePeer::ModemByte(std::uint8_t byte)
             return;
         }
         for (; m_pendingPlus > 0; --m_pendingPlus)
-            ServerByte('+');
+            OnlineByte('+');
         m_escapeDue.reset();
         m_lastInTime = now;
-        ServerByte(byte);
+        OnlineByte(byte);
         return;
     }
     m_lastInTime = now;
@@ -464,6 +471,10 @@ void LinePeer::ModemLine(const std::string& line)
             if (m_callUp) {
                 m_callUp = false;
                 m_serverState = ServerState::Off;
+                if (m_padState != PadState::Off) {
+                    m_padState = PadState::Off;
+                    m_callDue.reset();
+                }
                 Record("modem on-hook");
             }
             break;
@@ -525,7 +536,9 @@ void LinePeer::FinishDial()
         m_modemState = ModemState::Online;
         m_callUp = true;
         m_lastInTime = Now();
-        if (m_options.server)
+        if (m_options.pad)
+            StartPad();
+        else if (m_options.server)
             StartServer();
     } else if (outcome == "BUSY") {
         ModemReply("BUSY", 7);
@@ -540,6 +553,112 @@ void LinePeer::FinishDial()
     } else {
         Record("modem silent");
     }
+}
+
+void LinePeer::OnlineByte(std::uint8_t byte)
+{
+    if (m_padState == PadState::Off || m_padState == PadState::Connected)
+        ServerByte(byte);
+    else
+        PadByte(byte);
+}
+
+void LinePeer::StartPad()
+{
+    Record("pad start");
+    m_padState = PadState::Asleep;
+    m_padLine.clear();
+}
+
+void LinePeer::PadByte(std::uint8_t byte)
+{
+    // The PAD does not echo: what the program types, secrets included, never comes back.
+    if (byte == '\r') {
+        PadLine(std::exchange(m_padLine, {}));
+    } else if (byte != '\n' && m_padLine.size() < kMaxCommandLine) {
+        m_padLine.push_back(static_cast<char>(byte));
+    }
+}
+
+void LinePeer::PadLine(const std::string& line)
+{
+    Record("pad-in " + Printable(line));
+    switch (m_padState) {
+    case PadState::Asleep:
+        if (!line.empty() && line.find_first_not_of('.') == std::string::npos) {
+            m_padState = PadState::AwaitIdentity;
+            PadAnswer("banner", "\r\n" + m_options.padBanner + "\r\n");
+        }
+        return;
+    case PadState::AwaitIdentity:
+        if (line.rfind("NUI ", 0) != 0) {
+            PadAnswer(nullptr, "\r\nERR\r\n");
+        } else if (line.substr(4) == m_options.padIdentity) {
+            m_padState = PadState::AwaitPassword;
+            PadAnswer("prompt", "\r\nNUI password: ");
+        } else {
+            Record("pad-refused identity");
+            PadAnswer(nullptr, "\r\nERR NUI UNKNOWN\r\n");
+        }
+        return;
+    case PadState::AwaitPassword:
+        if (line == m_options.padPassword) {
+            m_padState = PadState::Active;
+            PadAnswer("active", "\r\nNUI active\r\n");
+        } else {
+            // A wrong password starts the identification again, as a real PAD does.
+            Record("pad-refused password");
+            m_padState = PadState::AwaitIdentity;
+            PadAnswer(nullptr, "\r\nERR NUI REFUSED\r\n");
+        }
+        return;
+    case PadState::Active:
+        if (line.rfind("PROF ", 0) == 0 || line.rfind("SET ", 0) == 0) {
+            Record("pad-param " + Printable(line));
+            PadAnswer(nullptr, "\r\n" + Printable(line) + " OK\r\n");
+        } else if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+            PadCall(line);
+        } else {
+            PadAnswer(nullptr, "\r\nERR\r\n");
+        }
+        return;
+    case PadState::Off:
+    case PadState::Calling:
+    case PadState::Connected:
+        return;
+    }
+}
+
+void LinePeer::PadCall(const std::string& address)
+{
+    if (address != m_options.padAddress) {
+        // Clear indication: the number is not obtainable.
+        Record("pad-call " + address + " cleared");
+        PadAnswer(nullptr, "\r\nCLR NP\r\n");
+        return;
+    }
+    Record("pad-call " + address);
+    m_padState = PadState::Calling;
+    m_callDue = Now() + Scaled(m_options.padCallDelayMs);
+}
+
+void LinePeer::ConnectCall()
+{
+    m_padState = PadState::Connected;
+    PadAnswer("connected", "\r\n" + m_options.padAddress + " connected\r\n");
+    Record("pad handover");
+    if (m_options.server)
+        StartServer();
+}
+
+void LinePeer::PadAnswer(const char* what, const std::string& text)
+{
+    if (what && m_options.padOmit.count(what) != 0) {
+        Record(std::string("pad-omitted ") + what);
+        return;
+    }
+    Record("pad-out " + Printable(text));
+    QueueOut(Bytes(text.begin(), text.end()), Now(), 0);
 }
 
 void LinePeer::StartServer()

@@ -13,8 +13,9 @@
 
 namespace peers {
 
-/// The far end of the line on one pseudo-terminal: a Hayes modem, the registration server
-/// behind it, and a fault injector between the two and the line. Single-threaded: one loop
+/// The far end of the line on one pseudo-terminal: a Hayes modem, the X.28 PAD of a packet
+/// network, the registration server behind them, and a fault injector between the server and
+/// the line. Single-threaded: one loop
 /// polls the line and standard input and runs whatever falls due.
 class LinePeer {
 public:
@@ -32,6 +33,7 @@ private:
 
     enum class ModemState { Command, Dialing, Online };
     enum class ServerState { Off, Starting, AwaitData, Replying, AwaitReplyAck, Done };
+    enum class PadState { Off, Asleep, AwaitIdentity, AwaitPassword, Active, Calling, Connected };
 
     struct Timed {
         std::uint8_t byte;
@@ -56,6 +58,15 @@ private:
     void ModemLine(const std::string& line);
     void ModemReply(const std::string& words, int code);
     void FinishDial();
+
+    // The PAD.
+    void OnlineByte(std::uint8_t byte);
+    void StartPad();
+    void PadByte(std::uint8_t byte);
+    void PadLine(const std::string& line);
+    void PadCall(const std::string& address);
+    void ConnectCall();
+    void PadAnswer(const char* what, const std::string& text);
 
     // The registration server.
     void StartServer();
@@ -101,6 +112,10 @@ private:
     int m_pendingPlus = 0;
     Time m_lastInTime = -1e18;
     std::optional<Time> m_escapeDue;
+
+    PadState m_padState = PadState::Off;
+    std::string m_padLine;
+    std::optional<Time> m_callDue;
 
     ServerState m_serverState = ServerState::Off;
     std::optional<Time> m_startDue;

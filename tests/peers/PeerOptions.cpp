@@ -48,16 +48,37 @@ bool IsFault(const std::string& kind)
     return false;
 }
 
+bool IsPadAnswer(const std::string& what)
+{
+    for (const char* known : { "banner", "prompt", "active", "connected" }) {
+        if (what == known)
+            return true;
+    }
+    return false;
+}
+
+bool IsDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 } // namespace
 
 const char* PeerUsage()
 {
     return "brevant-peer: a simulated modem line on a pseudo-terminal\n"
            "Prints \"PTY <slave path>\" first; exits when its standard input ends.\n"
-           "  --modem                 answer AT commands; the server starts after CONNECT\n"
+           "  --modem                 answer AT commands; the server (or the PAD) starts after\n"
+           "                          CONNECT\n"
            "  --dial NUMBER=OUTCOME   CONNECT BUSY NOCARRIER NOANSWER NODIALTONE ERROR SILENT\n"
            "  --dial-default OUTCOME  --connect-text TEXT  --modem-speed BPS\n"
            "  --dial-delay MS  --guard MS\n"
+           "  --pad                   after CONNECT (at once without --modem) play the X.28\n"
+           "                          PAD: dots, NUI, password, PROF and SET, then the call;\n"
+           "                          the server starts once the call is connected\n"
+           "  --pad-banner TEXT  --pad-nui ID  --pad-password TEXT  --pad-address DIGITS\n"
+           "  --pad-omit WHAT         leave out one answer: banner prompt active connected\n"
+           "  --pad-call-delay MS     time the network takes to connect the call\n"
            "  --no-server  --wait-go  --start-delay MS  --reply-delay MS  --timeout MS\n"
            "  --resend-limit N  --expect N  --reply-hex HEX  --start-length L\n"
            "  --silent  --silent-after-out N  --endless\n"
@@ -137,6 +158,30 @@ std::optional<PeerOptions> ParsePeerOptions(
             ok = integer(options.dialDelayMs);
         } else if (arg == "--guard") {
             ok = integer(options.guardMs);
+        } else if (arg == "--pad") {
+            options.pad = true;
+        } else if (arg == "--pad-banner") {
+            ok = next(options.padBanner);
+        } else if (arg == "--pad-nui") {
+            ok = next(options.padIdentity);
+        } else if (arg == "--pad-password") {
+            ok = next(options.padPassword);
+        } else if (arg == "--pad-address") {
+            ok = next(options.padAddress);
+            if (ok && !IsDigits(options.padAddress)) {
+                error = "bad address: " + options.padAddress;
+                ok = false;
+            }
+        } else if (arg == "--pad-omit") {
+            ok = next(value);
+            if (ok && !IsPadAnswer(value)) {
+                error = "bad answer to omit: " + value;
+                ok = false;
+            }
+            if (ok)
+                options.padOmit.insert(value);
+        } else if (arg == "--pad-call-delay") {
+            ok = integer(options.padCallDelayMs);
         } else if (arg == "--no-server") {
             options.server = false;
         } else if (arg == "--wait-go") {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,19 @@ struct PeerOptions {
     int modemSpeed = 0;
     int dialDelayMs = 1000;
     int guardMs = 1000;
+
+    // The X.28 PAD of the packet network, between the modem's CONNECT and the server.
+    bool pad = false;
+    /// The greeting that answers the wake-up dots.
+    std::string padBanner = "SITA NETWORK";
+    std::string padIdentity = "46V81Q07";
+    std::string padPassword = "73R25N94";
+    std::string padAddress = "311061755014";
+    /// Answers the PAD leaves out, though it goes on as if it had sent them: banner, prompt,
+    /// active, connected.
+    std::set<std::string> padOmit;
+    /// How long the network takes to connect a call before the PAD says so.
+    int padCallDelayMs = 0;
 
     // The registration server.
     bool server = true;

@@ -1,0 +1,115 @@
+#include "comms/X25.h"
+
+#include "comms/CommDevice.h"
+#include "comms/HayesDevice.h"
+#include "script/NimStringTable.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace {
+
+// The logon script: one item a line, counted from 1.
+constexpr int kScript = 803;
+constexpr std::int16_t kNuiCommandLine = 1;
+constexpr std::int16_t kNetworkUserLine = 2;
+constexpr std::int16_t kPasswordLine = 3;
+constexpr std::int16_t kProfileLine = 4;
+constexpr std::int16_t kFirstParameterLine = 5;
+constexpr std::int16_t kSecondParameterLine = 6;
+constexpr std::int16_t kServerAddressLine = 9;
+constexpr std::int16_t kWakeUpLine = 10;
+constexpr std::int16_t kBannerLine = 15;
+constexpr std::int16_t kPasswordPromptLine = 16;
+constexpr std::int16_t kConnectedLine = 17;
+constexpr std::int16_t kActiveLine = 18;
+
+constexpr char kCarriageReturn = 13;
+constexpr char kSpace = 32;
+
+// Limits in hundredths of a second; the settle empties the line once the text has come.
+constexpr int kAnswerLimit = 300;
+constexpr int kCallLimit = 1200;
+constexpr int kSettle = 10;
+constexpr int kDiscardInterval = 1;
+constexpr int kDiscardLimit = 100;
+
+// A send that was cancelled or lost the line ends the logon: what follows would go nowhere,
+// or to a network the user has just left.
+bool SendLine(CommDevice& device, std::int16_t line, char terminator, bool descramble = false)
+{
+    return device.SendIndirect(kScript, line, terminator, descramble) == 0 && !device.IsCancelled();
+}
+
+bool AwaitLine(CommDevice& device, std::int16_t line, int limit)
+{
+    return device.WaitForString(GetCStringInd(kScript, line), limit, kSettle) == 0;
+}
+
+} // namespace
+
+X25::X25(CommDevice* device)
+    : m_device(device)
+{
+}
+
+void X25::Clear()
+{
+    m_device = nullptr;
+}
+
+X25::~X25() = default;
+
+int X25::Logon()
+{
+    if (!m_device)
+        return 0;
+    CommDevice& device = *m_device;
+    device.Log("Starting X25 logon");
+    // Only a modem knows whether its call is up; on any other line there is no call to log on
+    // over.
+    const auto* modem = dynamic_cast<const HayesDevice*>(m_device);
+    if (!modem || modem->IsConnected() == 0)
+        return 0;
+    device.Log("Modem ConnectStat is true");
+    device.ShowTrace("Connected - Starting X25 Login");
+
+    if (!SendLine(device, kWakeUpLine, kCarriageReturn))
+        return kLogonFailed;
+    device.Log("Dots are sent");
+    DelayTenths(20);
+    if (!AwaitLine(device, kBannerLine, kAnswerLimit))
+        return kLogonFailed;
+    device.Log("Waiting for response");
+    device.ShowTrace("Got Net Logon String");
+    DelayTenths(20);
+
+    if (!SendLine(device, kNuiCommandLine, kSpace)
+        || !SendLine(device, kNetworkUserLine, kCarriageReturn, true))
+        return kLogonFailed;
+    device.ShowTrace("Sending NUI's");
+    DelayTenths(10);
+    if (!AwaitLine(device, kPasswordPromptLine, kAnswerLimit))
+        return kLogonFailed;
+    if (!SendLine(device, kPasswordLine, kCarriageReturn, true))
+        return kLogonFailed;
+    if (!AwaitLine(device, kActiveLine, kAnswerLimit))
+        return kLogonFailed;
+
+    // The PAD's answers to its parameters say nothing the logon needs: they are thrown away.
+    for (const std::int16_t line : { kProfileLine, kFirstParameterLine, kSecondParameterLine }) {
+        if (!SendLine(device, line, kCarriageReturn))
+            return kLogonFailed;
+        DelayTenths(5);
+        device.TossInput(kDiscardInterval, kDiscardLimit);
+    }
+
+    if (!SendLine(device, kServerAddressLine, kCarriageReturn))
+        return kLogonFailed;
+    device.ShowTrace("Waiting for Final X25 Connected Msg");
+    DelayTenths(10);
+    if (!AwaitLine(device, kConnectedLine, kCallLimit))
+        return kLogonFailed;
+    device.ShowTrace("X25 Connected");
+    return 0;
+}
