@@ -1,6 +1,7 @@
 #include "app/WizardHost.h"
 
 #include "app/RegWind.h"
+#include "comms/CtryDialerWind.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/MethodPage.h"
@@ -207,6 +208,11 @@ NimWind* WizardHost::CreatePopup(NimStrStream& in, PageScriptMgr& mgr, const Nim
 NimWind* WizardHost::CreateCombo(NimStrStream& in, PageScriptMgr& mgr, const NimStringList* list)
 {
     return new NimCombo(in, mgr.CurrentContainer(), list, PageScriptMgr::DefaultFlags());
+}
+
+NimWind* WizardHost::CreateCountryDialer(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return new CtryDialerWind(in, mgr.CurrentContainer());
 }
 
 NimWind* WizardHost::CreateDataHolder(NimStrStream& in, PageScriptMgr& mgr)

@@ -42,6 +42,7 @@ public:
     NimWind* CreateEdit(NimStrStream& in, PageScriptMgr& mgr, bool groupStart) override;
     NimWind* CreatePopup(NimStrStream& in, PageScriptMgr& mgr, const NimStringList& list) override;
     NimWind* CreateCombo(NimStrStream& in, PageScriptMgr& mgr, const NimStringList* list) override;
+    NimWind* CreateCountryDialer(NimStrStream& in, PageScriptMgr& mgr) override;
     NimWind* CreateDataHolder(NimStrStream& in, PageScriptMgr& mgr) override;
     NimWind* CreateClearButton(NimStrStream& in, PageScriptMgr& mgr) override;
     NimWind* CreateHorizRule(NimStrStream& in, PageScriptMgr& mgr) override;
