@@ -1,0 +1,386 @@
+#include "channels/CPrintMeView.h"
+
+#include "channels/FieldText.h"
+#include "elements/CDibWnd.h"
+#include "platform/Ansi.h"
+#include "platform/MessageBox.h"
+#include "platform/PrintDialog.h"
+#include "platform/Resources.h"
+#include "record/Field.h"
+#include "record/FieldList.h"
+#include "record/FieldTag.h"
+#include "script/NimStringTable.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QRect>
+#include <QRectF>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace channels {
+
+namespace {
+
+CPrintMeView* g_current = nullptr;
+
+constexpr const char* kTable = "PRVW";
+constexpr int kPostageEntry = 1;
+constexpr int kFoldEntry = 2;
+constexpr int kTapeEntry = 3;
+constexpr int kFaxLine1Entry = 4;
+constexpr int kFaxLine2Entry = 5;
+constexpr int kFaxLine3Entry = 6;
+constexpr int kNotFinishedEntry = 7;
+constexpr int kNotStartedEntry = 61702;
+
+constexpr int kReturnAddressResource = 2028;
+constexpr int kPostageResource = 2029;
+constexpr int kFoldResource = 2030;
+constexpr int kTapeResource = 2031;
+constexpr int kTopTapeIcon = 2039;
+constexpr int kSideTapeIcon = 2040;
+constexpr int kBitmapResource = 2027;
+constexpr QRect kBitmapWindowGeometry { 0, 0, 582, 529 };
+
+constexpr const char* kDefaultReturnAddress
+    = "Verimont Registration\nPO Box 4471\nCambridge MA 02139";
+constexpr const char* kDefaultFaxNumberText = "1-206-555-0177";
+
+constexpr int kFormWeight = 800;
+constexpr qreal kAddressPoints = 12;
+constexpr int kAddressWeight = 800;
+constexpr qreal kTapePoints = 7;
+constexpr int kTapeWeight = 600;
+
+constexpr int kFaxFirstLine = 100;
+constexpr int kFaxLinesPerColumn = 49;
+constexpr int kCardFirstLine = 370;
+constexpr int kCardLinesPerColumn = 34;
+constexpr int kFaxNoticeCentre = 420;
+constexpr int kFaxNoticeTops[] = { 30, 48, 66 };
+constexpr int kColumnWidth = 250;
+constexpr int kRowHeight = 18;
+constexpr int kColumnChars = 16;
+
+constexpr int kFoldLines[] = { 366, 732 };
+constexpr int kFoldMarkLength = 50;
+constexpr int kPageRight = 850;
+constexpr int kFoldLabelDrop = 5;
+constexpr int kIconSize = 32;
+constexpr int kTopTapeTop = 48;
+constexpr int kSideTapeTop = 183;
+constexpr QRectF kTopTapeBox { QPointF(375, 20), QPointF(475, 44) };
+constexpr QPointF kTopTapeLabel { 401, 26 };
+constexpr QRectF kSideTapeBoxes[]
+    = { { QPointF(20, 158), QPointF(44, 233) }, { QPointF(786, 158), QPointF(810, 233) } };
+constexpr QPointF kSideTapeLabels[] = { { 42, 183 }, { 808, 183 } };
+
+// Far enough to hold any line of the page; drawing is never clipped to it.
+constexpr qreal kUnbounded = 10000;
+
+struct Layout {
+    int firstColumn;
+    QRectF returnAddress;
+    QRectF postageBox;
+    int foldLabel;
+    int topTapeIcon;
+    int sideTapeIcons[2];
+};
+
+constexpr Layout kInternational {
+    100,
+    QRectF(QPointF(240, 160), QPointF(640, 310)),
+    QRectF(QPointF(600, 20), QPointF(675, 120)),
+    650,
+    379,
+    { 80, 706 },
+};
+constexpr Layout kUnitedStates {
+    50,
+    QRectF(QPointF(300, 160), QPointF(700, 310)),
+    QRectF(QPointF(650, 20), QPointF(725, 120)),
+    700,
+    409,
+    { 20, 766 },
+};
+
+const Layout& LayoutOf(platform::Edition edition)
+{
+    return edition == platform::Edition::UnitedStates ? kUnitedStates : kInternational;
+}
+
+std::string FormText(int entry, int resource, const char* builtIn)
+{
+    return LookupString(platform::Resources::String(resource).value_or(builtIn), entry, kTable);
+}
+
+qreal PointSize(const QFont& font, const QPaintDevice& device)
+{
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF();
+    return font.pixelSize() * 72.0 / device.logicalDpiY();
+}
+
+// The painter is scaled to our units, and it scales text too: a font keeps its size on paper
+// when its points are given in units of the scaled device.
+QFont UnitFont(QFont font, qreal points, int weight, const QPaintDevice& device)
+{
+    font.setPointSizeF(points * CPrintMeView::kUnitsPerInch / device.logicalDpiY());
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    // Forms are read by machine at the other end: letters stay letters, never ligatures.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+void DrawTextAt(QPainter& painter, QPointF topLeft, const QString& text)
+{
+    painter.drawText(QRectF(topLeft, QSizeF(kUnbounded, kUnbounded)),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
+
+void DrawCentredAt(QPainter& painter, qreal centre, qreal top, const QString& text)
+{
+    painter.drawText(QRectF(centre - kUnbounded, top, 2 * kUnbounded, kUnbounded),
+        Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
+
+// Text running upwards from the given point, its letters' feet towards it: so the side labels
+// sit inside the right-hand top of their frames instead of hanging over their edges.
+void DrawUpwardsFrom(QPainter& painter, QPointF start, const QString& text)
+{
+    painter.save();
+    painter.translate(start);
+    painter.rotate(-90);
+    painter.drawText(QRectF(0, -kUnbounded, kUnbounded, kUnbounded),
+        Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextDontClip, text);
+    painter.restore();
+}
+
+std::optional<QPixmap> LoadIcon(int number)
+{
+    const std::optional<QByteArray> bytes = platform::Resources::Icon(number);
+    QPixmap icon;
+    if (!bytes || !icon.loadFromData(*bytes))
+        return std::nullopt;
+    return icon;
+}
+
+void DrawIcon(QPainter& painter, const QPixmap& icon, qreal left, qreal top)
+{
+    painter.drawPixmap(QRectF(left, top, kIconSize, kIconSize), icon, QRectF(icon.rect()));
+}
+
+// "<%4.4s>  %s": the tag up to its first zero byte, right-aligned in four places.
+QString FieldLine(const Field& field)
+{
+    const FieldTag fieldTag = field.GetTag();
+    const auto& tagBytes = fieldTag.Bytes();
+    std::string tag(tagBytes.begin(), std::find(tagBytes.begin(), tagBytes.end(), 0));
+    tag.insert(0, FieldTag::kSize - tag.size(), ' ');
+    const std::string_view value = field.View().substr(0, field.View().find('\0'));
+    return platform::FromAnsi("<" + tag + ">  " + std::string(value));
+}
+
+void Warn(std::string_view fallback, int entry)
+{
+    platform::MessageBox::Show(LookupString(fallback, entry, kTable), {},
+        platform::MessageBox::Buttons::Ok, platform::MessageBox::Icon::Warning);
+}
+
+} // namespace
+
+CPrintMeView::CPrintMeView(QWidget* parent, platform::Edition edition)
+    : QWidget(parent)
+    , m_edition(edition)
+{
+    m_bitmapWindow = new CDibWnd(this);
+    m_bitmapWindow->setObjectName(QStringLiteral("BMap"));
+    m_bitmapWindow->setProperty("controlId", kBitmapWindowId);
+    m_bitmapWindow->setGeometry(kBitmapWindowGeometry);
+    // The picture is not shipped, so the window stays blank; the view is never shown anyway.
+    m_bitmapWindow->Dib().LoadFromResource(kBitmapResource);
+    m_bitmapWindow->show();
+    g_current = this;
+}
+
+CPrintMeView::~CPrintMeView()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+CPrintMeView* CPrintMeView::Current()
+{
+    return g_current;
+}
+
+void CPrintMeView::SetPrintList(const FieldList* list)
+{
+    m_printList = list;
+}
+
+bool CPrintMeView::OnPreparePrinting(QPrinter& printer)
+{
+    m_cancelled = !platform::PrintDialog::Exec(printer, QApplication::activeWindow());
+    return !m_cancelled;
+}
+
+bool CPrintMeView::PrintRegistrationForm(bool mailIn)
+{
+    m_mailIn = mailIn;
+    m_cancelled = false;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!OnPreparePrinting(printer))
+        return false;
+
+    // A job that never started printed nothing, whatever the person chose in the dialog.
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        Warn("Could not start print job.", kNotStartedEntry);
+        return false;
+    }
+    OnDraw(painter, true);
+    if (!painter.end()) {
+        Warn("The form could not be printed.", kNotFinishedEntry);
+        return false;
+    }
+    return true;
+}
+
+void CPrintMeView::OnDraw(QPainter& painter, bool toPrinter)
+{
+    const QPaintDevice& device = *painter.device();
+    painter.save();
+    painter.scale(
+        qreal(device.logicalDpiX()) / kUnitsPerInch, qreal(device.logicalDpiY()) / kUnitsPerInch);
+    const QFont deviceFont = painter.font();
+    painter.setFont(UnitFont(deviceFont, PointSize(deviceFont, device), kFormWeight, device));
+
+    if (toPrinter && m_mailIn && m_bitmapWindow != nullptr)
+        DrawMailCard(painter);
+
+    if (m_mailIn) {
+        DrawFieldLines(painter, kCardFirstLine, kCardLinesPerColumn);
+    } else {
+        DrawFaxNotices(painter);
+        DrawFieldLines(painter, kFaxFirstLine, kFaxLinesPerColumn);
+    }
+    painter.restore();
+}
+
+void CPrintMeView::DrawFaxNotices(QPainter& painter)
+{
+    const std::string number
+        = platform::VendorSettings::Read("Print/FaxNumberText", kDefaultFaxNumberText);
+    const std::string firstLine = m_edition == platform::Edition::UnitedStates
+        ? "Please fax this form to " + number + "."
+        : "Please fax this form to: " + number + ".";
+    const std::string lines[] = {
+        LookupString(firstLine, kFaxLine1Entry, kTable),
+        LookupString("Receiving is automated so please do not alter this in any way.",
+            kFaxLine2Entry, kTable),
+        LookupString("Do not send a cover sheet or other correspondence to this number.",
+            kFaxLine3Entry, kTable),
+    };
+    for (std::size_t i = 0; i < std::size(lines); ++i)
+        DrawCentredAt(painter, kFaxNoticeCentre, kFaxNoticeTops[i], platform::FromAnsi(lines[i]));
+}
+
+void CPrintMeView::DrawFieldLines(QPainter& painter, int firstLine, int linesPerColumn)
+{
+    m_rowExtents.fill(0);
+    if (m_printList == nullptr)
+        return;
+    const int firstColumn = LayoutOf(m_edition).firstColumn;
+    int column = 1;
+    int row = 0;
+    for (int i = 0; i < m_printList->Count(); ++i) {
+        const Field& field = m_printList->At(i);
+        if (IsPrivateTag(field.GetTag().Bytes().data()))
+            continue;
+
+        // Step down past rows where a long value of an earlier column still runs.
+        if (column > 1) {
+            const int threshold = (column - 1) * kColumnChars;
+            const int minimum = column * kColumnChars;
+            while (row < int(kRowExtents) && m_rowExtents[row] > threshold) {
+                if (m_rowExtents[row] < minimum)
+                    m_rowExtents[row] = static_cast<std::uint8_t>(minimum);
+                ++row;
+            }
+        }
+        if (row < int(kRowExtents)) {
+            const int length = std::max<int>(int(field.Length()), kColumnChars);
+            // One byte a row: the sum wraps at 256, as the extents always have.
+            m_rowExtents[row] = static_cast<std::uint8_t>((column - 1) * kColumnChars + length);
+        }
+
+        DrawTextAt(painter,
+            QPointF(firstColumn + (column - 1) * kColumnWidth, firstLine + row * kRowHeight),
+            FieldLine(field));
+        if (++row >= linesPerColumn) {
+            ++column;
+            row = 0;
+        }
+    }
+}
+
+void CPrintMeView::DrawMailCard(QPainter& painter)
+{
+    const Layout& layout = LayoutOf(m_edition);
+    const QPaintDevice& device = *painter.device();
+    const QFont formFont = painter.font();
+    painter.save();
+
+    const std::string address = platform::VendorSettings::Read("Print/ReturnAddress",
+        platform::Resources::String(kReturnAddressResource).value_or(kDefaultReturnAddress));
+    painter.setFont(UnitFont(formFont, kAddressPoints, kAddressWeight, device));
+    painter.drawText(
+        layout.returnAddress, Qt::AlignLeft | Qt::AlignTop, platform::FromAnsi(address));
+    painter.setFont(formFont);
+
+    painter.drawRect(layout.postageBox);
+    const QRectF postageLabel = layout.postageBox.adjusted(2, 20, -2, -1);
+    painter.drawText(postageLabel, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+        platform::FromAnsi(FormText(kPostageEntry, kPostageResource, "Place Postage Here")));
+
+    const QString fold = platform::FromAnsi(FormText(kFoldEntry, kFoldResource, "Fold"));
+    for (int line : kFoldLines) {
+        painter.drawLine(QPointF(0, line), QPointF(kFoldMarkLength, line));
+        painter.drawLine(QPointF(kPageRight, line), QPointF(layout.foldLabel, line));
+        DrawTextAt(painter, QPointF(layout.foldLabel, line + kFoldLabelDrop), fold);
+    }
+
+    const QString tape = platform::FromAnsi(FormText(kTapeEntry, kTapeResource, "Tape"));
+    painter.setFont(UnitFont(formFont, kTapePoints, kTapeWeight, device));
+    if (const auto icon = LoadIcon(kTopTapeIcon)) {
+        DrawIcon(painter, *icon, layout.topTapeIcon, kTopTapeTop);
+    } else {
+        painter.drawRect(kTopTapeBox);
+        DrawTextAt(painter, kTopTapeLabel, tape);
+    }
+    if (const auto icon = LoadIcon(kSideTapeIcon)) {
+        for (int left : layout.sideTapeIcons)
+            DrawIcon(painter, *icon, left, kSideTapeTop);
+    } else {
+        for (std::size_t i = 0; i < std::size(kSideTapeBoxes); ++i) {
+            painter.drawRect(kSideTapeBoxes[i]);
+            DrawUpwardsFrom(painter, kSideTapeLabels[i], tape);
+        }
+    }
+    painter.restore();
+}
+
+void CPrintMeView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    OnDraw(painter, false);
+}
+
+} // namespace channels

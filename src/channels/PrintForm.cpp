@@ -1,0 +1,21 @@
+#include "channels/PrintForm.h"
+
+#include "channels/CPrintMeView.h"
+#include "channels/FieldText.h"
+#include "record/FieldList.h"
+
+namespace channels {
+
+bool PrintForm(const Packet* productPacket, const FieldList& userFields, bool mailIn)
+{
+    CPrintMeView* view = CPrintMeView::Current();
+    if (view == nullptr)
+        return false;
+    const FieldList list = MergedFieldList(productPacket, 0, userFields);
+    view->SetPrintList(&list);
+    const bool printed = view->PrintRegistrationForm(mailIn);
+    view->SetPrintList(nullptr);
+    return printed;
+}
+
+} // namespace channels

@@ -1,0 +1,13 @@
+#pragma once
+
+class FieldList;
+class Packet;
+
+namespace channels {
+
+/// Prints the registration through the application's print view: every header of the
+/// product packet (which may be null) with the user fields merged in. False when there is no
+/// print view or nothing was printed.
+bool PrintForm(const Packet* productPacket, const FieldList& userFields, bool mailIn);
+
+} // namespace channels

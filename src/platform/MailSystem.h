@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <string>
+
+namespace platform {
+
+/// The local mail system: a sendmail program that takes a whole message on its input. It is
+/// available when the profile's "MAIL/MAPI" is a non-zero number and the program is found.
+class MailSystem {
+public:
+    enum class Result {
+        Success,
+        /// The person stopped the send.
+        UserAbort,
+        /// The mail system refused the sender.
+        LoginFailure,
+        /// No mail program any more.
+        ProgramMissing,
+        /// The program is there but would not run.
+        StartFailure,
+        Failure,
+    };
+
+    /// One outgoing message; every text is in the ANSI code page.
+    struct Message {
+        std::string originatorName;
+        std::string recipientName;
+        std::string recipientAddress;
+        std::string subject;
+        /// Lines end in a single line feed.
+        std::string body;
+    };
+
+    /// How long a send may take before it is stopped and counted as failed.
+    static constexpr int kSendTimeoutMs = 120000;
+
+    static bool IsAvailable();
+    /// The profile's "MAIL/Sendmail" when set (it must then name a program), else "sendmail"
+    /// on the search path, else "/usr/sbin/sendmail"; empty when none is found.
+    static QString SendmailProgram();
+
+    /// Hands the message to `sendmail -t -oi`, dated now, and waits for the program's verdict
+    /// without taking input from the person meanwhile.
+    static Result Send(const Message& message);
+
+    /// The message as the program reads it: RFC 5322 headers, an empty line, the body.
+    static QByteArray Compose(const Message& message, std::chrono::system_clock::time_point date);
+};
+
+} // namespace platform
