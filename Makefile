@@ -46,6 +46,8 @@ bench: configure
 	$(BUILD)/bench/scheduler_bench
 	cmake --build $(BUILD) -j $(JOBS) --target brevant_line_bench
 	$(BUILD)/bench/brevant_line_bench
+	cmake --build $(BUILD) -j $(JOBS) --target brevant_session_bench
+	$(BUILD)/bench/brevant_session_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

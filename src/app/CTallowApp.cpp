@@ -1,6 +1,7 @@
 #include "app/CTallowApp.h"
 
 #include "app/WizardHost.h"
+#include "channels/CPrintMeView.h"
 #include "comms/TextDisplayer.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
@@ -28,6 +29,7 @@ CTallowApp::~CTallowApp()
     m_window = nullptr;
     SetGlobalTextDisplayer(nullptr);
     m_textDisplayer.reset();
+    m_printView.reset();
     m_interpreter.reset();
     m_script.reset();
 }
@@ -41,6 +43,8 @@ bool CTallowApp::InitInstance()
 
     m_textDisplayer = std::make_unique<TextDisplayer>();
     SetGlobalTextDisplayer(m_textDisplayer.get());
+    // The one print view of the application; it stays hidden and draws the printed forms.
+    m_printView = std::make_unique<channels::CPrintMeView>();
 
     // The wizard takes no command-line arguments of its own; anything given (the scheduler
     // adds "/FLAGS=R") is ignored.

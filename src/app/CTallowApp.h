@@ -12,6 +12,9 @@ class PageScriptMgr;
 class RegWind;
 
 class TextDisplayer;
+namespace channels {
+class CPrintMeView;
+}
 
 /// The wizard's application object: prepares the process-wide services, runs the page script
 /// from the program's resources, and owns what the script built until the program ends.
@@ -36,6 +39,7 @@ public:
 private:
     std::unique_ptr<ScriptHost> m_host;
     std::unique_ptr<TextDisplayer> m_textDisplayer;
+    std::unique_ptr<channels::CPrintMeView> m_printView;
     std::unique_ptr<NimStrStream> m_script;
     std::unique_ptr<PageScriptMgr> m_interpreter;
     RegWind* m_window = nullptr;

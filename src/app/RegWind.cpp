@@ -1,5 +1,8 @@
 #include "app/RegWind.h"
 
+#include "channels/EmailChannel.h"
+#include "channels/FieldText.h"
+#include "channels/PrintForm.h"
 #include "elements/MethodPage.h"
 #include "elements/NimControl.h"
 #include "elements/NimRegPage.h"
@@ -468,19 +471,27 @@ void RegWind::RecordRegisteredItem()
     m_productRecord->SetString(kRegisteredItemTag, m_headers.GetString(kItemCodeTag));
 }
 
-bool RegWind::RunModemSession(FieldList&)
+bool RegWind::SendByEmail(bool skipPrivate)
 {
-    return false;
+    return channels::SendByEmail(
+        m_productPacket.get(), m_userFields, m_mailOption, skipPrivate, this);
 }
 
-bool RegWind::SendByEmail(bool)
+bool RegWind::PrintForm(bool mailInCard)
 {
-    return false;
+    return channels::PrintForm(m_productPacket.get(), m_userFields, mailInCard);
 }
 
-bool RegWind::PrintForm(bool)
+void RegWind::WriteFieldText(
+    std::string& out, char separator, bool skipPrivate, const FieldList* list) const
 {
-    return false;
+    if (list) {
+        channels::WriteFieldText(out, separator, skipPrivate, *list);
+        return;
+    }
+    const FieldList merged
+        = channels::MergedFieldList(m_productPacket.get(), kSkipPrivate, m_userFields);
+    channels::WriteFieldText(out, separator, skipPrivate, merged);
 }
 
 void RegWind::ResetPages()

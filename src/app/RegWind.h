@@ -92,7 +92,17 @@ public:
 
     // The registration channels; each reports whether the registration went out.
     virtual bool RunModemSession(FieldList& record);
+    /// True for a number of the X.25 network: long, not the direct line, not toll-free.
+    bool NeedsX25(std::string_view number) const;
+    /// Carries out one command record of the server's reply; room is how many bytes of the
+    /// reply lie from the record to its end.
+    virtual void ExecuteServerCommand(const std::uint8_t* record, std::size_t room);
+    bool UseX25() const { return m_useX25; }
     virtual bool SendByEmail(bool skipPrivate);
+    /// The tagged lines of the e-mail text: the given list, or the headers with the user
+    /// fields merged in.
+    void WriteFieldText(std::string& out, char separator, bool skipPrivate,
+                        const FieldList* list = nullptr) const;
     virtual bool PrintForm(bool mailInCard);
 
     /// Sets a text field in "U", "P" or "H"; any other letter changes nothing.
@@ -160,6 +170,7 @@ private:
     char m_lastResult = 0;
     bool m_serverMovedPage = false;
     bool m_exchangeDone = false;
+    bool m_useX25 = false;
     bool m_quitPosted = false;
     std::uint32_t m_windFlags = 0;
     std::unique_ptr<RegFile> m_statusFile;

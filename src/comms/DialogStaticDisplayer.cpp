@@ -7,6 +7,22 @@
 #include <QWidget>
 
 #include <string_view>
+#include <utility>
+
+namespace {
+
+std::function<void(std::string_view)>& OutputObserver()
+{
+    static std::function<void(std::string_view)> observer;
+    return observer;
+}
+
+} // namespace
+
+void DialogStaticDisplayer::SetOutputObserver(std::function<void(std::string_view)> observer)
+{
+    OutputObserver() = std::move(observer);
+}
 
 DialogStaticDisplayer::DialogStaticDisplayer(QWidget* dialog, int controlId)
     : m_dialog(dialog)
@@ -36,6 +52,8 @@ void DialogStaticDisplayer::Clear()
 
 void DialogStaticDisplayer::Output(const char* text, std::size_t length)
 {
+    if (OutputObserver())
+        OutputObserver()(std::string_view(text, length));
     if (QLabel* label = Control())
         label->setText(platform::FromAnsi(std::string_view(text, length)));
 }

@@ -4,6 +4,9 @@
 
 #include <QPointer>
 
+#include <functional>
+#include <string_view>
+
 class QLabel;
 class QWidget;
 
@@ -19,6 +22,10 @@ public:
     void Output(const char* text, std::size_t length) override;
 
     QWidget* Dialog() const;
+
+    /// Test hook: sees every text any such displayer shows, for dialogs gone before a test
+    /// can look at them; empty removes it.
+    static void SetOutputObserver(std::function<void(std::string_view)> observer);
     int ControlId() const { return m_controlId; }
 
 private:

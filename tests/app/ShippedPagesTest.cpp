@@ -1,4 +1,5 @@
 #include "app/RegWind.h"
+#include "app/ShippedWizard.h"
 #include "app/TestElements.h"
 #include "app/WizardHost.h"
 #include "elements/CHoverButton.h"
@@ -31,37 +32,12 @@ public:
     }
 };
 
-// The wizard built from the edition's own resources, as the program builds it.
-class ShippedPagesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        platform::MessageBox::InstallRecorder();
-        platform::MessageBox::ClearShown();
-        std::string_view pages = host.FindScript("PAGES").value_or(std::string_view {});
-        ASSERT_FALSE(pages.empty());
-        m_in = std::make_unique<NimStrStream>(pages);
-        mgr = std::make_unique<PageScriptMgr>(m_in.get(), host);
-        mgr->Run();
-        window = mgr->Window();
-        ASSERT_NE(window, nullptr);
-    }
-    void TearDown() override
-    {
-        if (window)
-            host.DestroyWindow(window);
-        platform::MessageBox::RemoveRecorder();
-        PageScriptMgr::SetDefaultFlags(0);
-    }
-
-    testsupport::TempEnv env;
-    ShippedHost host;
-    std::unique_ptr<PageScriptMgr> mgr;
-    RegWind* window = nullptr;
-
-private:
-    std::unique_ptr<NimStrStream> m_in;
-};
+using ShippedPagesTest = testsupport::ShippedWizard<ShippedHost>;
+using testsupport::Choose;
+using testsupport::Click;
+using testsupport::Current;
+using testsupport::FillPersonalDetails;
+using testsupport::Type;
 
 TEST_F(ShippedPagesTest, EveryPageRendersToAPictureForReview)
 {
@@ -76,50 +52,6 @@ TEST_F(ShippedPagesTest, EveryPageRendersToAPictureForReview)
         EXPECT_EQ(image.size(), QSize(640, 460));
         EXPECT_TRUE(image.save(QString("%1/page%2.png").arg(folder).arg(i)));
     }
-}
-
-// The element with the tag on the current page, as its class.
-template <typename T>
-T* Current(RegWind* window, const char* tag)
-{
-    return dynamic_cast<T*>(window->CurrentPage()->FindByTag(FieldTag(std::string_view(tag))));
-}
-
-void Click(RegWind* window, const char* tag)
-{
-    auto* button = Current<CHoverButton>(window, tag);
-    ASSERT_NE(button, nullptr) << tag;
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
-}
-
-void Type(RegWind* window, const char* tag, const char* text)
-{
-    auto* edit = Current<NimEdit>(window, tag);
-    ASSERT_NE(edit, nullptr) << tag;
-    edit->LineEdit()->clear();
-    QTest::keyClicks(edit->LineEdit(), text);
-}
-
-void Choose(RegWind* window, const char* tag, const char* item)
-{
-    auto* popup = Current<NimPopup>(window, tag);
-    ASSERT_NE(popup, nullptr) << tag;
-    popup->SetValueText(item);
-}
-
-void FillPersonalDetails(RegWind* window)
-{
-    for (auto [tag, text] : { std::pair { "FNAM", "Ada" }, { "LNAM", "Lovelace" },
-                              { "ADD1", "12 St James's Square" }, { "CITY", "London" },
-                              { "ZIPC", "SW1Y 4JH" } })
-        Type(window, tag, text);
-    Choose(window, "CTRY", "United Kingdom");
-    // The United States edition asks for the state from a list.
-    if (Current<NimPopup>(window, "STAT"))
-        Choose(window, "STAT", "Vermont");
-    Choose(window, "DAYS", "10");
-    Choose(window, "MNTH", "December");
-    Choose(window, "YEAR", "2026");
 }
 
 TEST_F(ShippedPagesTest, ForwardThroughThePersonalBranchAndRegister)

@@ -1,0 +1,289 @@
+#include "app/RegWind.h"
+
+#include "comms/CommDevice.h"
+#include "comms/DialogStaticDisplayer.h"
+#include "comms/Dumper.h"
+#include "comms/FileDisplayer.h"
+#include "comms/StatusDialog.h"
+#include "comms/TapiHayes.h"
+#include "comms/TextDisplayer.h"
+#include "comms/X25.h"
+#include "elements/NimRegPage.h"
+#include "platform/VendorSettings.h"
+#include "protocol/ExchangeFailure.h"
+#include "protocol/Packet.h"
+#include "protocol/PacketExchanger.h"
+#include "protocol/PacketRecords.h"
+#include "record/Field.h"
+#include "script/NimStringTable.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kStatusTemplate = 2011;
+constexpr int kStatusText = 2012;
+constexpr int kStatusIcon = 2013;
+constexpr int kIconIdle = 2021;
+constexpr int kIconDialing = 2014;
+constexpr int kIconConnected = 2016;
+constexpr int kIconNetwork = 2035;
+constexpr int kIconSendFirst = 2017;
+constexpr int kIconSendLast = 2018;
+constexpr int kIconReceiveFirst = 2019;
+constexpr int kIconReceiveLast = 2020;
+constexpr std::uint16_t kStatusMinTenths = 15;
+constexpr std::size_t kMaxNumberDigits = 40;
+
+const FieldTag kDeviceTag(std::string_view("CmDv"));
+const FieldTag kFirstNameTag(std::string_view("FNAM"));
+const FieldTag kDialNumberTag(std::string_view("_CAL"));
+const FieldTag kDialPrefixTag(std::string_view("dlpr"));
+const FieldTag kKindTag(std::string_view("TYPE"));
+
+constexpr std::string_view kDefaultDialSetting = "Modem/DefaultDialString";
+constexpr std::string_view kDirectDigitsSetting = "Modem/DirectLineDigits";
+constexpr std::string_view kDumpSwitch = "ModemDump";
+constexpr std::string_view kDumpFile = "ModemDump.txt";
+
+// Indexes of the server's command words in the command table.
+constexpr std::int16_t kSetField = 0;
+constexpr std::int16_t kHideField = 2;
+constexpr std::int16_t kShowField = 4;
+constexpr std::int16_t kNextScreen = 9;
+constexpr std::int16_t kPreviousScreen = 10;
+constexpr std::int16_t kScriptText = 22;
+
+std::string StatusText(int entry, const char* fallback)
+{
+    return LookupString(fallback, entry, "RGWN");
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x))
+                   == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+FieldTag TagAt(const std::uint8_t* bytes)
+{
+    return FieldTag(std::string_view(reinterpret_cast<const char*>(bytes), 4));
+}
+
+} // namespace
+
+bool RegWind::NeedsX25(std::string_view number) const
+{
+    std::string digits;
+    for (char c : number) {
+        if (c >= '0' && c <= '9' && digits.size() < kMaxNumberDigits)
+            digits.push_back(c);
+    }
+    if (digits.size() <= 7)
+        return false;
+    const std::string direct = platform::VendorSettings::Read(kDirectDigitsSetting);
+    if (!direct.empty() && digits.find(direct) != std::string::npos)
+        return false;
+    for (std::string_view tollFree : { "1800", "1877", "1888" }) {
+        if (digits.rfind(tollFree, 0) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool RegWind::RunModemSession(FieldList& fields)
+{
+    bool result = true;
+
+    // Preparation.
+    auto dialog = std::make_unique<StatusDialog>(kStatusTemplate, this);
+    cancelRequested = false;
+    dialog->SetCancelFlag(&cancelRequested);
+    dialog->CreateDialog();
+    setEnabled(false);
+    SetIdleCallback([view = dialog.get()] { view->Animate(); });
+    DialogStaticDisplayer* status = dialog->CreateStatusDisplayer(kStatusText);
+    status->SetClearFirst(true);
+    status->SetMinInterval(kStatusMinTenths);
+    dialog->SetIcon(kStatusIcon, kIconIdle);
+
+    // Declared before the device, which may still log as it hangs up on destruction.
+    FileDisplayer dumpFile;
+    Dumper dumper(GlobalTextDisplayer());
+    {
+        TapiHayes device(fields.GetString(kDeviceTag));
+        device.SetAbortFlag(&cancelRequested);
+        device.SetStatusDisplayer(status);
+        device.SetLogDisplayer(GlobalTextDisplayer());
+        device.SetDumper(&dumper);
+        PacketExchanger exchanger(false, &device);
+        Packet packet;
+        FieldList kind;
+
+        if (EqualsIgnoringCase(fields.GetString(kFirstNameTag), kDumpSwitch)) {
+            dumpFile.OpenFile(kDumpFile);
+            dumper.SetDisplayer(&dumpFile);
+            device.SetLogDisplayer(&dumpFile);
+            device.SetVerbose(1);
+            QApplication::beep();
+        }
+
+        std::string number = platform::VendorSettings::Read(kDefaultDialSetting);
+        if (std::string called = fields.GetString(kDialNumberTag); !called.empty())
+            number = called;
+        m_useX25 = NeedsX25(number);
+        number = fields.GetString(kDialPrefixTag) + number;
+
+        try {
+            device.ShowStatus(StatusText(1, "Checking for modem"));
+            dialog->SetIcon(kStatusIcon, kIconDialing);
+            if (!device.DialNumber(number)) {
+                device.HangUp();
+                device.ShowStatus(cancelRequested ? StatusText(12, "Connection Cancelled")
+                                                  : StatusText(6, "Connection failed"));
+                DelayTenths(35);
+                device.Close();
+                dialog->hide();
+                result = false;
+            }
+
+            if (result) {
+                dialog->SetIcon(kStatusIcon, kIconConnected);
+                device.Log("Before Flush");
+                DelayTenths(5);
+                device.TossInput(10, 0);
+                device.Log("After Flush");
+
+                if (m_useX25) {
+                    X25 logon(&device);
+                    if (logon.Logon() != 0) {
+                        result = false;
+                        device.ShowStatus("X25");
+                        device.ShowStatus(StatusText(6, "X25 Connection failed"));
+                        DelayTenths(20);
+                    } else {
+                        dialog->SetIcon(kStatusIcon, kIconNetwork);
+                    }
+                }
+            }
+
+            if (result) {
+                exchanger.StartExchange();
+                device.Log("After Exchg");
+
+                kind.SetString(kKindTag, m_exchangeDone ? "Order" : "Register");
+                packet.StartPacket(Packet::kData);
+                std::vector<std::uint8_t> record;
+                kind.Find(kKindTag)->AppendRecord(record);
+                packet.Append(record.data(), static_cast<int>(record.size()));
+                packet.FinishPacket();
+                exchanger.SendPacket(packet);
+
+                device.ShowStatus(StatusText(3, "Sending Product Info"));
+                dialog->StartAnimation(kStatusIcon, kIconSendFirst, kIconSendLast);
+                if (m_productPacket)
+                    exchanger.SendPacket(*m_productPacket);
+
+                packet.StartPacket(Packet::kData);
+                WriteFields(&packet, &fields, kSkipUnderscore);
+                packet.FinishPacket();
+                device.ShowStatus(StatusText(4, "Sending your information"));
+                exchanger.SendPacket(packet);
+
+                dialog->StartAnimation(kStatusIcon, kIconReceiveFirst, kIconReceiveLast);
+                device.ShowStatus(StatusText(5, "Receiving information"));
+                exchanger.ReceivePacket(packet, true, false, 0);
+
+                dialog->StopAnimation(kIconDialing);
+                DelayTenths(20);
+                device.HangUp();
+                device.Close();
+                dialog->SetIcon(kStatusIcon, kIconIdle);
+
+                packet.setLength(0);
+                std::uint8_t* command = nullptr;
+                while (NextCommand(packet, command))
+                    ExecuteServerCommand(command, CommandRoom(packet, command));
+                m_exchangeDone = true;
+            }
+        } catch (const ExchangeFailure&) {
+            device.SetCancelled(false);
+            dialog->StopAnimation(0);
+            if (cancelRequested) {
+                device.ShowStatus(StatusText(12, "Connection Cancelled"));
+                DelayTenths(35);
+            } else {
+                device.ShowStatus(StatusText(6, "Connection failed"));
+                dialog->hide();
+            }
+            device.HangUp();
+            device.Close();
+            result = false;
+        }
+        // The dialog and its status line go first; the device must not write to them after.
+        device.SetStatusDisplayer(nullptr);
+    }
+
+    // Clean-up.
+    SetIdleCallback(std::function<void()>());
+    dialog.reset();
+    setEnabled(true);
+    raise();
+    activateWindow();
+    return result;
+}
+
+void RegWind::ExecuteServerCommand(const std::uint8_t* record, std::size_t room)
+{
+    if (!record || room < kCommandHeadSize)
+        return;
+    const std::int16_t index = LookupCommand(reinterpret_cast<const char*>(record));
+    // Arguments are read only as far as the packet holds them, whatever the record claims.
+    const std::size_t size = room;
+    switch (index) {
+    case kSetField: {
+        if (size < kCommandIntegerOffset + 1)
+            return;
+        std::size_t length = record[kCommandIntegerOffset];
+        length = std::min(length, size - kCommandIntegerOffset - 1);
+        const Field value(TagAt(record + kCommandHeadSize),
+            std::string_view(
+                reinterpret_cast<const char*>(record + kCommandIntegerOffset + 1), length));
+        SetPageValue(value.GetTag(), value, 0);
+        break;
+    }
+    case kHideField:
+    case kShowField:
+        if (size < kCommandIntegerOffset)
+            return;
+        ShowChild(TagAt(record + kCommandHeadSize), index == kShowField);
+        break;
+    case kNextScreen:
+    case kPreviousScreen: {
+        const int before = m_currentPage;
+        BroadcastEvent(index == kNextScreen ? kCmdNext : kCmdPrevious, 0);
+        if (m_currentPage != before)
+            m_serverMovedPage = true;
+        break;
+    }
+    case kScriptText: {
+        if (size <= kCommandIntegerOffset || !m_interpreter)
+            return;
+        const char* text = reinterpret_cast<const char*>(record + kCommandIntegerOffset);
+        const std::size_t room = size - kCommandIntegerOffset;
+        const void* end = std::memchr(text, '\0', room);
+        RunScriptText(std::string_view(
+            text, end ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : room));
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,410 @@
+#include "app/RegWind.h"
+#include "app/ShippedWizard.h"
+#include "app/WizardHost.h"
+#include "comms/CommDevice.h"
+#include "comms/DialogStaticDisplayer.h"
+#include "comms/CtryDialerWind.h"
+#include "comms/StatusDialog.h"
+#include "elements/NimCombo.h"
+#include "elements/NimEdit.h"
+#include "elements/NimRegPage.h"
+#include "peers/PeerProcess.h"
+#include "platform/LineService.h"
+#include "platform/Pause.h"
+#include "platform/Profile.h"
+#include "platform/SpecialPaths.h"
+#include "protocol/Packet.h"
+#include "protocol/PacketRecords.h"
+#include "record/Field.h"
+#include "reminders/RegStatusWriter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::Click;
+using testsupport::Current;
+using testsupport::Type;
+
+constexpr double kPeerFactor = 0.1;
+constexpr double kPauseFactor = 0.05;
+constexpr bool kInternational = std::string_view(BREVANT_EDITION) == "intl";
+
+const char* const kTollFree = "1-800-555-0142";
+
+// Server command records as the service writes them: word, big-endian length, arguments.
+Bytes Command(const char* word, const std::string& arguments)
+{
+    Bytes record(word, word + 4);
+    const auto n = static_cast<std::uint32_t>(arguments.size());
+    for (int shift : { 24, 16, 8, 0 })
+        record.push_back(static_cast<std::uint8_t>(n >> shift));
+    record.insert(record.end(), arguments.begin(), arguments.end());
+    return record;
+}
+Bytes SetField(const char* tag, const std::string& value)
+{
+    return Command("SETF", std::string(tag, 4) + char(value.size()) + value);
+}
+Bytes ScriptText(const std::string& text)
+{
+    return Command("TCMD", std::string(4, '\0') + text + '\0');
+}
+std::string Hex(std::initializer_list<Bytes> records)
+{
+    QByteArray all;
+    for (const Bytes& record : records)
+        all.append(reinterpret_cast<const char*>(record.data()), qsizetype(record.size()));
+    return all.toHex().toStdString();
+}
+
+std::string Text(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The payload of a finished packet, as the server logs what it accepted.
+Bytes PayloadOf(const Packet& packet)
+{
+    return Bytes(packet.data() + Packet::kHeaderSize,
+        packet.data() + packet.length() - Packet::kCheckSize);
+}
+
+// The real window, noting the record each session is given.
+class RecordingWindow : public RegWind {
+public:
+    using RegWind::RegWind;
+    FieldList lastRecord;
+    bool RunModemSession(FieldList& record) override
+    {
+        lastRecord = record;
+        return RegWind::RunModemSession(record);
+    }
+};
+
+class RecordingHost : public WizardHost {
+public:
+    RegWind* CreateWindow(NimStrStream& in, PageScriptMgr& mgr) override
+    {
+        return new RecordingWindow(in, &mgr);
+    }
+};
+
+// The shipped wizard with its real channels; only the line is simulated.
+class ModemRegistrationTest : public testsupport::ShippedWizard<RecordingHost> {
+protected:
+    void SetUp() override
+    {
+        ShippedWizard::SetUp();
+        platform::Pause::SetTestTimeFactor(kPauseFactor);
+        cancelRequested = false;
+        DialogStaticDisplayer::SetOutputObserver([this](std::string_view text) {
+            std::string line(text);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            if (!line.empty())
+                shown.push_back(line);
+        });
+    }
+    void TearDown() override
+    {
+        DialogStaticDisplayer::SetOutputObserver({});
+        platform::Pause::SetTestTimeFactor(1.0);
+        cancelRequested = false;
+        peer.reset();
+        ShippedWizard::TearDown();
+    }
+
+    void StartPeer(QStringList args)
+    {
+        args = QStringList { "--modem", "--time-factor", QString::number(kPeerFactor), "--guard",
+                   "5", "--dial-delay", "200", "--start-delay", "300" }
+            + args;
+        peer = std::make_unique<peers::PeerProcess>(args);
+        ASSERT_TRUE(peer->Start());
+        platform::Profile::WriteString(platform::LineService::kDeviceSetting, peer->SlavePath());
+    }
+
+    // The modem page with the number to call in place. The international dialer starts on
+    // the toll-free line; the United States page takes the number typed.
+    void ReachModemPage(const char* number)
+    {
+        testsupport::GoToSendingPage(window);
+        if (!kInternational)
+            Type(window, "_CAL", number);
+    }
+
+    bool Register()
+    {
+        Click(window, "-CBT");
+        return window->LastResult() == RegStatusWriter::kModem;
+    }
+
+    std::string StoredStatus() const
+    {
+        return platform::Profile::ReadString(RegStatusWriter::StatusKey("LDGL")).substr(0, 1);
+    }
+
+    bool Shown(const std::string& text) const
+    {
+        return std::find(shown.begin(), shown.end(), text) != shown.end();
+    }
+
+    std::unique_ptr<peers::PeerProcess> peer;
+    std::vector<std::string> shown;
+};
+
+TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
+{
+    const std::string reply = kInternational
+        ? Hex({ ScriptText(">CAPTION -SRV 24 300 300 16 Received by the service") })
+        : Hex({ SetField("dlpr", "9,"), Command("SHOF", "_CAL") });
+    StartPeer({ "--reply-hex", QString::fromStdString(reply) });
+    ReachModemPage(kTollFree);
+    if (!kInternational)
+        Current<NimEdit>(window, "_CAL")->hide();
+    NimRegPage* modemPage = window->CurrentPage();
+
+    ASSERT_TRUE(Register()) << (shown.empty() ? "" : shown.back());
+    EXPECT_EQ(peer->WaitDone(10000), "ok");
+    peer->Stop();
+
+    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(StoredStatus(), "M");
+    EXPECT_TRUE(window->ExchangeDone());
+    EXPECT_FALSE(window->UseX25());
+    EXPECT_EQ(peer->Count("pad"), 0);
+    EXPECT_EQ(peer->Count("dial 18005550142"), 1);
+
+    // Kind, product headers and user fields, byte for byte; no '_' field goes out.
+    const std::vector<Bytes> payloads = peer->Payloads("in-data");
+    ASSERT_EQ(payloads.size(), 3u);
+    EXPECT_EQ(Text(payloads[0]), std::string("TYPE:Register\0", 14));
+    EXPECT_EQ(payloads[1], PayloadOf(*window->ProductPacket()));
+    Packet expected;
+    expected.StartPacket(Packet::kData);
+    WriteFields(&expected, &dynamic_cast<RecordingWindow*>(window)->lastRecord, kSkipUnderscore);
+    expected.FinishPacket();
+    EXPECT_EQ(payloads[2], PayloadOf(expected));
+    EXPECT_NE(Text(payloads[2]).find("LNAM:Lovelace"), std::string::npos);
+    EXPECT_EQ(Text(payloads[2]).find("_CAL"), std::string::npos);
+    EXPECT_NE(Text(payloads[2]).find(";MTH:;MDR"), std::string::npos);
+
+    if (kInternational) {
+        EXPECT_NE(modemPage->FindByTag(FieldTag(std::string_view("-SRV"))), nullptr);
+    } else {
+        auto* prefix = dynamic_cast<NimEdit*>(modemPage->FindByTag(FieldTag(std::string_view("dlpr"))));
+        ASSERT_NE(prefix, nullptr);
+        EXPECT_EQ(prefix->GetText(), "9,");
+        EXPECT_FALSE(modemPage->FindByTag(FieldTag(std::string_view("_CAL")))->Window()->isHidden());
+    }
+
+    // The entries are kept for the next run.
+    QFile data(platform::SpecialPaths::dataDir() + "/Brevant.dat");
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(data.readAll().contains("Lovelace"));
+}
+
+TEST_F(ModemRegistrationTest, ASecondSessionInTheSameRunIsAnOrder)
+{
+    StartPeer({});
+    ReachModemPage(kTollFree);
+    ASSERT_TRUE(Register());
+    peer->Stop();
+    EXPECT_EQ(Text(peer->Payloads("in-data").at(0)), std::string("TYPE:Register\0", 14));
+
+    StartPeer({});
+    window->GotoPage(4);
+    ASSERT_TRUE(Register());
+    peer->Stop();
+    EXPECT_EQ(Text(peer->Payloads("in-data").at(0)), std::string("TYPE:Order\0", 11));
+}
+
+TEST_F(ModemRegistrationTest, ServerCommandsMoveThePageOrDoNothing)
+{
+    // A reply that moves the page leaves the registration incomplete, on the page it chose.
+    struct Case {
+        const char* word;
+        int page;
+    };
+    for (const Case& c : { Case { "NSCR", 5 }, Case { "PSCR", 3 } }) {
+        SCOPED_TRACE(c.word);
+        StartPeer({ "--reply-hex", QString::fromStdString(Hex({ Command(c.word, "") })) });
+        if (window->CurrentPageIndex() != 4)
+            ReachModemPage(kTollFree);
+        Click(window, "-CBT");
+        peer->Stop();
+        EXPECT_EQ(window->CurrentPageIndex(), c.page);
+        EXPECT_TRUE(window->ServerMovedPage());
+        EXPECT_TRUE(window->ExchangeDone());
+        window->GotoPage(4);
+    }
+
+    // An empty reply carries out nothing and the registration is complete.
+    StartPeer({ "--reply-hex", "" });
+    EXPECT_TRUE(Register());
+    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_FALSE(window->ServerMovedPage());
+}
+
+// The international dialer set to a city's first access number of the X.25 network.
+void ChooseCountry(RegWind* window, const char* country)
+{
+    auto* dialer = Current<CtryDialerWind>(window, "_CAL");
+    ASSERT_NE(dialer, nullptr);
+    NimCombo* list = dialer->CountryList();
+    const int index = list->findText(QString::fromLatin1(country));
+    ASSERT_GE(index, 0) << country;
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+class X25RegistrationTest : public ModemRegistrationTest {
+protected:
+    void SetUp() override
+    {
+        if (!kInternational)
+            GTEST_SKIP() << "only the international edition calls through the network";
+        ModemRegistrationTest::SetUp();
+    }
+};
+
+TEST_F(X25RegistrationTest, AnAccessNumberLogsOnToTheNetworkFirst)
+{
+    StartPeer({ "--pad" });
+    testsupport::GoToSendingPage(window);
+    ChooseCountry(window, "France");
+    EXPECT_EQ(Current<CtryDialerWind>(window, "_CAL")->GetValueText(), "(33) 1 555-0110");
+
+    ASSERT_TRUE(Register()) << (shown.empty() ? "" : shown.back());
+    peer->Stop();
+    EXPECT_TRUE(window->UseX25());
+    EXPECT_EQ(peer->Count("dial 3315550110"), 1);
+    EXPECT_GE(peer->Count("pad-in NUI 46V81Q07"), 1);
+    EXPECT_GE(peer->Count("pad-in 311061755014"), 1);
+    const std::vector<Bytes> payloads = peer->Payloads("in-data");
+    ASSERT_EQ(payloads.size(), 3u);
+    EXPECT_EQ(Text(payloads[0]), std::string("TYPE:Register\0", 14));
+    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(StoredStatus(), "M");
+}
+
+TEST_F(X25RegistrationTest, ALogonThatFailsAtAnyAnswerEndsTheCall)
+{
+    testsupport::GoToSendingPage(window);
+    ChooseCountry(window, "France");
+    for (const char* omitted : { "banner", "prompt", "active", "connected" }) {
+        SCOPED_TRACE(omitted);
+        shown.clear();
+        StartPeer({ "--pad", "--pad-omit", omitted });
+        EXPECT_FALSE(Register());
+        EXPECT_EQ(StoredStatus(), "F");
+        EXPECT_EQ(window->CurrentPageIndex(), 4);
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[shown.size() - 2], "X25");
+        EXPECT_EQ(shown.back(), "X25 Connection failed");
+        peer->Stop();
+        EXPECT_TRUE(peer->Payloads("in-data").empty());
+    }
+    StartPeer({ "--pad" });
+    EXPECT_TRUE(Register());
+}
+
+TEST_F(X25RegistrationTest, TheDiagnosticFileKeepsTheSecretsOut)
+{
+    StartPeer({ "--pad" });
+    testsupport::GoToSendingPage(window);
+    window->GotoPage(1);
+    Type(window, "FNAM", "modemdump");
+    window->GotoPage(4);
+    ChooseCountry(window, "France");
+    ASSERT_TRUE(Register());
+
+    QFile dump(QDir::current().filePath("ModemDump.txt"));
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QByteArray text = dump.readAll();
+    EXPECT_TRUE(text.contains("Starting X25 logon"));
+    EXPECT_TRUE(text.contains("Got the indirect string (803,2)=(hidden)"));
+    for (const char* secret : { "46V81Q07", "73R25N94", "b[eJzaDu", "a^a@~~Mv" })
+        EXPECT_FALSE(text.contains(secret)) << secret;
+}
+
+struct FailureCase {
+    const char* name;
+    QStringList peerArgs;
+    std::vector<std::string> messages;
+    // Presses Cancel once this text is on the status line.
+    const char* cancelOn = nullptr;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ModemFailureTest : public ModemRegistrationTest,
+                         public testing::WithParamInterface<FailureCase> { };
+
+TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
+{
+    const FailureCase& c = GetParam();
+    StartPeer(c.peerArgs);
+    ReachModemPage(kTollFree);
+    if (c.cancelOn) {
+        auto* timer = new QTimer(window);
+        QObject::connect(timer, &QTimer::timeout, [this, c] {
+            if (shown.empty() || shown.back() != c.cancelOn)
+                return;
+            // The progress dialog is a window of its own.
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* dialog = dynamic_cast<StatusDialog*>(top)) {
+                    for (auto* button : dialog->findChildren<QAbstractButton*>())
+                        button->click();
+                }
+            }
+        });
+        timer->start(20);
+    }
+    EXPECT_FALSE(Register());
+    EXPECT_EQ(window->LastResult(), RegStatusWriter::kFailed);
+    EXPECT_EQ(StoredStatus(), "F");
+    EXPECT_EQ(window->CurrentPageIndex(), 4);
+    EXPECT_FALSE(window->ExchangeDone());
+    EXPECT_TRUE(window->isEnabled());
+    for (const std::string& message : c.messages)
+        EXPECT_TRUE(Shown(message)) << message << " among " << testing::PrintToString(shown);
+    EXPECT_EQ(shown.back(), c.messages.back());
+    peer.reset();
+    qDeleteAll(window->findChildren<QTimer*>());
+
+    shown.clear();
+    StartPeer({});
+    EXPECT_TRUE(Register()) << (shown.empty() ? "" : shown.back());
+    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(StoredStatus(), "M");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modem, ModemFailureTest,
+    testing::Values(
+        FailureCase { "Busy", { "--dial-default", "BUSY" }, { "Line is busy", "Connection failed" } },
+        FailureCase { "NoAnswer", { "--dial-default", "NOANSWER" },
+            { "Disconnected: No Answer", "Connection failed" } },
+        FailureCase { "CancelWhileDialling", { "--dial-delay", "20000" },
+            { "Connection Cancelled" }, "Dialing Call" },
+        FailureCase { "CancelWhileSending", { "--line-rate", "300" },
+            { "Sending your information", "Connection Cancelled" }, "Sending your information" },
+        FailureCase { "HangUpInTheExchange", { "--hangup-after-in", "40" },
+            { "Connection failed" } }),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+} // namespace
