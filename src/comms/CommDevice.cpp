@@ -16,9 +16,6 @@ bool cancelRequested = false;
 
 namespace {
 
-// The vendor file carries the key; this copy of its value serves a build that has none. The
-// stored lines of the logon script are scrambled with the same key.
-constexpr std::string_view kDefaultDescrambleKey = "Vm3rK0tB";
 constexpr int kTossChunk = 100;
 
 template <typename... Args> std::string Format(const char* format, Args... args)
@@ -385,10 +382,11 @@ void SetIdleCallback(void (*function)(void* window), void* window)
 
 void DescrambleLine(std::string& text)
 {
-    std::string key =
-        platform::VendorSettings::Read(kDescrambleKeySetting, kDefaultDescrambleKey);
+    // The key is the vendor's, like the stored lines it was used on; without one there is
+    // nothing to undo.
+    std::string key = platform::VendorSettings::Read(kDescrambleKeySetting);
     if (key.empty())
-        key = kDefaultDescrambleKey;
+        return;
     std::size_t k = 0;
     for (char& c : text) {
         if (c == '\0')

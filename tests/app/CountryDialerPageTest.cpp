@@ -1,4 +1,5 @@
 #include "app/RegWind.h"
+#include "app/ShippedWizard.h"
 #include "app/TestElements.h"
 #include "app/WizardHost.h"
 #include "comms/CountryDialer.h"
@@ -80,66 +81,38 @@ TEST(ShippedAccessNumbers, OneLinePerNumberGroupedByCountryWithTheServiceFirst)
         lines[1], "USA-Canada\tDirect\t" + platform::VendorSettings::Read("Service/DirectNumber"));
 }
 
-// The real host, with a window whose channels the test answers.
-class ShippedHost : public WizardHost {
-public:
-    RegWind* CreateWindow(NimStrStream& in, PageScriptMgr& mgr) override
-    {
-        return new testsupport::ChannelWindow(in, &mgr);
-    }
-};
-
 // The shipped international wizard, standing on its modem page.
-class CountryDialerPageTest : public ::testing::Test {
+class CountryDialerPageTest : public testsupport::ShippedWizard<testsupport::ChannelHost> {
 protected:
     void SetUp() override
     {
-        platform::MessageBox::InstallRecorder();
-        platform::MessageBox::ClearShown();
-        std::string_view pages = host.FindScript("PAGES").value_or(std::string_view {});
-        ASSERT_FALSE(pages.empty());
-        m_in = std::make_unique<NimStrStream>(pages);
-        mgr = std::make_unique<PageScriptMgr>(m_in.get(), host);
-        mgr->Run();
-        window = dynamic_cast<testsupport::ChannelWindow*>(mgr->Window());
-        ASSERT_NE(window, nullptr);
-        window->GotoPage(kModemPage);
-        ASSERT_EQ(window->CurrentPageIndex(), kModemPage);
-        dialer = dynamic_cast<CtryDialerWind*>(window->CurrentPage()->FindByTag(kNumberTag));
+        ShippedWizard::SetUp();
+        wizard = dynamic_cast<testsupport::ChannelWindow*>(ShippedWizard::window);
+        ASSERT_NE(wizard, nullptr);
+        wizard->GotoPage(kModemPage);
+        ASSERT_EQ(wizard->CurrentPageIndex(), kModemPage);
+        dialer = dynamic_cast<CtryDialerWind*>(wizard->CurrentPage()->FindByTag(kNumberTag));
         ASSERT_NE(dialer, nullptr);
-    }
-    void TearDown() override
-    {
-        if (window)
-            host.DestroyWindow(window);
-        platform::MessageBox::RemoveRecorder();
-        PageScriptMgr::SetDefaultFlags(0);
     }
 
     void Click(const char* tag)
     {
         auto* button = dynamic_cast<QWidget*>(
-            window->CurrentPage()->FindByTag(FieldTag(std::string_view(tag))));
+            wizard->CurrentPage()->FindByTag(FieldTag(std::string_view(tag))));
         ASSERT_NE(button, nullptr) << tag;
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
     }
 
     std::string Dialled()
     {
-        window->calls.clear();
+        wizard->calls.clear();
         Click("-CBT");
-        EXPECT_EQ(window->calls, std::vector<std::string> { "modem" });
-        return window->modemRecord.GetString(kNumberTag);
+        EXPECT_EQ(wizard->calls, std::vector<std::string> { "modem" });
+        return wizard->modemRecord.GetString(kNumberTag);
     }
 
-    testsupport::TempEnv env;
-    ShippedHost host;
-    std::unique_ptr<PageScriptMgr> mgr;
-    testsupport::ChannelWindow* window = nullptr;
+    testsupport::ChannelWindow* wizard = nullptr;
     CtryDialerWind* dialer = nullptr;
-
-private:
-    std::unique_ptr<NimStrStream> m_in;
 };
 
 TEST_F(CountryDialerPageTest, TheDialerStartsOnTheTollFreeLineAndFitsItsPlace)
@@ -161,7 +134,7 @@ TEST_F(CountryDialerPageTest, TheDialerStartsOnTheTollFreeLineAndFitsItsPlace)
         previous = child->geometry();
     }
     // Nothing else on the page lies under it but the page's picture.
-    for (NimWind* element : window->CurrentPage()->GetChildren()) {
+    for (NimWind* element : wizard->CurrentPage()->GetChildren()) {
         if (element == dialer || !element->Window() || element->GetTag() == FieldTag("-PIC"))
             continue;
         EXPECT_FALSE(element->Window()->geometry().intersects(area))
@@ -171,7 +144,7 @@ TEST_F(CountryDialerPageTest, TheDialerStartsOnTheTollFreeLineAndFitsItsPlace)
 
 TEST_F(CountryDialerPageTest, TheChosenOrTypedNumberIsTheNumberTheModemDials)
 {
-    window->answer = false; // the page stays, so the test can dial again
+    wizard->answer = false; // the page stays, so the test can dial again
     QTest::keyClicks(dialer->CountryList(), "Germ");
     EXPECT_EQ(dialer->CountryList()->GetValueText(), "Germany");
     EXPECT_EQ(dialer->CityList()->GetValueText(), "Berlin");

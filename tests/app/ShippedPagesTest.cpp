@@ -23,16 +23,7 @@
 
 namespace {
 
-// The real host, with a window whose channels a test can let succeed.
-class ShippedHost : public WizardHost {
-public:
-    RegWind* CreateWindow(NimStrStream& in, PageScriptMgr& mgr) override
-    {
-        return new testsupport::ChannelWindow(in, &mgr);
-    }
-};
-
-using ShippedPagesTest = testsupport::ShippedWizard<ShippedHost>;
+using ShippedPagesTest = testsupport::ShippedWizard<testsupport::ChannelHost>;
 using testsupport::Choose;
 using testsupport::Click;
 using testsupport::Current;

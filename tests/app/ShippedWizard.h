@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RegWind.h"
+#include "app/TestElements.h"
 #include "app/WizardHost.h"
 #include "elements/CHoverButton.h"
 #include "elements/NimEdit.h"
@@ -21,6 +22,15 @@
 #include <utility>
 
 namespace testsupport {
+
+/// The real host, with a window whose channels a test answers.
+class ChannelHost : public WizardHost {
+public:
+    RegWind* CreateWindow(NimStrStream& in, PageScriptMgr& mgr) override
+    {
+        return new ChannelWindow(in, &mgr);
+    }
+};
 
 /// The wizard built from the edition's own resources, as the program builds it, by the host
 /// the test chooses.
