@@ -200,11 +200,14 @@ TEST_F(ComLineMgrTest, CallsThroughTheSimulatedLine)
             std::uint8_t frame[2] = {};
             platform::Pause::SetTestTimeFactor(1.0);
             EXPECT_EQ(device->ComInMin(frame, 2, 50), 2);
-            platform::Pause::SetTestTimeFactor(0.01);
             EXPECT_EQ(frame[0], 0x01);
             EXPECT_EQ(frame[1], 0x00);
+            // The escape's guards stay far above the modem's 5 ms, so a peer that is slow to
+            // read under a loaded machine still hears "+++" alone.
+            platform::Pause::SetTestTimeFactor(0.25);
         }
         device->HangUp();
+        platform::Pause::SetTestTimeFactor(0.01);
         peer.Stop();
         EXPECT_EQ(peer.Count(std::string("dial 5550001 ") + c.outcome), 1);
         EXPECT_EQ(peer.Count("modem on-hook"), c.connects ? 1 : 0);
