@@ -1,4 +1,4 @@
-#include "peers/LinePeer.h"
+#include "brevant-line/LinePeer.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "peers/PeerOptions.h"
-#include "peers/PtyMaster.h"
+#include "brevant-line/PeerOptions.h"
+#include "brevant-line/PtyMaster.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "peers/PtyMaster.h"
+#include "brevant-line/PtyMaster.h"
 
 #include <cerrno>
 #include <cstdlib>

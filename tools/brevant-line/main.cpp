@@ -2,8 +2,8 @@
 // pseudo-terminal, prints "PTY <slave path>", and plays the modem, the registration server and
 // a fault injector on it until its standard input ends. See PeerUsage for the options.
 
-#include "peers/LinePeer.h"
-#include "peers/PeerOptions.h"
+#include "brevant-line/LinePeer.h"
+#include "brevant-line/PeerOptions.h"
 
 #include <csignal>
 #include <cstdio>

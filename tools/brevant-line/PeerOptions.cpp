@@ -1,4 +1,4 @@
-#include "peers/PeerOptions.h"
+#include "brevant-line/PeerOptions.h"
 
 #include <cstdlib>
 #include <functional>
