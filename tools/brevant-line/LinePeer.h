@@ -82,6 +82,7 @@ private:
     std::string FaultFor(bool outgoing, int index);
 
     void Record(const std::string& line);
+    void PrintRegistration();
     void RecordBytes(std::FILE* file, const std::uint8_t* bytes, std::size_t count);
 
     PeerOptions m_options;
@@ -123,6 +124,7 @@ private:
     Bytes m_frame;
     Bytes m_noise;
     Bytes m_lastAccepted;
+    std::vector<Bytes> m_received;
     int m_accepted = 0;
     int m_resends = 0;
     int m_inFrames = 0;

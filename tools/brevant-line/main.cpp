@@ -1,6 +1,7 @@
-// brevant-peer: the far end of a serial line for tests and demonstrations. It opens a
-// pseudo-terminal, prints "PTY <slave path>", and plays the modem, the registration server and
-// a fault injector on it until its standard input ends. See PeerUsage for the options.
+// brevant-line: the far end of a serial line for vendors, tests and demonstrations. It opens a
+// pseudo-terminal (or listens on TCP), prints "PTY <slave path>", and plays the modem, the
+// registration server and a fault injector on it until its standard input ends. See
+// PeerUsage and brevant-line(1) for the options.
 
 #include "brevant-line/LinePeer.h"
 #include "brevant-line/PeerOptions.h"
@@ -10,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifndef BREVANT_VERSION
+#define BREVANT_VERSION "0.0.0"
+#endif
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,12 +23,16 @@ int main(int argc, char** argv)
             std::fputs(peers::PeerUsage(), stdout);
             return 0;
         }
+        if (arg == "--version") {
+            std::printf("brevant-line %s\n", BREVANT_VERSION);
+            return 0;
+        }
     }
     std::string error;
     std::optional<peers::PeerOptions> options = peers::ParsePeerOptions(args, error);
     if (!options) {
-        std::fprintf(stderr, "brevant-peer: %s\n%s", error.c_str(), peers::PeerUsage());
-        return 1;
+        std::fprintf(stderr, "brevant-line: %s\n%s", error.c_str(), peers::PeerUsage());
+        return 2;
     }
     // A reader that went away must not kill the line before its records are written.
     std::signal(SIGPIPE, SIG_IGN);
