@@ -81,19 +81,21 @@ std::optional<Bytes> ParseServerCommands(
         const std::string rest
             = space == std::string::npos ? std::string() : line.substr(space + 1);
         const std::string tag = rest.substr(0, kTagSize);
+        const bool tagWhole = tag.size() == kTagSize && tag.find(' ') == std::string::npos
+            && (rest.size() == kTagSize || rest[kTagSize] == ' ');
         auto fail = [&](const std::string& reason) {
             error = name + ":" + std::to_string(number) + ": " + reason;
             return std::nullopt;
         };
         if (word == "SETF") {
-            if (tag.size() != kTagSize)
+            if (!tagWhole)
                 return fail("SETF needs a four-character tag");
             const std::string value = rest.size() > kTagSize + 1 ? rest.substr(kTagSize + 1) : "";
             if (value.size() > kMaxValue)
                 return fail("a value holds at most 255 bytes");
             AppendRecord(out, word, tag + static_cast<char>(value.size()) + value);
         } else if (word == "HIDF" || word == "SHOF") {
-            if (tag.size() != kTagSize || rest.size() != kTagSize)
+            if (!tagWhole || rest.size() != kTagSize)
                 return fail(word + " needs a four-character tag");
             AppendRecord(out, word, tag);
         } else if (word == "NSCR" || word == "PSCR") {
