@@ -774,7 +774,7 @@ std::string LinePeer::FaultFor(bool outgoing, int index)
     if (chance(m_random) >= m_options.faultRate)
         return {};
     const std::string& kind = m_options.randomFault;
-    if (!outgoing && kind != "drop" && kind != "corrupt" && kind != "hangup")
+    if (!outgoing && kind != "drop" && kind != "corrupt" && kind != "hangup" && kind != "nak")
         return {};
     return kind;
 }
@@ -789,6 +789,11 @@ void LinePeer::ServerFrame(Bytes frame)
         return;
     if (fault == "hangup") {
         HangUp("on frame in " + std::to_string(index));
+        return;
+    }
+    // Refused as if damaged, though it arrived whole: the program must send it again.
+    if (fault == "nak") {
+        SendControl('N');
         return;
     }
     if (fault == "corrupt") {

@@ -42,8 +42,8 @@ bool SplitPair(const std::string& text, std::string& key, std::string& value)
 
 bool IsFault(const std::string& kind)
 {
-    for (const char* known :
-        { "drop", "corrupt", "duplicate", "delay", "garbage", "huge", "bytewise", "hangup" }) {
+    for (const char* known : { "drop", "corrupt", "duplicate", "delay", "garbage", "huge",
+             "bytewise", "hangup", "nak" }) {
         if (kind == known)
             return true;
     }
@@ -94,7 +94,7 @@ const char* PeerUsage()
            "  --time-factor F  --line-rate BPS\n"
            "  --hangup-after-in BYTES  --hangup-after-out BYTES\n"
            "  --fault-out N=KIND  --fault-in N=KIND   (drop corrupt duplicate delay garbage huge\n"
-           "                                           bytewise hangup)\n"
+           "                                           bytewise hangup; nak: in only)\n"
            "  --fault KIND --rate R --seed S  --delay-fault MS  --bytewise-gap MS\n"
            "  --record DIR   writes in.bin, out.bin and peer.log there\n"
            "  --exit-when-done  --hangup-when-done\n";
