@@ -31,6 +31,7 @@ for size in 16 32 48 64 128 256; do
 done
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/brevant.svg"
 
+desktop-file-validate "$prefix"/share/applications/*.desktop
 for entry in "$prefix"/share/applications/*.desktop; do
     program=$(sed -n 's/^Exec=//p' "$entry")
     test -x "$prefix/bin/$program"
