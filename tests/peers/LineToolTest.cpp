@@ -110,6 +110,34 @@ TEST(Registration, JsonCarriesTheCodePageAsUtf8AndEscapes)
         "5\"],[\"occu\",\"\\u0001\"]]}");
 }
 
+TEST(LineTool, HelpVersionAndAWrongOption)
+{
+    struct Case {
+        QStringList args;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        { { "--help" }, 0, "Usage: brevant-line [OPTION]...\n", "" },
+        { { "--version" }, 0, "brevant-line " BREVANT_VERSION "\n", "" },
+        { { "--frobnicate" }, 2, "", "brevant-line: unknown argument: --frobnicate\nUsage: " },
+        { { "--fault-out", "1=melt" }, 2, "", "brevant-line: bad fault: 1=melt\n" },
+        { { "--listen", "127.0.0.1:http" }, 2, "", "brevant-line: bad address to listen on: " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess line;
+        line.start(BREVANT_PEER_PROGRAM, c.args);
+        ASSERT_TRUE(line.waitForFinished(30000));
+        EXPECT_EQ(line.exitCode(), c.status);
+        const QByteArray out = line.readAllStandardOutput();
+        const QByteArray err = line.readAllStandardError();
+        EXPECT_TRUE(*c.out ? out.startsWith(c.out) : out.isEmpty()) << out.toStdString();
+        EXPECT_TRUE(*c.err ? err.startsWith(c.err) : err.isEmpty()) << err.toStdString();
+    }
+}
+
 // Reads from the socket until the buffer holds a whole frame; the frame, or empty.
 Bytes ReadFrame(QTcpSocket& socket, QByteArray& buffer)
 {
