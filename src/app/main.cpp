@@ -57,8 +57,8 @@ int main(int argc, char** argv)
     // Qt would abort with a message about reinstalling; say what is missing instead.
     if (!platform::HasWindowSystem(platformName)) {
         std::fprintf(stderr,
-            "%s: needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set); to try "
-            "it without one, run \"make demo\" in its source tree\n",
+            "%s: needs a desktop session, and no display is set (DISPLAY or WAYLAND_DISPLAY); to "
+            "try it without one, run \"make demo\" in its source tree\n",
             program.c_str());
         return kUsageError;
     }

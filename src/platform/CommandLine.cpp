@@ -182,9 +182,19 @@ std::string EditionName(const std::string& code)
 
 bool HasWindowSystem(const std::string& platformArgument)
 {
-    if (!platformArgument.empty() || NonEmptyEnvironment("QT_QPA_PLATFORM"))
-        return true;
-    return NonEmptyEnvironment("DISPLAY") || NonEmptyEnvironment("WAYLAND_DISPLAY");
+    std::string platform = platformArgument;
+    if (platform.empty() && NonEmptyEnvironment("QT_QPA_PLATFORM"))
+        platform = std::getenv("QT_QPA_PLATFORM");
+    const bool x11 = NonEmptyEnvironment("DISPLAY");
+    const bool wayland = NonEmptyEnvironment("WAYLAND_DISPLAY");
+    // Qt aborts when the platform it is told to use has no display to talk to.
+    if (platform.empty())
+        return x11 || wayland;
+    if (platform.rfind("xcb", 0) == 0)
+        return x11;
+    if (platform.rfind("wayland", 0) == 0)
+        return wayland || platform.find(';') != std::string::npos;
+    return true;
 }
 
 } // namespace platform

@@ -58,8 +58,9 @@ private:
 /// The edition's name for --version: "international" or "United States".
 std::string EditionName(const std::string& code);
 
-/// Whether a window system can be reached: a display is named, or Qt is told which platform
-/// to use (the offscreen one, say). platformArgument: the value of "-platform", if any.
+/// Whether Qt's platform will find its display: DISPLAY for X11, WAYLAND_DISPLAY for Wayland,
+/// nothing for the others (offscreen, say). platformArgument: the value of "-platform", if any;
+/// else QT_QPA_PLATFORM; with neither, either display will do.
 bool HasWindowSystem(const std::string& platformArgument = {});
 
 } // namespace platform

@@ -119,6 +119,12 @@ TEST(WizardCommandLine, WithoutADesktopSessionSaysSoInOneLineAndEndsWithTwo)
         EXPECT_TRUE(run.err.contains("make demo"));
         EXPECT_FALSE(run.err.contains("Reinstalling"));
     }
+    // Told to use X11 with no X display is the same.
+    QProcessEnvironment xcb = WithoutDisplay();
+    xcb.insert("QT_QPA_PLATFORM", "xcb");
+    Outcome run = RunProgram(BREVANT_PROGRAM_INTL, {}, xcb);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.contains("needs a desktop session")) << run.err.toStdString();
     // Help needs no display.
     EXPECT_EQ(RunProgram(BREVANT_PROGRAM_INTL, { "--help" }, WithoutDisplay()).status, 0);
 }
