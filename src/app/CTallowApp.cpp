@@ -2,7 +2,7 @@
 
 #include "app/WizardHost.h"
 #include "channels/CPrintMeView.h"
-#include "comms/TextDisplayer.h"
+#include "progress/TextDisplayer.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"

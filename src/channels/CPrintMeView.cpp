@@ -4,7 +4,7 @@
 #include "elements/CDibWnd.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
-#include "platform/PrintDialog.h"
+#include "desktop/PrintDialog.h"
 #include "platform/Resources.h"
 #include "record/Field.h"
 #include "record/FieldList.h"

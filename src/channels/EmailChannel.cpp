@@ -3,7 +3,7 @@
 #include "channels/FieldText.h"
 #include "channels/MAPIMailer.h"
 #include "platform/Ansi.h"
-#include "platform/FileDialogs.h"
+#include "desktop/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "platform/VendorSettings.h"

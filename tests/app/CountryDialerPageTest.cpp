@@ -3,7 +3,7 @@
 #include "app/TestElements.h"
 #include "app/WizardHost.h"
 #include "comms/CountryDialer.h"
-#include "comms/CtryDialerWind.h"
+#include "elements/CtryDialerWind.h"
 #include "elements/CHoverButton.h"
 #include "elements/NimCombo.h"
 #include "elements/NimEdit.h"

@@ -3,8 +3,8 @@
 #include "app/WizardHost.h"
 #include "channels/CPrintMeView.h"
 #include "elements/PimToggleButton.h"
-#include "platform/FileDialogs.h"
-#include "platform/PrintDialog.h"
+#include "desktop/FileDialogs.h"
+#include "desktop/PrintDialog.h"
 #include "platform/Profile.h"
 #include "reminders/RegStatusWriter.h"
 

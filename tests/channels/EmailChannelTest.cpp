@@ -2,7 +2,7 @@
 
 #include "ChannelFixtures.h"
 #include "platform/Clock.h"
-#include "platform/FileDialogs.h"
+#include "desktop/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "script/NimStringTable.h"

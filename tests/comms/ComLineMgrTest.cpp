@@ -1,9 +1,9 @@
 #include "comms/ComLineMgr.h"
 
-#include "comms/DialogControl.h"
+#include "progress/DialogControl.h"
 #include "comms/RecordingDisplayer.h"
 #include "comms/ScriptedModem.h"
-#include "comms/StatusDialog.h"
+#include "progress/StatusDialog.h"
 #include "comms/TapiHayes.h"
 #include "peers/PeerProcess.h"
 #include "platform/Clock.h"

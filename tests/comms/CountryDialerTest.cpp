@@ -1,6 +1,6 @@
 #include "comms/CountryDialer.h"
 
-#include "comms/CtryDialerWind.h"
+#include "elements/CtryDialerWind.h"
 #include "elements/NimCombo.h"
 #include "elements/NimEdit.h"
 #include "platform/Ansi.h"

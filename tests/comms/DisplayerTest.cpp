@@ -3,7 +3,7 @@
 #include "comms/FileBytes.h"
 #include "comms/FileDisplayer.h"
 #include "comms/QStringPrinter.h"
-#include "comms/TextDisplayer.h"
+#include "progress/TextDisplayer.h"
 #include "platform/Clock.h"
 #include "platform/Pause.h"
 #include "support/TempEnv.h"

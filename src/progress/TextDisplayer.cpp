@@ -1,6 +1,6 @@
-#include "comms/TextDisplayer.h"
+#include "progress/TextDisplayer.h"
 
-#include "comms/DialogControl.h"
+#include "progress/DialogControl.h"
 #include "platform/Ansi.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "comms/StatusDialog.h"
+#include "progress/StatusDialog.h"
 
-#include "comms/DialogControl.h"
-#include "comms/DialogStaticDisplayer.h"
+#include "progress/DialogControl.h"
+#include "progress/DialogStaticDisplayer.h"
 #include "comms/QStringPrinter.h"
 #include "platform/Clock.h"
 #include "platform/Resources.h"

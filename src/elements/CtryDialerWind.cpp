@@ -1,4 +1,4 @@
-#include "comms/CtryDialerWind.h"
+#include "elements/CtryDialerWind.h"
 
 #include "comms/CountryDialer.h"
 #include "elements/NimCombo.h"

@@ -1,6 +1,6 @@
-#include "comms/DialogStaticDisplayer.h"
+#include "progress/DialogStaticDisplayer.h"
 
-#include "comms/DialogControl.h"
+#include "progress/DialogControl.h"
 #include "platform/Ansi.h"
 
 #include <QLabel>
