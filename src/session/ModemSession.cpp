@@ -117,7 +117,8 @@ bool ModemSession::Run()
 
     // Preparation.
     cancelRequested = false;
-    std::unique_ptr<SessionProgress> dialog = m_window.OpenProgress(kStatusTemplate, &cancelRequested);
+    std::unique_ptr<SessionProgress> dialog
+        = m_window.OpenProgress(kStatusTemplate, &cancelRequested);
     m_window.SetBusy(true);
     SetIdleCallback([view = dialog.get()] { view->Animate(); });
     Displayer* status = dialog->CreateStatusDisplayer(kStatusText);

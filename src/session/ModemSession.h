@@ -42,8 +42,8 @@ public:
 private:
     bool OpenAndDial(TapiHayes& device, SessionProgress& progress, std::string_view number);
     bool LogOn(TapiHayes& device, SessionProgress& progress);
-    void Exchange(TapiHayes& device, SessionProgress& progress, PacketExchanger& exchanger,
-        Packet& reply);
+    void Exchange(
+        TapiHayes& device, SessionProgress& progress, PacketExchanger& exchanger, Packet& reply);
     void HangUp(TapiHayes& device, SessionProgress& progress);
     void ApplyServerCommands(Packet& reply);
     void Abandon(TapiHayes& device, SessionProgress& progress);
