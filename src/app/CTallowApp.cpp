@@ -2,6 +2,7 @@
 
 #include "app/WizardHost.h"
 #include "channels/CPrintMeView.h"
+#include "desktop/DesktopServices.h"
 #include "progress/TextDisplayer.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
@@ -19,6 +20,7 @@ CTallowApp::CTallowApp(int& argc, char** argv, std::unique_ptr<ScriptHost> host)
     : QApplication(argc, argv)
     , m_host(host ? std::move(host) : std::make_unique<WizardHost>())
 {
+    platform::DesktopServices::Install();
 }
 
 CTallowApp::~CTallowApp()
