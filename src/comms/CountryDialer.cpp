@@ -3,7 +3,6 @@
 #include "platform/Resources.h"
 #include "script/NimStrStream.h"
 
-
 #include <algorithm>
 #include <cassert>
 #include <optional>

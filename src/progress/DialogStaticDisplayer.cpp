@@ -1,7 +1,7 @@
 #include "progress/DialogStaticDisplayer.h"
 
-#include "progress/DialogControl.h"
 #include "platform/Ansi.h"
+#include "progress/DialogControl.h"
 
 #include <QLabel>
 #include <QWidget>

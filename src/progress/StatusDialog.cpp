@@ -1,10 +1,10 @@
 #include "progress/StatusDialog.h"
 
-#include "progress/DialogControl.h"
-#include "progress/DialogStaticDisplayer.h"
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
 #include "platform/Resources.h"
+#include "progress/DialogControl.h"
+#include "progress/DialogStaticDisplayer.h"
 #include "script/NimStringTable.h"
 
 #include <QAbstractButton>

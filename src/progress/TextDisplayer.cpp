@@ -1,7 +1,7 @@
 #include "progress/TextDisplayer.h"
 
-#include "progress/DialogControl.h"
 #include "platform/Ansi.h"
+#include "progress/DialogControl.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

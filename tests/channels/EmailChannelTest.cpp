@@ -1,8 +1,8 @@
 #include "channels/EmailChannel.h"
 
 #include "ChannelFixtures.h"
-#include "platform/Clock.h"
 #include "desktop/FileDialogs.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "script/NimStringTable.h"
