@@ -1,7 +1,7 @@
 #include "reminders/BetterDialog.h"
 
-#include "platform/Resources.h"
 #include "desktop/DialogTemplate.h"
+#include "platform/Resources.h"
 
 #include <QAbstractButton>
 #include <QLabel>
