@@ -5,6 +5,7 @@
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
+#include "platform/PrintSpooler.h"
 #include "platform/Resources.h"
 #include "record/Field.h"
 #include "record/FieldList.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
@@ -37,6 +39,8 @@ constexpr int kFaxLine1Entry = 4;
 constexpr int kFaxLine2Entry = 5;
 constexpr int kFaxLine3Entry = 6;
 constexpr int kNotFinishedEntry = 7;
+constexpr int kFaxJobEntry = 8;
+constexpr int kCardJobEntry = 9;
 constexpr int kNotStartedEntry = 61702;
 
 constexpr int kReturnAddressResource = 2028;
@@ -231,23 +235,44 @@ bool CPrintMeView::OnPreparePrinting(QPrinter& printer)
     return !m_cancelled;
 }
 
+QString CPrintMeView::JobName(bool mailIn) const
+{
+    const std::string what = mailIn ? LookupString("mail-in card", kCardJobEntry, kTable)
+                                    : LookupString("fax form", kFaxJobEntry, kTable);
+    QString title = m_windowTitle.trimmed();
+    if (title.isEmpty())
+        title = QGuiApplication::applicationDisplayName();
+    return title + QLatin1Char(' ') + platform::FromAnsi(what);
+}
+
 bool CPrintMeView::PrintRegistrationForm(bool mailIn)
 {
     m_mailIn = mailIn;
     m_cancelled = false;
     QPrinter printer(QPrinter::HighResolution);
+    // Named before the dialog, which offers the name for a file to print to.
+    printer.setDocName(JobName(mailIn));
     if (!OnPreparePrinting(printer))
         return false;
 
+    // A job for a print queue is handed over only once the page is finished, and the painter
+    // does not learn whether the queue took it: that is asked of the queue itself.
+    const bool spooled = printer.outputFormat() == QPrinter::NativeFormat
+        && printer.outputFileName().isEmpty();
     // A job that never started printed nothing, whatever the person chose in the dialog.
     QPainter painter;
-    if (!painter.begin(&printer)) {
+    if ((spooled && !platform::PrintSpooler::Accepts(printer.printerName()))
+        || !painter.begin(&printer)) {
         Warn("Could not start print job.", kNotStartedEntry);
         return false;
     }
     OnDraw(painter, true);
     if (!painter.end()) {
         Warn("The form could not be printed.", kNotFinishedEntry);
+        return false;
+    }
+    if (spooled && !platform::PrintSpooler::LastJobTaken()) {
+        Warn("Could not start print job.", kNotStartedEntry);
         return false;
     }
     return true;
