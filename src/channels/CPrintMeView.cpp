@@ -257,8 +257,8 @@ bool CPrintMeView::PrintRegistrationForm(bool mailIn)
 
     // A job for a print queue is handed over only once the page is finished, and the painter
     // does not learn whether the queue took it: that is asked of the queue itself.
-    const bool spooled = printer.outputFormat() == QPrinter::NativeFormat
-        && printer.outputFileName().isEmpty();
+    const bool spooled
+        = printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty();
     // A job that never started printed nothing, whatever the person chose in the dialog.
     QPainter painter;
     if ((spooled && !platform::PrintSpooler::Accepts(printer.printerName()))

@@ -4,9 +4,9 @@
 #include "channels/CPrintMeView.h"
 #include "elements/PimToggleButton.h"
 #include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
 #include "platform/Profile.h"
-#include "platform/MessageBox.h"
 #include "reminders/RegStatusWriter.h"
 #include "support/PrivateCups.h"
 
@@ -151,8 +151,8 @@ TEST_F(SpooledDispatchTest, ACardTheQueueTakesIsASuccessNamedAfterTheWindow)
     EXPECT_TRUE(platform::MessageBox::ShownBoxes().empty());
 
     ASSERT_TRUE(m_cups->WaitForJobs());
-    EXPECT_EQ(m_cups->JobTitles(testsupport::PrivateCups::kAccepting),
-        std::vector<std::string> { name });
+    EXPECT_EQ(
+        m_cups->JobTitles(testsupport::PrivateCups::kAccepting), std::vector<std::string> { name });
     QProcess text;
     text.start("pdftotext", { m_cups->OutputFile(testsupport::PrivateCups::kAccepting), "-" });
     ASSERT_TRUE(text.waitForFinished());

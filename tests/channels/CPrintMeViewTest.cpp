@@ -648,8 +648,7 @@ TEST_F(SpooledPrintTest, ARefusedJobIsAFailureThatPrintsNothing)
     EXPECT_TRUE(view.PrintRegistrationForm(true));
     EXPECT_TRUE(MessageBox::ShownBoxes().empty());
     ASSERT_TRUE(m_cups.WaitForJobs());
-    EXPECT_TRUE(Text(m_cups.OutputFile(testsupport::PrivateCups::kAccepting))
-                    .contains("Postage"));
+    EXPECT_TRUE(Text(m_cups.OutputFile(testsupport::PrivateCups::kAccepting)).contains("Postage"));
 }
 
 TEST(CPrintMeView, IsTheCurrentViewWhileItLives)
