@@ -1,6 +1,7 @@
 #include "channels/CPrintMeView.h"
 
 #include "channels/FieldText.h"
+#include "comms/TextDisplayer.h"
 #include "elements/CDibWnd.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
@@ -197,6 +198,18 @@ void Warn(std::string_view fallback, int entry)
         platform::MessageBox::Buttons::Ok, platform::MessageBox::Icon::Warning);
 }
 
+// The person is told the job did not start; why is for the diagnostic log.
+void RefusedJob(const QPrinter& printer, const QString& why)
+{
+    if (TextDisplayer* log = GlobalTextDisplayer()) {
+        log->WriteString(
+            platform::ToAnsi(
+                QStringLiteral("Print job for %1 refused: %2").arg(printer.printerName(), why)),
+            true);
+    }
+    Warn("Could not start print job.", kNotStartedEntry);
+}
+
 } // namespace
 
 CPrintMeView::CPrintMeView(QWidget* parent, platform::Edition edition)
@@ -260,9 +273,13 @@ bool CPrintMeView::PrintRegistrationForm(bool mailIn)
     const bool spooled
         = printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty();
     // A job that never started printed nothing, whatever the person chose in the dialog.
+    QString why;
+    if (spooled && !platform::PrintSpooler::Accepts(printer.printerName(), &why)) {
+        RefusedJob(printer, why);
+        return false;
+    }
     QPainter painter;
-    if ((spooled && !platform::PrintSpooler::Accepts(printer.printerName()))
-        || !painter.begin(&printer)) {
+    if (!painter.begin(&printer)) {
         Warn("Could not start print job.", kNotStartedEntry);
         return false;
     }
@@ -272,7 +289,7 @@ bool CPrintMeView::PrintRegistrationForm(bool mailIn)
         return false;
     }
     if (spooled && !platform::PrintSpooler::LastJobTaken()) {
-        Warn("Could not start print job.", kNotStartedEntry);
+        RefusedJob(printer, platform::PrintSpooler::LastMessage());
         return false;
     }
     return true;

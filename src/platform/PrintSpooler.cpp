@@ -14,18 +14,26 @@ bool Succeeded(ipp_status_t status)
 
 } // namespace
 
-bool PrintSpooler::Accepts(const QString& queue)
+bool PrintSpooler::Accepts(const QString& queue, QString* why)
 {
-    if (queue.isEmpty())
-        return false;
     // A name with an instance ("queue/instance") is spooled to the queue itself.
     const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
-    if (dest == nullptr)
+    cups_dest_t* dest
+        = name.isEmpty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (dest == nullptr) {
+        *why = QStringLiteral("no such print queue (%1)").arg(LastMessage());
         return false;
+    }
     const char* accepting
         = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     const bool accepts = accepting == nullptr || qstrcmp(accepting, "true") == 0;
+    if (!accepts) {
+        const char* state
+            = cupsGetOption("printer-state-message", dest->num_options, dest->options);
+        *why = QStringLiteral("the queue is not accepting jobs");
+        if (state != nullptr && *state != '\0')
+            *why += QStringLiteral(": ") + QString::fromLocal8Bit(state);
+    }
     cupsFreeDests(1, dest);
     return accepts;
 }

@@ -9,9 +9,9 @@ namespace platform {
 /// checked here before it starts and after it was handed over.
 class PrintSpooler {
 public:
-    /// Whether the queue exists and takes jobs now. It also clears the verdict LastJobTaken
-    /// reads, so that verdict cannot be one of an earlier job.
-    static bool Accepts(const QString& queue);
+    /// Whether the queue exists and takes jobs now, and if not, why. It also clears the
+    /// verdict LastJobTaken reads, so that verdict cannot be one of an earlier job.
+    static bool Accepts(const QString& queue, QString* why);
     /// Whether the print system took the last job this thread handed it since Accepts.
     static bool LastJobTaken();
     /// What the print system said last, for the diagnostic log.

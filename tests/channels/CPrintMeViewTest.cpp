@@ -2,6 +2,7 @@
 
 #include "ChannelFixtures.h"
 #include "channels/PrintForm.h"
+#include "comms/TextDisplayer.h"
 #include "elements/CDibWnd.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -633,8 +635,17 @@ TEST_F(SpooledPrintTest, ARefusedJobIsAFailureThatPrintsNothing)
     view.SetWindowTitle("Ledgerline Registration");
     const FieldList list = Fields({ { "FNAM", "John" } });
     view.SetPrintList(&list);
+    TextDisplayer log;
+    QPlainTextEdit logged;
+    log.SetTargetWindow(&logged);
+    SetGlobalTextDisplayer(&log);
     EXPECT_FALSE(view.PrintRegistrationForm(true));
+    SetGlobalTextDisplayer(nullptr);
     EXPECT_FALSE(view.Cancelled());
+    // The print system's reason goes to the diagnostic log.
+    EXPECT_TRUE(logged.toPlainText().contains("rejecting")) << logged.toPlainText().toStdString();
+    EXPECT_TRUE(logged.toPlainText().contains("not accepting jobs"))
+        << logged.toPlainText().toStdString();
     ASSERT_EQ(MessageBox::ShownBoxes().size(), 1u);
     EXPECT_EQ(MessageBox::ShownBoxes()[0].text, "Could not start print job.");
     EXPECT_EQ(MessageBox::ShownBoxes()[0].icon, MessageBox::Icon::Warning);
