@@ -587,6 +587,7 @@ protected:
     }
     void TearDown() override
     {
+        m_cups.Stop();
         platform::PrintDialog::SetStandIn({});
         MessageBox::RemoveRecorder();
     }

@@ -87,19 +87,24 @@ PrivateCups::PrivateCups()
 
 PrivateCups::~PrivateCups()
 {
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(kStartMs)) {
-            m_server.kill();
-            m_server.waitForFinished(-1);
-        }
-    }
+    Stop();
     if (m_hadServer)
         qputenv("CUPS_SERVER", m_oldServer);
     else
         qunsetenv("CUPS_SERVER");
     // Forgets the server and the connection to it, so the next user reads the setting again.
     cupsSetServer(nullptr);
+}
+
+void PrivateCups::Stop()
+{
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(kStartMs)) {
+        m_server.kill();
+        m_server.waitForFinished(-1);
+    }
 }
 
 bool PrivateCups::Installed()

@@ -26,6 +26,8 @@ public:
 
     /// Starts the server and waits until it answers. False, with the reason, when it did not.
     bool Start(std::string* why);
+    /// Ends the server, if it runs.
+    void Stop();
     /// Whether a cupsd program is installed at all.
     static bool Installed();
 
