@@ -105,10 +105,10 @@ qsizetype WordBytes(qsizetype room)
     return (std::min(room, kEncodedWordLimit) - framing) / 4 * 3;
 }
 
-// RFC 2047 words in the text's own code page, one to a line, each within the limits. Address
-// parsers keep the blank between two words as a space and other readers drop it, so a word
-// ends at a blank of the text where it can, and that blank is the fold; unstructured text
-// splits anywhere, as every reader joins adjacent words as they are.
+// RFC 2047 words in the text's own code page, one to a line, each within the limits. In
+// unstructured text every reader joins adjacent words as they are, so it splits anywhere; in a
+// display name some parsers read the fold between two words as a blank, so there a word ends
+// at one of the name's own blanks where it can, and that blank becomes the fold.
 Pieces EncodedWords(std::string_view text, qsizetype firstLineRoom, bool splitAtBlanks)
 {
     Pieces pieces;
