@@ -1,11 +1,11 @@
 #include "channels/MAPIMailer.h"
 
-#include "comms/DialogStaticDisplayer.h"
-#include "comms/StatusDialog.h"
-#include "comms/TextDisplayer.h"
 #include "platform/EventPump.h"
 #include "platform/MailSystem.h"
 #include "platform/MessageBox.h"
+#include "progress/DialogStaticDisplayer.h"
+#include "progress/StatusDialog.h"
+#include "progress/TextDisplayer.h"
 #include "script/NimStringTable.h"
 
 #include <QApplication>

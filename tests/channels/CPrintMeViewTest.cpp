@@ -2,11 +2,11 @@
 
 #include "ChannelFixtures.h"
 #include "channels/PrintForm.h"
-#include "comms/TextDisplayer.h"
+#include "desktop/PrintDialog.h"
 #include "elements/CDibWnd.h"
 #include "platform/MessageBox.h"
-#include "platform/PrintDialog.h"
 #include "platform/Profile.h"
+#include "progress/TextDisplayer.h"
 #include "script/NimStringTable.h"
 #include "support/PrivateCups.h"
 #include "support/TempEnv.h"

@@ -3,6 +3,7 @@
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
+#include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
 
 #include <QDateTime>
@@ -33,20 +34,7 @@ using Result = MailSystem::Result;
 
 class MailSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_oldPath = qgetenv("PATH");
-        m_oldLogin = qgetenv("LOGNAME");
-        m_oldUser = qgetenv("USER");
-        qputenv("LOGNAME", "jsmith");
-    }
-    void TearDown() override
-    {
-        qputenv("PATH", m_oldPath);
-        qputenv("LOGNAME", m_oldLogin);
-        qputenv("USER", m_oldUser);
-        platform::Clock::SetTestNow(std::nullopt);
-    }
+    void TearDown() override { platform::Clock::SetTestNow(std::nullopt); }
 
     // A sendmail stand-in: a shell script with the given body, made executable.
     QString WriteProgram(const QString& name, const QString& script, bool executable = true)
@@ -92,9 +80,9 @@ protected:
     }
 
     testsupport::TempEnv m_env;
-    QByteArray m_oldPath;
-    QByteArray m_oldLogin;
-    QByteArray m_oldUser;
+    testsupport::ScopedEnv m_path = testsupport::ScopedEnv::Keep("PATH");
+    testsupport::ScopedEnv m_login { "LOGNAME", "jsmith" };
+    testsupport::ScopedEnv m_user = testsupport::ScopedEnv::Keep("USER");
 };
 
 TEST_F(MailSystemTest, IsAvailableOnlyWithTheSettingAndAProgram)
