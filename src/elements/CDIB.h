@@ -35,6 +35,8 @@ public:
     bool BackgroundPalette() const { return m_backgroundPalette; }
     /// The decoded picture; decoding happens here the first time.
     const QImage& Image() const;
+    /// Whether the pixels have been decoded yet.
+    bool IsDecoded() const { return m_decoded; }
     /// The resource name last loaded.
     const std::string& Name() const { return m_name; }
 

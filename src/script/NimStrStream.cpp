@@ -166,13 +166,13 @@ int DigitValue(int c, int base)
 
 // Reads a signed number in base 8, 10 or 16 as the script writes it; false when no digit
 // could be read (the collected characters are then put back).
-bool ReadNumber(NimStrStream& in, long long& value)
+bool ReadNumber(NimStrStream& in, long long& value, std::size_t& start)
 {
     constexpr int kMaxChars = 15;
     value = 0;
     if (!SkipToValue(in))
         return false;
-    std::size_t start = in.position();
+    start = in.position();
     int collected = 0;
     bool negative = false;
     int c = in.Peek();
@@ -238,7 +238,7 @@ bool ReadBounded(NimStrStream& in, Int& out)
 {
     long long v = 0;
     std::size_t start = in.position();
-    if (!ReadNumber(in, v)) {
+    if (!ReadNumber(in, v, start)) {
         out = 0;
         return false;
     }

@@ -315,12 +315,17 @@ private:
             if (!popup || !popup->GetConstraint()
                 || !(popup->GetConstraint()->GetFlags() & kRequired))
                 continue;
-            std::string shown = popup->GetValueText();
-            if (shown != popup->InitialText())
+            // Before a choice the popup shows its caption or its list's first line; when that
+            // is a real choice, the required check cannot tell it from no choice at all.
+            const std::string& shown = popup->InitialText();
+            const NimStringList* list = m_mgr.FindList(popup->GetListName());
+            if (!shown.empty() && list
+                && std::find(list->Items().begin(), list->Items().end(), shown)
+                    != list->Items().end())
                 Report(p.line, Severity::Error,
                     "the required popup " + Quoted(popup->GetTag().ToString())
                         + " shows the real choice " + Quoted(shown)
-                        + " before any choice is made, so it always passes");
+                        + " before any choice: the required check takes it for no choice");
         }
     }
 
