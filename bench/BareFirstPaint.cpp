@@ -1,8 +1,10 @@
 // The least Qt program showing what the wizard shows first: one 640 x 460 picture in a
-// frameless window, ended at its first paint.
+// frameless window, ended at its first paint. With --caption it also draws one line of text,
+// which costs what any program showing text pays once: the font database.
 #include "FirstPaintProbe.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
@@ -23,6 +25,13 @@ int main(int argc, char** argv)
     window.setWindowFlags(Qt::FramelessWindowHint);
     window.setPixmap(QPixmap::fromImage(picture));
     window.resize(640, 460);
+    QLabel caption(&window);
+    if (argc > 1 && QByteArray(argv[1]) == "--caption") {
+        caption.setText(QStringLiteral("Register Ledgerline 5.5"));
+        caption.move(20, 20);
+    } else {
+        caption.hide();
+    }
     FirstPaintProbe probe(&window);
     app.installEventFilter(&probe);
     window.show();

@@ -1,5 +1,6 @@
 // Continue from the personal page of the international wizard to the next page and Back
-// again, as the buttons do it: collect, validate, fill and show, with the pages painted.
+// again, as the buttons do it: collect, validate, fill and show, with the pages painted. One
+// iteration is two page changes.
 #include "app/RegWind.h"
 #include "app/WizardHost.h"
 #include "elements/CHoverButton.h"
@@ -53,8 +54,6 @@ void BM_PageChangeForwardAndBack(benchmark::State& state)
     }
     if (window.CurrentPageIndex() != 1)
         state.SkipWithError("the wizard did not come back to the personal page");
-    state.counters["per_change_ms"] = benchmark::Counter(2.0 * double(state.iterations()) / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     host.DestroyWindow(&window);
 }
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -25,17 +26,18 @@ struct Figures {
     double bareMs = 0;
     double wizardMb = 0;
     double bareMb = 0;
+    double captionMs = 0;
 };
 Figures g_figures;
 
-bool RunToFirstPaint(const char* program, double& ms, double& mb)
+bool RunToFirstPaint(const char* program, double& ms, double& mb, const QStringList& args = {})
 {
     QProcess process;
     process.setProcessEnvironment(g_environment);
     long long start = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now().time_since_epoch())
                           .count();
-    process.start(QString::fromLocal8Bit(program), {});
+    process.start(QString::fromLocal8Bit(program), args);
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return false;
     long long painted = 0;
@@ -59,7 +61,7 @@ double Median(std::vector<double> values)
 
 void BM_StartupToFirstPaint(benchmark::State& state)
 {
-    std::vector<double> wizardMs, bareMs, wizardMb, bareMb;
+    std::vector<double> wizardMs, bareMs, wizardMb, bareMb, captionMs;
     for (auto _ : state) {
         double ms = 0;
         double mb = 0;
@@ -75,11 +77,18 @@ void BM_StartupToFirstPaint(benchmark::State& state)
         }
         bareMs.push_back(ms);
         bareMb.push_back(mb);
+        if (!RunToFirstPaint(BREVANT_BARE_PROBE, ms, mb, { "--caption" })) {
+            state.SkipWithError("the bare program with a caption did not paint");
+            return;
+        }
+        captionMs.push_back(ms);
     }
-    g_figures = { Median(wizardMs), Median(bareMs), Median(wizardMb), Median(bareMb) };
+    g_figures
+        = { Median(wizardMs), Median(bareMs), Median(wizardMb), Median(bareMb), Median(captionMs) };
     state.counters["wizard_ms"] = g_figures.wizardMs;
     state.counters["bare_ms"] = g_figures.bareMs;
     state.counters["time_ratio"] = g_figures.wizardMs / g_figures.bareMs;
+    state.counters["bare_caption_ms"] = g_figures.captionMs;
     state.counters["wizard_MB"] = g_figures.wizardMb;
     state.counters["bare_MB"] = g_figures.bareMb;
     state.counters["memory_ratio"] = g_figures.wizardMb / g_figures.bareMb;
@@ -109,6 +118,9 @@ int main(int argc, char** argv)
     std::printf("start-up to first paint: wizard median %.1f ms, bare program %.1f ms: ratio "
                 "%.2f (at most %.1f)\n",
         g_figures.wizardMs, g_figures.bareMs, g_figures.wizardMs / g_figures.bareMs, kAllowedTime);
+    std::printf("  the bare program with one line of text (the font database loaded): %.1f ms; "
+                "the wizard against it: ratio %.2f\n",
+        g_figures.captionMs, g_figures.wizardMs / g_figures.captionMs);
     std::printf("resident memory at first paint: wizard %.1f MB, bare program %.1f MB: ratio "
                 "%.2f (at most %.1f)\n",
         g_figures.wizardMb, g_figures.bareMb, g_figures.wizardMb / g_figures.bareMb,
