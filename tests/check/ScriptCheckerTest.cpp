@@ -180,6 +180,10 @@ const Case kCases[] = {
             ">HOVERBUTTON -NBT 478 405 66 46 3001 2011 PREV\n>DATAHOLDER rbtc _\n>RULE NXTC rbtc 7 "
             "1\n"),
         6, Severity::Error, "the rule names page 7, which does not exist" },
+    { "SuccessPageThatDoesNotExist", Script("", ">REGSUCCESSPAGE -BYB\n"), 4, Severity::Error,
+      "REGSUCCESSPAGE names the page \"-BYB\", which does not exist" },
+    { "CancelCommandHandledByNothing", Script("", ">DEFAULTCANCELCMD 4242\n"), 4,
+      Severity::Error, "DEFAULTCANCELCMD 4242 is handled by nothing" },
     { "SkipWithoutEndSkip", Script("", "", ">SKIP\n"), 6, Severity::Error, "SKIP without ENDSKIP" },
     { "RequiredPopupWithARealFirstChoice",
         Script(kRequiredList + ">CONSTRAINT REQD 1 0 0\n",

@@ -81,6 +81,8 @@ void CheckerHost::BeginScript(const ScriptSource& source, bool reload)
     m_lines.clear();
     m_firstKeywordLine.clear();
     m_tableLines.clear();
+    m_successPage = {};
+    m_cancelCommand = {};
     m_lists.clear();
     m_fonts.clear();
     m_constraints.clear();
@@ -256,6 +258,18 @@ NimWind* CheckerHost::Made(NimWind* element)
         m_created = true;
     }
     return element;
+}
+
+void CheckerHost::SetSuccessPageTag(RegWind* window, const FieldTag& tag)
+{
+    m_successPage = { tag, m_line };
+    WizardHost::SetSuccessPageTag(window, tag);
+}
+
+void CheckerHost::SetCancelCommand(RegWind* window, int command)
+{
+    m_cancelCommand = { command, m_line };
+    WizardHost::SetCancelCommand(window, command);
 }
 
 NimWind* CheckerHost::CreatePage(PageKind kind, NimStrStream& in, PageScriptMgr& mgr)

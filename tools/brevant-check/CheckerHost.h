@@ -38,6 +38,12 @@ public:
         std::size_t line) override;
     void Noted(NimStrStream::Note note, std::size_t position, int limit) override;
 
+    void SetSuccessPageTag(RegWind* window, const FieldTag& tag) override;
+    void SetCancelCommand(RegWind* window, int command) override;
+    /// The page REGSUCCESSPAGE names and the Escape key's command, with their lines (0: none).
+    const std::pair<FieldTag, std::size_t>& SuccessPage() const { return m_successPage; }
+    const std::pair<int, std::size_t>& CancelCommand() const { return m_cancelCommand; }
+
     NimWind* CreatePage(PageKind kind, NimStrStream& in, PageScriptMgr& mgr) override;
     void DefineConstraint(NimStrStream& in) override;
     void SetConstraint(
@@ -85,6 +91,8 @@ private:
     std::map<const NimWind*, std::size_t> m_lines;
     std::map<std::string, std::size_t> m_firstKeywordLine;
     std::vector<std::size_t> m_tableLines;
+    std::pair<FieldTag, std::size_t> m_successPage;
+    std::pair<int, std::size_t> m_cancelCommand;
     // Name to line of definition, and whether anything used it.
     std::map<std::string, std::pair<std::size_t, bool>> m_lists;
     std::map<const NimFont*, std::pair<std::size_t, bool>> m_fonts;

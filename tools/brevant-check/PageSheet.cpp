@@ -19,6 +19,7 @@
 #include "protocol/PacketRecords.h"
 #include "record/Field.h"
 #include "script/NimStringList.h"
+#include "script/NimStringTable.h"
 #include "script/PageScriptMgr.h"
 
 #include <QDir>
@@ -235,6 +236,8 @@ bool WriteSheet(const ScriptSource& main, const LanguageFinder& languages, const
     platform::MessageBox::InstallRecorder();
     platform::MessageBox::ClearShown();
     CheckerHost host(languages);
+    ClearStringTables();
+    host.ClearConstraints();
     NimStrStream in(main.text);
     PageScriptMgr mgr(&in, host);
     host.BeginScript(main, false);
@@ -388,6 +391,8 @@ bool WriteSheet(const ScriptSource& main, const LanguageFinder& languages, const
         render(suffixes[i]);
     }
     host.DestroyWindow(window);
+    ClearStringTables();
+    host.ClearConstraints();
     platform::MessageBox::RemoveRecorder();
     PageScriptMgr::SetDefaultFlags(0);
 

@@ -106,6 +106,25 @@ public:
     {
         for (int i = 0; i < m_window.PageCount(); ++i)
             Page(i);
+        auto [successTag, successLine] = m_host.SuccessPage();
+        bool found = false;
+        for (int i = 0; i < m_window.PageCount(); ++i)
+            found = found || m_window.Page(i)->GetTag() == successTag;
+        if (successLine && !found)
+            Report(successLine, Severity::Error,
+                   "REGSUCCESSPAGE names the page " + Quoted(successTag.ToString())
+                       + ", which does not exist: the last page is shown instead");
+        auto [command, cancelLine] = m_host.CancelCommand();
+        constexpr int kKnown[] = { RegWind::kCmdPrevious, RegWind::kCmdNext, RegWind::kCmdBackTwo,
+                                   RegWind::kCmdForwardTwo, RegWind::kCmdFollowRule,
+                                   RegWind::kCmdStepPrevious, RegWind::kCmdStepNext,
+                                   RegWind::kCmdRegister, RegWind::kCmdQuit, RegWind::kCmdLater,
+                                   RegWind::kCmdFinish };
+        if (cancelLine && command != 0
+            && std::find(std::begin(kKnown), std::end(kKnown), command) == std::end(kKnown))
+            Report(cancelLine, Severity::Error,
+                   "DEFAULTCANCELCMD " + std::to_string(command)
+                       + " is handled by nothing: Escape does nothing");
     }
 
     // Every entry of the language selector, with the selector's line.
@@ -416,6 +435,9 @@ std::vector<Finding> ScriptChecker::Check()
 {
     platform::MessageBox::InstallRecorder();
     CheckerHost host(m_languages);
+    // The wizard starts with none of these; a check in the same process must too.
+    ClearStringTables();
+    host.ClearConstraints();
     NimStrStream in(m_main.text);
     in.SetObserver(&host);
     PageScriptMgr mgr(&in, host);
@@ -497,6 +519,8 @@ std::vector<Finding> ScriptChecker::Check()
         CompareTables(host);
         host.DestroyWindow(window);
     }
+    ClearStringTables();
+    host.ClearConstraints();
     platform::MessageBox::RemoveRecorder();
     PageScriptMgr::SetDefaultFlags(0);
 
