@@ -18,6 +18,18 @@ run(0)
 run(0 --edition us)
 run(0 --script ${SOURCE}/resources/intl/TEXT/PAGESFR --edition intl)
 
+# One language alone, and the sheet of the United States edition.
+run(0 --lang FR)
+if(out MATCHES ":/TEXT/PAGES:" OR NOT out MATCHES ":/TEXT/PAGESFR:")
+    message(FATAL_ERROR "--lang FR reported other scripts:\n${out}")
+endif()
+run(0 --edition us --sheet ${dir}/sheet)
+foreach(file default-0.png default-5.png contact-sheet.png fields.md)
+    if(NOT EXISTS ${dir}/sheet/${file})
+        message(FATAL_ERROR "the sheet has no ${file}")
+    endif()
+endforeach()
+
 # An error gives 1, in both forms.
 file(WRITE ${dir}/PAGES ">WIND HOLD 0 0 640 460 0 Test\n>PAGE -ONE 0 0 640 460 0 One\n>EDTI FNAM 10 10 100 20 _\n>END\n")
 run(1 --script ${dir}/PAGES)
