@@ -2,8 +2,8 @@
 
 #include "CheckerHost.h"
 #include "app/RegWind.h"
-#include "comms/CtryDialerWind.h"
-#include "comms/TextDisplayer.h"
+#include "elements/CtryDialerWind.h"
+#include "progress/TextDisplayer.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/NimBasicGroup.h"

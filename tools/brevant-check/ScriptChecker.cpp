@@ -2,7 +2,7 @@
 
 #include "CheckerHost.h"
 #include "app/RegWind.h"
-#include "comms/CtryDialerWind.h"
+#include "elements/CtryDialerWind.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/NimClearButton.h"
