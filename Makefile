@@ -80,6 +80,10 @@ bench: configure
 	$(BUILD)/bench/brevant_line_bench
 	cmake --build $(BUILD) -j $(JOBS) --target brevant_session_bench
 	$(BUILD)/bench/brevant_session_bench
+	cmake --build $(BUILD) -j $(JOBS) --target brevant_startup_bench
+	$(BUILD)/bench/brevant_startup_bench
+	cmake --build $(BUILD) -j $(JOBS) --target brevant_page_bench
+	$(BUILD)/bench/brevant_page_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CORE_BUILD)

@@ -87,8 +87,8 @@ endfunction()
 
 # brevant_add_resources(<target> <edition>)
 # Compiles resources/common and resources/<edition> into the target, with the pictures and
-# texts the build makes for them. Files are stored uncompressed so text resources can be read
-# in place; the generated pictures are read through QFile and may be compressed.
+# texts the build makes for them. Files are stored uncompressed so that they can be read in
+# place: a page's picture is then neither copied nor decompressed before it is first drawn.
 function(brevant_add_resources target edition)
     foreach(set common ${edition})
         set(base ${BREVANT_SOURCE_ROOT}/resources/${set})
@@ -111,6 +111,7 @@ function(brevant_add_resources target edition)
             qt_add_resources(${target} "${target}_${set}_pictures"
                 PREFIX "/"
                 BASE ${BREVANT_GENERATED_ROOT}/${set}
+                OPTIONS -no-compress
                 FILES ${bitmaps})
         endif()
         if(texts)

@@ -21,7 +21,8 @@ QImage LoadBitmap(std::string_view name)
 } // namespace
 
 BitmapPair::BitmapPair(std::string_view word)
-    : m_normal(LoadBitmap(std::string(word) + "U"))
+    : m_word(word)
+    , m_normal(LoadBitmap(std::string(word) + "U"))
     , m_pressed(LoadBitmap(std::string(word) + "D"))
 {
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <string>
 #include <string_view>
 
 class QPainter;
@@ -18,8 +19,11 @@ public:
     /// Draws the normal or the pressed picture at the top-left corner, as it stands.
     void Paint(QPainter& painter, bool pressed) const;
     const QImage& Image(bool pressed) const { return pressed ? m_pressed : m_normal; }
+    /// The word the two resource names are made from.
+    const std::string& Word() const { return m_word; }
 
 private:
+    std::string m_word;
     QImage m_normal;
     QImage m_pressed;
 };

@@ -2,7 +2,9 @@
 
 #include "platform/Resources.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 #include <QPainter>
 #include <QRect>
 
@@ -117,17 +119,48 @@ CDIB::CDIB() = default;
 
 CDIB::~CDIB() = default;
 
-bool CDIB::LoadFromResource(std::string_view name)
+namespace {
+
+// The resource as a whole BMP file, when it is one that can be decoded whole.
+std::optional<QByteArray> BitmapFile(const std::string& name)
 {
-    m_image = QImage();
     std::optional<QByteArray> bytes = platform::Resources::Bitmap(name);
     if (!bytes)
-        return false;
+        return std::nullopt;
     QByteArray file = WithFileHeader(*bytes);
     if (!file.startsWith("BM") || !HasAllPixels(file))
+        return std::nullopt;
+    return file;
+}
+
+} // namespace
+
+bool CDIB::LoadFromResource(std::string_view name)
+{
+    m_name = std::string(name);
+    m_size = QSize();
+    m_image = QImage();
+    m_decoded = false;
+    std::optional<QByteArray> file = BitmapFile(m_name);
+    if (!file)
         return false;
-    m_image = QImage::fromData(file, "BMP");
-    return !m_image.isNull();
+    QBuffer buffer(&*file);
+    QImageReader reader(&buffer, "BMP");
+    QSize size = reader.canRead() ? reader.size() : QSize();
+    if (!size.isValid() || size.isEmpty())
+        return false;
+    m_size = size;
+    return true;
+}
+
+const QImage& CDIB::Image() const
+{
+    if (!m_decoded && IsLoaded()) {
+        m_decoded = true;
+        if (std::optional<QByteArray> file = BitmapFile(m_name))
+            m_image = QImage::fromData(*file, "BMP");
+    }
+    return m_image;
 }
 
 bool CDIB::LoadFromResource(int identifier)
@@ -137,17 +170,18 @@ bool CDIB::LoadFromResource(int identifier)
 
 void CDIB::PaintScaled(QPainter& painter, int width, int height) const
 {
-    if (m_image.isNull())
+    const QImage& image = Image();
+    if (image.isNull())
         return;
-    QRect area(0, 0, std::min(width, m_image.width()), std::min(height, m_image.height()));
+    QRect area(0, 0, std::min(width, image.width()), std::min(height, image.height()));
     if (area.isEmpty())
         return;
-    painter.drawImage(QPoint(0, 0), m_image, area);
+    painter.drawImage(QPoint(0, 0), image, area);
 }
 
 QSize CDIB::GetSize() const
 {
-    return m_image.isNull() ? QSize(0, 0) : m_image.size();
+    return IsLoaded() ? m_size : QSize(0, 0);
 }
 
 int CDIB::RealizePalette(QWidget*, bool)

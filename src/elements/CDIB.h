@@ -3,13 +3,15 @@
 #include <QImage>
 #include <QSize>
 
+#include <string>
 #include <string_view>
 
 class QPainter;
 class QWidget;
 
-/// One device-independent bitmap from the program's resources, decoded once and drawn at its
-/// own size. A resource may be a whole BMP file or a bare bitmap (header, colour table and
+/// One device-independent bitmap from the program's resources, drawn at its own size. Loading
+/// reads only its header; the pixels are decoded when the picture is first drawn, so pages
+/// not yet shown hold no pixels. A resource may be a whole BMP file or a bare bitmap (header, colour table and
 /// pixels) as resource compilers store them.
 class CDIB {
 public:
@@ -29,11 +31,19 @@ public:
     virtual int RealizePalette(QWidget* window, bool background);
     virtual void SetBackgroundPalette(bool on);
 
-    bool IsLoaded() const { return !m_image.isNull(); }
+    bool IsLoaded() const { return !m_size.isEmpty(); }
     bool BackgroundPalette() const { return m_backgroundPalette; }
-    const QImage& Image() const { return m_image; }
+    /// The decoded picture; decoding happens here the first time.
+    const QImage& Image() const;
+    /// Whether the pixels have been decoded yet.
+    bool IsDecoded() const { return m_decoded; }
+    /// The resource name last loaded.
+    const std::string& Name() const { return m_name; }
 
 private:
-    QImage m_image;
+    std::string m_name;
+    QSize m_size;
+    mutable QImage m_image;
+    mutable bool m_decoded = false;
     bool m_backgroundPalette = false;
 };

@@ -19,6 +19,8 @@ public:
 
     bool IsHovering() const { return m_hovering; }
 
+    const elements::BitmapPair& Bitmaps() const { return m_bitmaps; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

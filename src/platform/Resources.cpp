@@ -31,6 +31,11 @@ std::optional<QByteArray> Resources::Bytes(std::string_view kind, std::string_vi
 {
     if (name.empty() || name.find('/') != std::string_view::npos)
         return std::nullopt;
+    // An uncompressed resource is handed out in place: nothing is copied or decompressed
+    // until someone reads it.
+    QResource res(Path(kind, name));
+    if (res.isValid() && res.data() && res.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(res.data()), res.size());
     QFile file(Path(kind, name));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "script/NimStrStream.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -37,9 +38,26 @@ NimStrStream& NimStrStream::operator=(NimStrStream&& other) noexcept
     m_pos = other.m_pos;
     m_eof = other.m_eof;
     m_fail = other.m_fail;
+    m_observer = other.m_observer;
+    m_linePos = other.m_linePos;
+    m_lineCount = other.m_lineCount;
     other.m_view = {};
     other.m_pos = 0;
     return *this;
+}
+
+std::size_t NimStrStream::LineAt(std::size_t position) const
+{
+    position = std::min(position, m_view.size());
+    if (position < m_linePos) {
+        m_linePos = 0;
+        m_lineCount = 1;
+    }
+    for (; m_linePos < position; ++m_linePos) {
+        if (m_view[m_linePos] == '\n')
+            ++m_lineCount;
+    }
+    return m_lineCount;
 }
 
 int NimStrStream::Peek() const
@@ -78,6 +96,7 @@ bool NimStrStream::GetLine(std::string& out, int limit, char delimiter)
         return false;
     }
     std::size_t room = limit > 1 ? static_cast<std::size_t>(limit - 1) : 0;
+    std::size_t start = m_pos;
     while (out.size() < room) {
         if (m_pos >= m_view.size()) {
             m_eof = true;
@@ -91,6 +110,9 @@ bool NimStrStream::GetLine(std::string& out, int limit, char delimiter)
         if (out.size() == room && m_pos < m_view.size() && m_view[m_pos] == delimiter)
             ++m_pos;
     }
+    if (out.size() == room && m_pos < m_view.size() && m_view[m_pos - 1] != delimiter
+        && m_view[m_pos] != delimiter && !(delimiter == '\n' && m_view[m_pos] == '\r'))
+        Notify(Note::TextCut, start, limit);
     if (delimiter == '\n' && !out.empty() && out.back() == '\r')
         out.pop_back();
     return true;
@@ -144,12 +166,13 @@ int DigitValue(int c, int base)
 
 // Reads a signed number in base 8, 10 or 16 as the script writes it; false when no digit
 // could be read (the collected characters are then put back).
-bool ReadNumber(NimStrStream& in, long long& value)
+bool ReadNumber(NimStrStream& in, long long& value, std::size_t& start)
 {
     constexpr int kMaxChars = 15;
     value = 0;
     if (!SkipToValue(in))
         return false;
+    start = in.position();
     int collected = 0;
     bool negative = false;
     int c = in.Peek();
@@ -195,6 +218,7 @@ bool ReadNumber(NimStrStream& in, long long& value)
         in.Get();
     if (digits == 0) {
         in.Unget(consumed);
+        in.Notify(NimStrStream::Note::NumberUnreadable, start);
         in.setFail();
         return false;
     }
@@ -213,7 +237,8 @@ template <typename Int>
 bool ReadBounded(NimStrStream& in, Int& out)
 {
     long long v = 0;
-    if (!ReadNumber(in, v)) {
+    std::size_t start = in.position();
+    if (!ReadNumber(in, v, start)) {
         out = 0;
         return false;
     }
@@ -221,6 +246,7 @@ bool ReadBounded(NimStrStream& in, Int& out)
     constexpr long long kMin = std::numeric_limits<Int>::min();
     if (v > kMax || v < kMin) {
         out = static_cast<Int>(v > 0 ? kMax : kMin);
+        in.Notify(NimStrStream::Note::NumberClamped, start);
         in.setFail();
         return false;
     }
@@ -245,6 +271,8 @@ bool ReadWord(NimStrStream& in, std::string& out, int limit)
     if (!SkipToValue(in))
         return false;
     std::size_t room = limit > 1 ? static_cast<std::size_t>(limit - 1) : 0;
+    std::size_t start = in.position();
+    bool cut = false;
     out.clear();
     while (true) {
         int c = in.Peek();
@@ -257,7 +285,11 @@ bool ReadWord(NimStrStream& in, std::string& out, int limit)
         in.Get();
         if (out.size() < room)
             out.push_back(static_cast<char>(c));
+        else
+            cut = true;
     }
+    if (cut)
+        in.Notify(NimStrStream::Note::TextCut, start, limit);
     return true;
 }
 
@@ -266,6 +298,7 @@ bool ReadTagText(NimStrStream& in, std::string& out)
     if (!in.good())
         return false;
     std::string tag;
+    std::size_t start = in.position();
     for (int i = 0; i < 4; ++i) {
         int c = in.Get();
         if (c == NimStrStream::kEnd) {
@@ -275,6 +308,10 @@ bool ReadTagText(NimStrStream& in, std::string& out)
         tag.push_back(static_cast<char>(c));
     }
     out = tag;
+    if (std::any_of(tag.begin(), tag.end(), [](char c) { return IsScriptWhite(static_cast<unsigned char>(c)); }))
+        in.Notify(NimStrStream::Note::TagShort, start);
+    else if (in.Peek() != NimStrStream::kEnd && !IsScriptWhite(in.Peek()))
+        in.Notify(NimStrStream::Note::TagLong, start);
     SkipWhite(in);
     return true;
 }

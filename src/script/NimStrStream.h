@@ -11,6 +11,16 @@ class NimStrStream {
 public:
     static constexpr int kEnd = -1;
 
+    /// What a read did beyond what it returns, for a script checker to report; the reads
+    /// behave the same whether anyone listens.
+    enum class Note { NumberUnreadable, NumberClamped, TextCut, TagShort, TagLong };
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        /// position: where the value being read begins; limit: the buffer of a cut text.
+        virtual void Noted(Note note, std::size_t position, int limit) = 0;
+    };
+
     /// Reads the bytes in place; they must outlive the stream.
     NimStrStream(const char* data, std::size_t size);
     explicit NimStrStream(std::string_view view);
@@ -28,6 +38,18 @@ public:
     void setFail() { m_fail = true; }
     std::size_t position() const { return m_pos; }
     std::size_t size() const { return m_view.size(); }
+    std::string_view text() const { return m_view; }
+
+    /// The 1-based line of a position (line feeds before it, plus one).
+    std::size_t LineAt(std::size_t position) const;
+    std::size_t Line() const { return LineAt(m_pos); }
+
+    void SetObserver(Observer* observer) { m_observer = observer; }
+    void Notify(Note note, std::size_t position, int limit = 0) const
+    {
+        if (m_observer)
+            m_observer->Noted(note, position, limit);
+    }
 
     /// The next byte without consuming it, or kEnd when the stream has failed or is at its end.
     int Peek() const;
@@ -45,6 +67,10 @@ private:
     std::size_t m_pos = 0;
     bool m_eof = false;
     bool m_fail = false;
+    Observer* m_observer = nullptr;
+    // Line counting resumes from the last position asked about.
+    mutable std::size_t m_linePos = 0;
+    mutable std::size_t m_lineCount = 1;
 };
 
 bool IsScriptWhite(int c);

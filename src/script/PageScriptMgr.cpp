@@ -78,11 +78,12 @@ bool PageScriptMgr::RelativeCoordinates()
     return g_relativeCoordinates;
 }
 
-bool PageScriptMgr::NextKeyword(std::string& keyword)
+bool PageScriptMgr::NextKeyword(std::string& keyword, std::size_t& line)
 {
     if (!m_in || m_in->eof())
         return false;
     SkipToMarker(*m_in);
+    line = m_in->Line();
     keyword.clear();
     ReadWord(*m_in, keyword, kKeywordLimit);
     // A keyword with nothing but white space after it ends the script unexecuted.
@@ -100,8 +101,10 @@ void PageScriptMgr::Run(NimStrStream* in)
     m_lastGroup = nullptr;
 
     std::string keyword;
-    while (!m_ended && NextKeyword(keyword)) {
+    std::size_t line = 0;
+    while (!m_ended && NextKeyword(keyword, line)) {
         int index = FindStringIndex(keyword, kKeywords);
+        m_host.KeywordFound(*this, keyword, index, m_skipping, line);
         if (m_skipping) {
             if (index == kEndSkip)
                 m_skipping = false;

@@ -46,7 +46,10 @@ public:
     NimWind* LastGroup() const { return m_lastGroup; }
     NimFont* CurrentFont() const { return m_font; }
     ScriptHost& Host() const { return m_host; }
+    /// The stream being read; none between runs.
+    NimStrStream* Input() const { return m_in; }
     int ListCount() const { return static_cast<int>(m_lists.size()); }
+    const NimStringList* ListAt(int i) const { return m_lists[static_cast<std::size_t>(i)].get(); }
 
     /// Flags that EDIT and COMBO elements take, set by DEFAULTFLAG.
     static std::uint32_t DefaultFlags();
@@ -55,7 +58,7 @@ public:
     static bool RelativeCoordinates();
 
 private:
-    bool NextKeyword(std::string& keyword);
+    bool NextKeyword(std::string& keyword, std::size_t& line);
     void Execute(int keyword);
     using Creator = NimWind* (ScriptHost::*)(NimStrStream&, PageScriptMgr&);
     void CreateElement(Creator create, bool takesFont);

@@ -10,6 +10,7 @@ std::optional<std::string_view> ScriptHost::FindScript(std::string_view name)
     return platform::Resources::Text(name);
 }
 
+void ScriptHost::KeywordFound(PageScriptMgr&, std::string_view, int, bool, std::size_t) {}
 RegWind* ScriptHost::CreateWindow(NimStrStream&, PageScriptMgr&) { return nullptr; }
 void ScriptHost::DestroyWindow(RegWind*) {}
 NimWind* ScriptHost::WindowElement(RegWind*) { return nullptr; }

@@ -2,6 +2,7 @@
 
 #include "record/FieldTag.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -27,6 +28,12 @@ enum class PageKind { Page, MethodPage, ModemPage };
 class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
+
+    /// Each keyword the loop finds, before it acts on it: index -1 for a word not in the
+    /// table, skipping while a SKIP is in force, line where the keyword stands. For a checker;
+    /// the wizard ignores it.
+    virtual void KeywordFound(PageScriptMgr& mgr, std::string_view keyword, int index,
+                              bool skipping, std::size_t line);
 
     /// The text resource of a script, used by a language reload.
     virtual std::optional<std::string_view> FindScript(std::string_view name);

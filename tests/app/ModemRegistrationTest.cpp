@@ -1,6 +1,7 @@
 #include "app/RegWind.h"
 #include "app/ShippedWizard.h"
 #include "app/WizardHost.h"
+#include "PageSheet.h"
 #include "comms/CommDevice.h"
 #include "progress/DialogStaticDisplayer.h"
 #include "elements/CtryDialerWind.h"
@@ -22,6 +23,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -199,6 +202,19 @@ TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
     EXPECT_NE(Text(payloads[2]).find("LNAM:Lovelace"), std::string::npos);
     EXPECT_EQ(Text(payloads[2]).find("_CAL"), std::string::npos);
     EXPECT_NE(Text(payloads[2]).find(";MTH:;MDR"), std::string::npos);
+
+    // The vendor's review sheet shows, for its example, the very record this call sent.
+    QTemporaryDir sheet;
+    QProcess checker;
+    checker.start(BREVANT_CHECK_PROGRAM, { "--sheet", sheet.path() });
+    ASSERT_TRUE(checker.waitForFinished(120000));
+    ASSERT_EQ(checker.exitCode(), 0) << checker.readAllStandardError().toStdString();
+    QFile fields(sheet.path() + "/fields.md");
+    ASSERT_TRUE(fields.open(QIODevice::ReadOnly));
+    const std::vector<std::string> sheetRecord = check::ReadSheetRecord(fields.readAll().toStdString());
+    ASSERT_EQ(sheetRecord.size(), payloads.size());
+    for (std::size_t i = 0; i < payloads.size(); ++i)
+        EXPECT_EQ(sheetRecord[i], Text(payloads[i])) << "packet " << i + 1;
 
     if (kInternational) {
         EXPECT_NE(modemPage->FindByTag(FieldTag(std::string_view("-SRV"))), nullptr);

@@ -186,6 +186,19 @@ TEST(CDIB, PaintsUnscaledFromTheTopLeftClippedToTheArea)
     }
 }
 
+TEST(CDIB, APictureIsSizedAtOnceButDecodedOnlyWhenFirstDrawn)
+{
+    CDIB dib;
+    ASSERT_TRUE(dib.LoadFromResource("PIC24"));
+    EXPECT_EQ(dib.GetSize(), QSize(kWidth, kHeight));
+    EXPECT_FALSE(dib.IsDecoded());
+    QImage target(kWidth, kHeight, QImage::Format_RGB32);
+    QPainter painter(&target);
+    dib.PaintScaled(painter, kWidth, kHeight);
+    EXPECT_TRUE(dib.IsDecoded());
+    EXPECT_EQ(target.pixel(2, 3), Pixel24(2, 3));
+}
+
 TEST(CDIB, ALoadThatFailsLeavesNoPictureAndPaintsNothing)
 {
     CDIB dib;

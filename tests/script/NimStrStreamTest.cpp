@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -268,3 +269,80 @@ TEST(ScriptReader, OwningStreamSurvivesAMove)
 }
 
 } // namespace
+
+namespace {
+
+// What the reader tells a checker, by kind and line.
+struct Recorder : NimStrStream::Observer {
+    std::vector<std::pair<NimStrStream::Note, std::size_t>> notes;
+    NimStrStream* in = nullptr;
+    void Noted(NimStrStream::Note note, std::size_t position, int) override
+    {
+        notes.emplace_back(note, in->LineAt(position));
+    }
+};
+
+// Everything the reads below give, so that a stream with and one without an observer can be
+// compared.
+std::string ReadAll(NimStrStream& in)
+{
+    std::string out;
+    std::string word;
+    std::int32_t number = 0;
+    std::int16_t small = 0;
+    ReadWord(in, word, 6);
+    out += word + "|";
+    ReadShort(in, small);
+    out += std::to_string(small) + "|";
+    ReadTagText(in, word);
+    out += word + "|";
+    ReadTagText(in, word);
+    out += word + "|";
+    ReadLine(in, word, 5);
+    out += word + "|";
+    ReadInt(in, number);
+    out += std::to_string(number) + "|" + std::to_string(in.position()) + (in.fail() ? "F" : "");
+    return out;
+}
+
+} // namespace
+
+TEST(ScriptReader, LinesAndNotesOfAReadLeaveWhatIsReadAsItWas)
+{
+    const std::string text = "overlongword\n40000\r\nAB\nCDEFGH line that is long\nx";
+    NimStrStream plain { std::string_view(text) };
+    NimStrStream watched { std::string_view(text) };
+    Recorder recorder;
+    recorder.in = &watched;
+    watched.SetObserver(&recorder);
+    EXPECT_EQ(ReadAll(watched), ReadAll(plain));
+
+    using Note = NimStrStream::Note;
+    const std::vector<std::pair<Note, std::size_t>> expected = {
+        { Note::TextCut, 1 }, { Note::NumberClamped, 2 },
+    };
+    // The clamped number fails the stream, so nothing after it is read or noted.
+    EXPECT_EQ(recorder.notes, expected);
+
+    NimStrStream tags { std::string_view("AB\nC EFGHI x") };
+    Recorder tagNotes;
+    tagNotes.in = &tags;
+    tags.SetObserver(&tagNotes);
+    std::string tag;
+    ReadTagText(tags, tag);
+    ReadTagText(tags, tag);
+    std::int32_t n = 0;
+    ReadInt(tags, n);
+    ReadInt(tags, n);
+    const std::vector<std::pair<Note, std::size_t>> tagExpected = {
+        { Note::TagShort, 1 }, { Note::TagLong, 2 }, { Note::NumberUnreadable, 2 },
+    };
+    EXPECT_EQ(tagNotes.notes, tagExpected);
+
+    NimStrStream lines { std::string_view("a\nb\r\n\n>KEY") };
+    EXPECT_EQ(lines.LineAt(0), 1u);
+    EXPECT_EQ(lines.LineAt(2), 2u);
+    EXPECT_EQ(lines.LineAt(6), 4u);
+    EXPECT_EQ(lines.LineAt(1), 1u); // asking about an earlier place counts again
+    EXPECT_EQ(lines.LineAt(100), 4u);
+}

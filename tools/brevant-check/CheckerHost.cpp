@@ -1,0 +1,438 @@
+#include "CheckerHost.h"
+
+#include "app/RegWind.h"
+#include "elements/Constraint.h"
+#include "elements/NimRegPage.h"
+#include "script/NimFont.h"
+#include "script/NimStringList.h"
+#include "script/PageScriptMgr.h"
+
+#include <algorithm>
+#include <array>
+
+namespace check {
+
+namespace {
+
+constexpr std::array<std::string_view, 18> kElementKeywords = {
+    "CAPTION",
+    "CHECKBOX",
+    "RADIOBUTTON",
+    "PUSHBUTTON",
+    "GRAPHIC",
+    "HOVERBUTTON",
+    "TOGGLEBUTTON",
+    "BASICGROUP",
+    "GROUP",
+    "MULTIGROUP",
+    "EDIT",
+    "POPUP",
+    "COMBO",
+    "COUNTRYDIALER",
+    "DATAHOLDER",
+    "CLEARBUTTON",
+    "HORIZRULE",
+    "BOX",
+};
+constexpr std::array<std::string_view, 13> kWindowKeywords = {
+    "PAGE",
+    "METHODPAGE",
+    "MODEMPAGE",
+    "SETFIELD",
+    "SETHEADER",
+    "SETCONSTRAINT",
+    "WEBREGSITE",
+    "GETCOMMANDLINEHEADERS",
+    "REGSUCCESSPAGE",
+    "FTPREDIRECTLOC",
+    "DEFAULTCANCELCMD",
+    "REMINDID",
+    "SETMAIL",
+};
+// Names are read into buffers of this size by every keyword that takes one.
+constexpr int kNameLimit = 52;
+
+template <typename Table> bool Contains(const Table& table, std::string_view word)
+{
+    return std::find(table.begin(), table.end(), word) != table.end();
+}
+
+std::string Quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+} // namespace
+
+CheckerHost::CheckerHost(LanguageFinder languages)
+    : m_languages(std::move(languages))
+{
+}
+
+void CheckerHost::BeginScript(const ScriptSource& source, bool reload)
+{
+    m_name = source.name;
+    m_reload = reload;
+    m_watched = nullptr;
+    m_keyword.clear();
+    m_created = false;
+    m_failNoted = false;
+    m_skipLine = 0;
+    m_lines.clear();
+    m_firstKeywordLine.clear();
+    m_tableLines.clear();
+    m_successPage = {};
+    m_cancelCommand = {};
+    m_lists.clear();
+    m_fonts.clear();
+    m_constraints.clear();
+}
+
+void CheckerHost::Report(std::size_t line, Severity severity, std::string message)
+{
+    m_findings.push_back(Finding { m_name, line, severity, std::move(message) });
+}
+
+std::size_t CheckerHost::LineOf(const NimWind* element) const
+{
+    auto it = m_lines.find(element);
+    return it == m_lines.end() ? 0 : it->second;
+}
+
+std::size_t CheckerHost::KeywordLine(const std::string& keyword) const
+{
+    auto it = m_firstKeywordLine.find(keyword);
+    return it == m_firstKeywordLine.end() ? 0 : it->second;
+}
+
+std::optional<std::string_view> CheckerHost::FindScript(std::string_view name)
+{
+    std::string key(name);
+    auto it = m_scriptTexts.find(key);
+    if (it == m_scriptTexts.end()) {
+        if (key.rfind("PAGES", 0) != 0 || !m_languages)
+            return std::nullopt;
+        std::optional<ScriptSource> found = m_languages(key.substr(5));
+        if (!found)
+            return std::nullopt;
+        it = m_scriptTexts.emplace(key, std::move(found->text)).first;
+    }
+    return std::string_view(it->second);
+}
+
+std::string CheckerHost::WordAt(std::size_t position) const
+{
+    if (!m_watched || position > m_watched->size())
+        return {};
+    NimStrStream words(m_watched->text().substr(position));
+    std::string word;
+    ReadWord(words, word, kNameLimit);
+    return word;
+}
+
+void CheckerHost::CloseKeyword(PageScriptMgr& mgr)
+{
+    const std::string& k = m_keyword;
+    if (k.empty())
+        return;
+    if (k == "POPUP" && !m_created && mgr.CurrentContainer())
+        Report(m_line, Severity::Error,
+            "POPUP names the list " + Quoted(WordAt(m_arguments))
+                + ", which no LIST defines: nothing is made");
+    else if (k == "USEFONT" && !mgr.CurrentFont())
+        Report(m_line, Severity::Error,
+            "USEFONT names the font " + Quoted(WordAt(m_arguments))
+                + ", which no FONT defines: elements keep their default font");
+    else if (k == "FONT" && mgr.CurrentFont())
+        m_fonts.emplace(mgr.CurrentFont(), std::pair { m_line, false });
+    else if (k == "LIST" && mgr.ListCount() > 0)
+        m_lists.emplace(mgr.ListAt(mgr.ListCount() - 1)->GetName(), std::pair { m_line, false });
+    else if (k == "WEBREGSITE" && mgr.Window() && !mgr.Window()->GetMethodPage())
+        Report(m_line, Severity::Error, "WEBREGSITE without a METHODPAGE before it has no effect");
+    else if (k == "RULE" && !mgr.CurrentPage())
+        Report(m_line, Severity::Error, "RULE before the first PAGE has no effect");
+    else if (k == "SETPHONES" && !mgr.CurrentModemPage())
+        Report(m_line, Severity::Error, "SETPHONES without a MODEMPAGE before it has no effect");
+    m_keyword.clear();
+}
+
+void CheckerHost::KeywordFound(
+    PageScriptMgr& mgr, std::string_view keyword, int index, bool skipping, std::size_t line)
+{
+    if (mgr.Input() != m_watched) {
+        m_watched = mgr.Input();
+        if (m_watched)
+            m_watched->SetObserver(this);
+    }
+    CloseKeyword(mgr);
+    if (skipping) {
+        if (keyword == "ENDSKIP")
+            m_skipLine = 0;
+        return;
+    }
+    m_keyword = std::string(keyword);
+    m_line = line;
+    m_arguments = m_watched ? m_watched->position() : 0;
+    m_created = false;
+    m_firstKeywordLine.emplace(m_keyword, line);
+
+    if (index < 0) {
+        Report(line, Severity::Error,
+            "unknown keyword " + Quoted(keyword) + ": the line is passed over");
+    } else if (keyword == "SKIP") {
+        m_skipLine = line;
+    } else if (keyword == "STRINGTABLE") {
+        m_tableLines.push_back(line);
+    } else if (Contains(kElementKeywords, keyword) && !mgr.CurrentContainer()) {
+        Report(line, Severity::Error,
+            std::string(keyword) + " before the first PAGE: nothing is made");
+    } else if (Contains(kWindowKeywords, keyword) && !mgr.Window()) {
+        Report(line, Severity::Error,
+            std::string(keyword) + " before WIND needs the window and is passed over");
+    } else if (keyword == "WIND" && mgr.Window() && !m_reload) {
+        Report(line, Severity::Warning, "a second WIND is ignored");
+    }
+}
+
+void CheckerHost::Noted(NimStrStream::Note note, std::size_t position, int limit)
+{
+    std::size_t line = m_watched ? m_watched->LineAt(position) : m_line;
+    switch (note) {
+    case NimStrStream::Note::TextCut:
+        Report(line, Severity::Warning,
+            "text longer than " + std::to_string(limit - 1) + " characters is cut there");
+        return;
+    case NimStrStream::Note::TagShort:
+        Report(line, Severity::Error,
+            "tag shorter than 4 characters: it takes the characters after it as they stand");
+        return;
+    case NimStrStream::Note::TagLong:
+        Report(line, Severity::Error,
+            "tag longer than 4 characters: the rest is read as the next argument");
+        return;
+    case NimStrStream::Note::NumberUnreadable:
+    case NimStrStream::Note::NumberClamped:
+        break;
+    }
+    // Only the first failure counts: the script ends at the next keyword.
+    if (m_failNoted)
+        return;
+    m_failNoted = true;
+    Report(line, Severity::Error,
+        note == NimStrStream::Note::NumberClamped
+            ? "number out of range: it is clamped and the script ends at the next keyword"
+            : "not a number where " + m_keyword
+                + " needs one: the script ends at the next keyword");
+}
+
+void CheckerHost::EndScript(PageScriptMgr& mgr)
+{
+    CloseKeyword(mgr);
+    if (m_skipLine)
+        Report(m_skipLine, Severity::Error,
+            "SKIP without ENDSKIP: everything after it is passed over");
+    for (const auto& [name, use] : m_lists) {
+        if (!use.second)
+            Report(use.first, Severity::Warning,
+                "the list " + Quoted(name) + " is defined but no POPUP or COMBO shows it");
+    }
+    for (const auto& [font, use] : m_fonts) {
+        if (!use.second)
+            Report(use.first, Severity::Warning,
+                "the font " + Quoted(font->GetName()) + " is defined but no element takes it");
+    }
+    for (const auto& [name, use] : m_constraints) {
+        if (!use.second)
+            Report(use.first, Severity::Warning,
+                "the constraint " + Quoted(name) + " is defined but no SETCONSTRAINT uses it");
+    }
+    if (m_watched)
+        m_watched->SetObserver(nullptr);
+    m_watched = nullptr;
+}
+
+NimWind* CheckerHost::Made(NimWind* element)
+{
+    if (element) {
+        m_lines[element] = m_line;
+        m_created = true;
+    }
+    return element;
+}
+
+void CheckerHost::SetSuccessPageTag(RegWind* window, const FieldTag& tag)
+{
+    m_successPage = { tag, m_line };
+    WizardHost::SetSuccessPageTag(window, tag);
+}
+
+void CheckerHost::SetCancelCommand(RegWind* window, int command)
+{
+    m_cancelCommand = { command, m_line };
+    WizardHost::SetCancelCommand(window, command);
+}
+
+NimWind* CheckerHost::CreatePage(PageKind kind, NimStrStream& in, PageScriptMgr& mgr)
+{
+    if (mgr.Window()->PageCount() >= RegWind::kMaxPages) {
+        Report(m_line, Severity::Error,
+            "more than " + std::to_string(RegWind::kMaxPages)
+                + " pages: the window holds no more and the script ends here");
+        m_failNoted = true;
+    }
+    return Made(WizardHost::CreatePage(kind, in, mgr));
+}
+
+void CheckerHost::DefineConstraint(NimStrStream& in)
+{
+    Constraint* constraint = ::DefineConstraint(in);
+    if (!constraint)
+        return;
+    m_constraints.emplace(constraint->GetName(), std::pair { m_line, false });
+    // Validation reads the first 99 characters of a value, and a field holds 255.
+    constexpr std::int32_t kChecked = 99;
+    constexpr std::int32_t kField = 255;
+    std::int32_t maximum = constraint->GetMaximum();
+    std::int32_t minimum = constraint->GetMinimum();
+    if (minimum > kChecked)
+        Report(m_line, Severity::Error,
+            "minimum " + std::to_string(minimum)
+                + " can never be met: validation reads only the first 99 characters");
+    if (maximum != Constraint::kDefaultMaximum && maximum > kField)
+        Report(m_line, Severity::Error,
+            "maximum " + std::to_string(maximum) + " is over 255: a field holds 255 characters");
+    else if (maximum != Constraint::kDefaultMaximum && maximum > kChecked)
+        Report(m_line, Severity::Warning,
+            "maximum " + std::to_string(maximum)
+                + " is never enforced: validation reads only the first 99 characters");
+}
+
+void CheckerHost::SetConstraint(
+    RegWind* window, NimWind* page, const FieldTag& tag, std::string_view name)
+{
+    auto it = m_constraints.find(std::string(name));
+    if (it != m_constraints.end())
+        it->second.second = true;
+    if (!FindConstraint(name))
+        Report(m_line, Severity::Error,
+            "SETCONSTRAINT names the constraint " + Quoted(name) + ", which no CONSTRAINT defines");
+    else if (!window->FindByTag(tag))
+        Report(m_line, Severity::Error,
+            "SETCONSTRAINT names the tag " + Quoted(tag.ToString()) + ", which no element carries");
+    WizardHost::SetConstraint(window, page, tag, name);
+}
+
+NimWind* CheckerHost::CreateCaption(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateCaption(in, mgr));
+}
+
+NimWind* CheckerHost::CreateCheckBox(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateCheckBox(in, mgr));
+}
+
+NimWind* CheckerHost::CreateRadioButton(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateRadioButton(in, mgr));
+}
+
+NimWind* CheckerHost::CreatePushButton(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreatePushButton(in, mgr));
+}
+
+NimWind* CheckerHost::CreateGraphic(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateGraphic(in, mgr));
+}
+
+NimWind* CheckerHost::CreateHoverButton(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateHoverButton(in, mgr));
+}
+
+NimWind* CheckerHost::CreateToggleButton(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateToggleButton(in, mgr));
+}
+
+NimWind* CheckerHost::CreateBasicGroup(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateBasicGroup(in, mgr));
+}
+
+NimWind* CheckerHost::CreateGroup(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateGroup(in, mgr));
+}
+
+NimWind* CheckerHost::CreateMultiGroup(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateMultiGroup(in, mgr));
+}
+
+NimWind* CheckerHost::CreateEdit(NimStrStream& in, PageScriptMgr& mgr, bool groupStart)
+{
+    return Made(WizardHost::CreateEdit(in, mgr, groupStart));
+}
+
+NimWind* CheckerHost::CreatePopup(NimStrStream& in, PageScriptMgr& mgr, const NimStringList& list)
+{
+    auto it = m_lists.find(list.GetName());
+    if (it != m_lists.end())
+        it->second.second = true;
+    return Made(WizardHost::CreatePopup(in, mgr, list));
+}
+
+NimWind* CheckerHost::CreateCombo(NimStrStream& in, PageScriptMgr& mgr, const NimStringList* list)
+{
+    if (list) {
+        auto it = m_lists.find(list->GetName());
+        if (it != m_lists.end())
+            it->second.second = true;
+    } else {
+        Report(m_line, Severity::Error,
+            "COMBO names the list " + Quoted(WordAt(m_arguments))
+                + ", which no LIST defines: the combo is empty");
+    }
+    return Made(WizardHost::CreateCombo(in, mgr, list));
+}
+
+NimWind* CheckerHost::CreateCountryDialer(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateCountryDialer(in, mgr));
+}
+
+NimWind* CheckerHost::CreateDataHolder(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateDataHolder(in, mgr));
+}
+
+NimWind* CheckerHost::CreateClearButton(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateClearButton(in, mgr));
+}
+
+NimWind* CheckerHost::CreateHorizRule(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateHorizRule(in, mgr));
+}
+
+NimWind* CheckerHost::CreateBox(NimStrStream& in, PageScriptMgr& mgr)
+{
+    return Made(WizardHost::CreateBox(in, mgr));
+}
+
+void CheckerHost::ApplyFont(NimWind* element, const NimFont& font)
+{
+    // After a language reload USEFONT finds a name's first definition, from the script read
+    // before; a font counts as taken when any font of its name is.
+    for (auto& [defined, use] : m_fonts) {
+        if (defined->GetName() == font.GetName())
+            use.second = true;
+    }
+    WizardHost::ApplyFont(element, font);
+}
+
+} // namespace check

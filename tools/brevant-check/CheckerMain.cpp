@@ -1,0 +1,188 @@
+#include "CheckerMain.h"
+
+#include "PageSheet.h"
+#include "ScriptChecker.h"
+#include "platform/Ansi.h"
+#include "platform/Resources.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace check {
+
+namespace {
+
+constexpr int kClean = 0;
+constexpr int kErrors = 1;
+constexpr int kUnreadable = 2;
+
+const char kUsage[]
+    = "Usage: brevant-check [--edition intl|us] [--script FILE] [--lang SUFFIX] [--sheet DIR] "
+      "[--json]\n"
+      "Reads a page script as the wizard reads it and reports every problem as\n"
+      "FILE:LINE: severity: message.\n\n"
+      "  --edition intl|us  the edition whose resources the script uses (default intl)\n"
+      "  --script FILE      read FILE instead of the edition's own script; other languages\n"
+      "                     are read from PAGES<suffix> beside it, else from the edition\n"
+      "  --lang SUFFIX      report and render only the script of that language\n"
+      "  --sheet DIR        render every page to DIR/<lang>-<page>.png, a contact sheet and\n"
+      "                     DIR/fields.md\n"
+      "  --json             the findings as JSON lines\n\n"
+      "Exit status: 0 no errors (warnings alone give 0), 1 errors, 2 a file cannot be read.\n";
+
+std::string Utf8(const std::string& bytes)
+{
+    return platform::FromAnsi(bytes).toStdString();
+}
+
+std::optional<std::string> ReadFile(const QString& path, std::string& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString().toStdString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    return bytes.toStdString();
+}
+
+} // namespace
+
+int RunChecker(int argc, char** argv, const char* edition)
+{
+    // The wizard keeps what it reads and writes in the user's folders; the checker keeps
+    // nothing of its own and must not see the user's entries.
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "brevant-check: cannot make a temporary folder\n");
+        return kUnreadable;
+    }
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QString script;
+    QString sheet;
+    std::string lang;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "brevant-check: %s needs a value\n%s", name, kUsage);
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return kClean;
+        } else if (arg == "--json") {
+            json = true;
+        } else if (arg == "--edition") {
+            auto v = value("--edition");
+            if (!v)
+                return kUnreadable;
+            if (*v != edition) {
+                std::fprintf(stderr, "brevant-check: this program reads the %s edition, not %s\n",
+                    edition, v->c_str());
+                return kUnreadable;
+            }
+        } else if (arg == "--script") {
+            auto v = value("--script");
+            if (!v)
+                return kUnreadable;
+            script = QString::fromLocal8Bit(v->c_str());
+        } else if (arg == "--lang") {
+            auto v = value("--lang");
+            if (!v)
+                return kUnreadable;
+            lang = *v;
+        } else if (arg == "--sheet") {
+            auto v = value("--sheet");
+            if (!v)
+                return kUnreadable;
+            sheet = QString::fromLocal8Bit(v->c_str());
+        } else {
+            std::fprintf(stderr, "brevant-check: unknown option %s\n%s", arg.c_str(), kUsage);
+            return kUnreadable;
+        }
+    }
+
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+
+    ScriptSource main;
+    QString scriptDir;
+    if (script.isEmpty()) {
+        std::optional<std::string_view> text = platform::Resources::Text("PAGES");
+        if (!text) {
+            std::fprintf(stderr, "brevant-check: the %s edition carries no script\n", edition);
+            return kUnreadable;
+        }
+        main = ScriptSource { ":/TEXT/PAGES", std::string(*text) };
+    } else {
+        std::string error;
+        std::optional<std::string> text = ReadFile(script, error);
+        if (!text) {
+            std::fprintf(stderr, "brevant-check: cannot read %s: %s\n",
+                script.toLocal8Bit().constData(), error.c_str());
+            return kUnreadable;
+        }
+        main = ScriptSource { script.toStdString(), std::move(*text) };
+        scriptDir = QFileInfo(script).absolutePath();
+    }
+    LanguageFinder languages
+        = [scriptDir, script](const std::string& suffix) -> std::optional<ScriptSource> {
+        if (!scriptDir.isEmpty()) {
+            QString path = scriptDir + "/PAGES" + QString::fromStdString(suffix);
+            if (QFileInfo(path).isFile()
+                && QFileInfo(path).canonicalFilePath() != QFileInfo(script).canonicalFilePath()) {
+                std::string error;
+                if (std::optional<std::string> text = ReadFile(path, error))
+                    return ScriptSource { path.toStdString(), std::move(*text) };
+            }
+        }
+        std::optional<std::string_view> text = platform::Resources::Text("PAGES" + suffix);
+        if (!text)
+            return std::nullopt;
+        return ScriptSource { ":/TEXT/PAGES" + suffix, std::string(*text) };
+    };
+
+    ScriptChecker checker(main, languages);
+    std::vector<Finding> findings = checker.Check();
+    std::string onlyFile;
+    if (!lang.empty()) {
+        std::optional<ScriptSource> chosen = languages(lang);
+        if (!chosen) {
+            std::fprintf(stderr, "brevant-check: there is no script PAGES%s\n", lang.c_str());
+            return kUnreadable;
+        }
+        onlyFile = chosen->text == main.text ? main.name : chosen->name;
+    }
+    bool errors = false;
+    for (const Finding& finding : findings) {
+        if (!onlyFile.empty() && finding.file != onlyFile)
+            continue;
+        errors = errors || finding.severity == Severity::Error;
+        std::string line = json ? FormatFindingJson(finding) : Utf8(FormatFinding(finding));
+        std::fprintf(stdout, "%s\n", line.c_str());
+    }
+    if (!sheet.isEmpty()) {
+        std::string error;
+        if (!WriteSheet(main, languages, sheet, lang, error)) {
+            std::fprintf(stderr, "brevant-check: %s\n", Utf8(error).c_str());
+            return kUnreadable;
+        }
+    }
+    return errors ? kErrors : kClean;
+}
+
+} // namespace check

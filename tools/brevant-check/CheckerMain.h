@@ -1,0 +1,8 @@
+#pragma once
+
+namespace check {
+
+/// The checker's command line; edition is the resource set this program carries.
+int RunChecker(int argc, char** argv, const char* edition);
+
+} // namespace check
