@@ -213,10 +213,10 @@ void SerialDevice::AwaitInput(int tenths)
         DelayTenths(tenths);
         return;
     }
-    // The same scale as every other pause, so tests that shorten pauses shorten this too.
-    const double ms = tenths * 100.0 * platform::Pause::TestTimeFactor();
-    if (ms > 0.0)
-        m_port->WaitReadable(static_cast<int>(std::ceil(ms)));
+    // As long as any other pause of that length, so tests that shorten pauses shorten this too.
+    const std::int64_t ms = platform::Pause::Length(tenths * 100);
+    if (ms > 0)
+        m_port->WaitReadable(static_cast<int>(std::min<std::int64_t>(ms, 60'000)));
 }
 
 void SerialDevice::DumpCommState(Displayer* displayer)

@@ -69,6 +69,8 @@ public:
     std::optional<LineSettings> Settings() const;
     /// Nothing when the port carries no modem lines (a pseudo-terminal has none).
     std::optional<ModemLines> ReadModemLines() const;
+    /// Raises or drops DTR; false where the port has no modem lines (a pseudo-terminal).
+    bool SetDtr(bool on);
     /// Discards a pending error condition of the line.
     bool ClearError();
 

@@ -286,6 +286,12 @@ std::optional<SerialPort::ModemLines> SerialPort::ReadModemLines() const
     return state;
 }
 
+bool SerialPort::SetDtr(bool on)
+{
+    int dtr = TIOCM_DTR;
+    return m_fd >= 0 && ::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &dtr) == 0;
+}
+
 bool SerialPort::ClearError()
 {
     // The system latches no line errors for a terminal; an open port has none to clear.

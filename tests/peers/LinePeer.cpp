@@ -16,6 +16,9 @@ constexpr std::size_t kNoiseChunk = 64;
 constexpr std::size_t kMaxCommandLine = 200;
 constexpr int kDefaultEndlessRate = 2400;
 constexpr int kGarbageSize = 12;
+// A Hayes modem's guard timer is only as exact as its clock: it counts a silence as the guard
+// time only once it is clearly longer than S12, here by a tenth.
+constexpr double kGuardMargin = 1.1;
 
 std::string Hex(const std::uint8_t* bytes, std::size_t count)
 {
@@ -189,6 +192,12 @@ int LinePeer::Run()
             FinishDial();
         }
         if (m_escapeDue && now >= *m_escapeDue) {
+            // A byte already on its way counts as one that broke the silence in time.
+            if (m_pty.IsOpen())
+                ReadLine();
+            ReleaseIn();
+        }
+        if (m_escapeDue && now >= *m_escapeDue && m_in.empty()) {
             m_escapeDue.reset();
             m_pendingPlus = 0;
             m_modemState = ModemState::Command;
@@ -250,6 +259,7 @@ int LinePeer::Run()
     for (Timed& pending : m_in)
         pending.due = 0;
     ReleaseIn();
+    FlushNoise();
     return 0;
 }
 
@@ -387,14 +397,17 @@ void LinePeer::ModemByte(std::uint8_t byte)
     const Time now = Now();
     if (m_modemState == ModemState::Online) {
         const Time guard = Scaled(m_options.guardMs);
-        // "+++" is an escape only with the guard time of silence on both sides.
-        if (byte == '+' && (m_pendingPlus > 0 || now - m_lastInTime >= guard)
-            && m_pendingPlus < 3) {
+        const Time silence = now - m_lastInTime;
+        // "+++" is an escape only with the guard time of silence on both sides, and with its
+        // three characters each within the guard time of the one before.
+        const bool opens = m_pendingPlus == 0 && silence >= guard * kGuardMargin;
+        const bool continues = m_pendingPlus > 0 && m_pendingPlus < 3 && silence < guard;
+        if (byte == '+' && (opens || continues)) {
             ++m_pendingPlus;
             m_lastInTime = now;
             m_escapeDue.reset();
             if (m_pendingPlus == 3)
-                m_escapeDue = now + guard;
+                m_escapeDue = now + guard * kGuardMargin;
             return;
         }
         for (; m_pendingPlus > 0; --m_pendingPlus)
@@ -405,8 +418,14 @@ void LinePeer::ModemByte(std::uint8_t byte)
         return;
     }
     m_lastInTime = now;
-    if (m_modemState == ModemState::Dialing)
+    if (m_modemState == ModemState::Dialing) {
+        // Any character abandons a dial in progress.
+        m_dialDue.reset();
+        m_modemState = ModemState::Command;
+        Record("modem dial abandoned");
+        ModemReply("NO CARRIER", 3);
         return;
+    }
     const bool rightSpeed = m_options.modemSpeed == 0 || m_pty.SlaveSpeed() == m_options.modemSpeed;
     if (m_echo && rightSpeed)
         QueueOut({ byte }, now, 0);
