@@ -38,6 +38,7 @@ constexpr int kIconReceiveFirst = 2019;
 constexpr int kIconReceiveLast = 2020;
 constexpr std::uint16_t kStatusMinTenths = 15;
 constexpr std::size_t kMaxNumberDigits = 40;
+constexpr int kFlushLimit = 1000;
 
 const FieldTag kDeviceTag(std::string_view("CmDv"));
 const FieldTag kFirstNameTag(std::string_view("FNAM"));
@@ -158,7 +159,9 @@ bool RegWind::RunModemSession(FieldList& fields)
                 dialog->SetIcon(kStatusIcon, kIconConnected);
                 device.Log("Before Flush");
                 DelayTenths(5);
-                device.TossInput(10, 0);
+                // A line that never falls quiet after CONNECT carries no exchange.
+                if (device.TossInput(10, kFlushLimit) != 0)
+                    throw ExchangeFailure();
                 device.Log("After Flush");
 
                 if (m_useX25) {

@@ -166,12 +166,24 @@ int CommDevice::TossInput(int interval, int limit)
         // Every wait tests the cancel flag, so a line that never falls quiet can still be left.
         if (result == 0 && m_cancelled)
             result = kCancelled;
-        DelayTenths(interval / 10);
+        if (result == 0 && !Idle(interval / 10))
+            result = kCancelled;
         if (n == 0 || result != 0)
             break;
     }
     m_readWait = savedReadWait;
     return result;
+}
+
+bool CommDevice::Idle(int tenths)
+{
+    for (int t = 0; t < tenths && !m_cancelled; ++t) {
+        DelayTenths(1);
+        bool cancel = false;
+        if (PumpMessages(&cancel))
+            m_cancelled = true;
+    }
+    return !m_cancelled;
 }
 
 void CommDevice::AwaitInput(int tenths)

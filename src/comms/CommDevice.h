@@ -60,6 +60,9 @@ public:
     /// One poll step of the waits: up to tenths of a second, less when input arrives first.
     /// Handles no events.
     virtual void AwaitInput(int tenths);
+    /// Waits tenths of a second, letting the user interface run every tenth, so that Cancel is
+    /// heard; false, sooner, once the device is cancelled.
+    virtual bool Idle(int tenths);
     /// Stores the per-read wait (kept in sixtieths) and returns the previous stored value.
     virtual int SetReadWait(int hundredths);
     virtual void SetBufferSize(int bytes);

@@ -3,6 +3,7 @@
 #include "comms/Displayer.h"
 #include "comms/Dumper.h"
 #include "comms/ShowSystemError.h"
+#include "platform/Clock.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
@@ -145,9 +146,7 @@ int SerialDevice::SendPtr(const std::uint8_t* bytes, int count)
             result = kLineError;
         }
     }
-    bool cancel = false;
-    if (PumpMessages(&cancel))
-        m_cancelled = true;
+    Pump();
     // A lost line is reported as such, though it cancels the device as well.
     if (result == kLineError)
         return kLineError;
@@ -176,12 +175,21 @@ int SerialDevice::ReadAvailable(std::uint8_t* buffer, int maximum, int& count)
         if (m_dumper && got > 0)
             m_dumper->Dump("Rcvd", buffer, static_cast<std::size_t>(got), ElapsedSeconds());
         count = got;
+        // A line that never falls quiet must not shut out the Cancel button.
+        if (platform::Clock::Milliseconds() - m_lastPump >= kPumpIntervalMs)
+            Pump();
         return 0;
     }
+    Pump();
+    return 0;
+}
+
+void SerialDevice::Pump()
+{
+    m_lastPump = platform::Clock::Milliseconds();
     bool cancel = false;
     if (PumpMessages(&cancel))
         m_cancelled = true;
-    return 0;
 }
 
 int SerialDevice::BytesWaiting()

@@ -22,6 +22,8 @@ public:
     /// Write time-out: a constant plus so much per byte.
     static constexpr int kWriteTimeoutConstantMs = 100;
     static constexpr int kWriteTimeoutPerByteMs = 15;
+    /// A read loop that keeps finding bytes still lets the user interface run this often.
+    static constexpr int kPumpIntervalMs = 50;
 
     explicit SerialDevice(std::string_view name);
     ~SerialDevice() override;
@@ -62,5 +64,9 @@ private:
     // A line that hung up or failed stays unusable: the device lets it go and is cancelled.
     int LineFailed(int error);
 
+    // Lets the user interface run, at least every kPumpIntervalMs however many bytes arrive.
+    void Pump();
+
     std::shared_ptr<platform::SerialPort> m_port;
+    std::int64_t m_lastPump = 0;
 };

@@ -77,18 +77,21 @@ int X25::Logon()
     if (!SendLine(device, kWakeUpLine, kCarriageReturn))
         return kLogonFailed;
     device.Log("Dots are sent");
-    DelayTenths(20);
+    if (!device.Idle(20))
+        return kLogonFailed;
     if (!AwaitLine(device, kBannerLine, kAnswerLimit))
         return kLogonFailed;
     device.Log("Waiting for response");
     device.ShowTrace("Got Net Logon String");
-    DelayTenths(20);
+    if (!device.Idle(20))
+        return kLogonFailed;
 
     if (!SendLine(device, kNuiCommandLine, kSpace)
         || !SendLine(device, kNetworkUserLine, kCarriageReturn, true))
         return kLogonFailed;
     device.ShowTrace("Sending NUI's");
-    DelayTenths(10);
+    if (!device.Idle(10))
+        return kLogonFailed;
     if (!AwaitLine(device, kPasswordPromptLine, kAnswerLimit))
         return kLogonFailed;
     if (!SendLine(device, kPasswordLine, kCarriageReturn, true))
@@ -100,14 +103,16 @@ int X25::Logon()
     for (const std::int16_t line : { kProfileLine, kFirstParameterLine, kSecondParameterLine }) {
         if (!SendLine(device, line, kCarriageReturn))
             return kLogonFailed;
-        DelayTenths(5);
+        if (!device.Idle(5))
+            return kLogonFailed;
         device.TossInput(kDiscardInterval, kDiscardLimit);
     }
 
     if (!SendLine(device, kServerAddressLine, kCarriageReturn))
         return kLogonFailed;
     device.ShowTrace("Waiting for Final X25 Connected Msg");
-    DelayTenths(10);
+    if (!device.Idle(10))
+        return kLogonFailed;
     if (!AwaitLine(device, kConnectedLine, kCallLimit))
         return kLogonFailed;
     device.ShowTrace("X25 Connected");

@@ -55,7 +55,7 @@ void PacketExchanger::StartExchange()
         throw ExchangeFailure();
     m_device->SetCancelled(false);
     if (m_initiator) {
-        DelayTenths(20);
+        m_device->Idle(20);
         m_device->TossInput(10, kDrainLimit);
         SendNak();
         return;
@@ -110,7 +110,7 @@ void PacketExchanger::ReceivePacket(
             // Cancel or a lost line: nothing more can come, so no reason to wait for it.
             if (m_device->IsCancelled())
                 throw ExchangeFailure();
-            DelayTenths(10);
+            m_device->Idle(10);
             m_device->TossInput(50, kDrainLimit);
             Log(Format("In ReceivePacket only got %ld", got).c_str());
             if (acknowledge)

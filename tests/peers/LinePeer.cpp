@@ -216,8 +216,11 @@ int LinePeer::Run()
             m_replyDue.reset();
             SendReply();
         }
-        if (m_options.endless && m_serverState == ServerState::Done && !m_finished && m_pty.IsOpen()
-            && m_out.size() < 64) {
+        const bool chattering
+            = m_options.chatter && m_callUp && m_modemState == ModemState::Online;
+        const bool endless
+            = m_options.endless && m_serverState == ServerState::Done && !m_finished;
+        if ((endless || chattering) && m_pty.IsOpen() && m_out.size() < 64) {
             Bytes noise(64);
             for (std::uint8_t& b : noise)
                 b = static_cast<std::uint8_t>(m_random() & 0xFF);

@@ -84,6 +84,7 @@ const char* PeerUsage()
            "  --no-server  --wait-go  --start-delay MS  --reply-delay MS  --timeout MS\n"
            "  --resend-limit N  --expect N  --reply-hex HEX  --start-length L\n"
            "  --silent  --silent-after-out N  --endless\n"
+           "  --chatter               noise on the line from CONNECT on, while the call is up\n"
            "  --time-factor F  --line-rate BPS\n"
            "  --hangup-after-in BYTES  --hangup-after-out BYTES\n"
            "  --fault-out N=KIND  --fault-in N=KIND   (drop corrupt duplicate delay garbage huge\n"
@@ -211,6 +212,8 @@ std::optional<PeerOptions> ParsePeerOptions(
             ok = integer(options.silentAfterOut);
         } else if (arg == "--endless") {
             options.endless = true;
+        } else if (arg == "--chatter") {
+            options.chatter = true;
         } else if (arg == "--time-factor") {
             ok = next(value);
             options.timeFactor = std::atof(value.c_str());

@@ -54,6 +54,8 @@ struct PeerOptions {
     /// The server falls silent after sending this many frames; -1 for never.
     int silentAfterOut = -1;
     bool endless = false;
+    /// From CONNECT on, the line carries noise for as long as the call is up.
+    bool chatter = false;
 
     // The line and its faults.
     double timeFactor = 1.0;
