@@ -19,11 +19,9 @@ constexpr std::int16_t kBodyPolls = 40;
 constexpr int kDrainLimit = 1000;
 constexpr int kControlLength = 2;
 
-// An empty acknowledgement, positive or negative: never a packet a receive delivers.
-bool IsStaleControl(const Packet& packet)
+std::uint8_t SequenceOf(const Packet& packet)
 {
-    const char type = packet.type();
-    return (type == Packet::kAck || type == Packet::kNak) && packet.LengthField() == kControlLength;
+    return packet.data()[Packet::kSequenceOffset];
 }
 
 std::string Format(const char* format, long value)
@@ -141,9 +139,11 @@ void PacketExchanger::ReceivePacket(
             packet.setCheckAppended(true);
             if (!acknowledge)
                 return;
-            if (packet.IsValid(requireData) && IsStaleControl(packet)) {
-                // An acknowledgement that came late, or twice: it answers nothing now, and
-                // taking it for the packet awaited would lose the real one.
+            if (packet.IsValid(requireData) && IsRepeatOfLastAck(packet)) {
+                // The acknowledgement just received, once more: it answers nothing now, and
+                // taking it for the packet awaited would lose the real one. Only one copy is
+                // a repeat; the same packet again is the other side's answer.
+                m_lastAckSequence.reset();
                 Log("PacketExchanger - Stale Ack Dropped");
             } else if (packet.IsValid(requireData)) {
                 SendAck();
@@ -190,7 +190,17 @@ char PacketExchanger::AwaitAck()
     ReceivePacket(reply, false, true, 0);
     if (!reply.IsValid(false))
         return Packet::kNak;
-    return reply.type() == Packet::kAck ? Packet::kAck : Packet::kNak;
+    if (reply.type() != Packet::kAck)
+        return Packet::kNak;
+    if (reply.LengthField() == kControlLength)
+        m_lastAckSequence = SequenceOf(reply);
+    return Packet::kAck;
+}
+
+bool PacketExchanger::IsRepeatOfLastAck(const Packet& packet) const
+{
+    return m_lastAckSequence && packet.type() == Packet::kAck
+        && packet.LengthField() == kControlLength && SequenceOf(packet) == *m_lastAckSequence;
 }
 
 std::int16_t PacketExchanger::SetLimit(std::int16_t value)

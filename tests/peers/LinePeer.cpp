@@ -61,12 +61,12 @@ std::uint32_t LengthField(const std::vector<std::uint8_t>& frame)
 
 // Written here independently of the program's own packet code, so that the two check each
 // other.
-std::vector<std::uint8_t> MakeFrame(
-    char type, const std::vector<std::uint8_t>& payload, std::uint32_t lengthField)
+std::vector<std::uint8_t> MakeFrame(char type, const std::vector<std::uint8_t>& payload,
+    std::uint32_t lengthField, std::uint8_t sequence = 1)
 {
     std::vector<std::uint8_t> frame = { 0x01, 0x00, std::uint8_t(lengthField >> 24),
         std::uint8_t(lengthField >> 16), std::uint8_t(lengthField >> 8), std::uint8_t(lengthField),
-        0x01, static_cast<std::uint8_t>(type) };
+        sequence, static_cast<std::uint8_t>(type) };
     frame.insert(frame.end(), payload.begin(), payload.end());
     std::uint16_t sum = 0;
     for (std::size_t i = 6; i < frame.size(); ++i)
@@ -864,8 +864,9 @@ void LinePeer::SendControl(char type)
 void LinePeer::SendReply()
 {
     m_serverState = ServerState::AwaitReplyAck;
-    SendFrame(MakeFrame('D', m_options.replyPayload,
-                  static_cast<std::uint32_t>(m_options.replyPayload.size() + 2)),
+    const Bytes payload = m_options.replyType == 'D' ? m_options.replyPayload : Bytes {};
+    SendFrame(MakeFrame(m_options.replyType, payload, static_cast<std::uint32_t>(payload.size() + 2),
+                  static_cast<std::uint8_t>(m_options.replySequence)),
         "reply");
 }
 

@@ -83,6 +83,8 @@ const char* PeerUsage()
            "  --pad-call-delay MS     time the network takes to connect the call\n"
            "  --no-server  --wait-go  --start-delay MS  --reply-delay MS  --timeout MS\n"
            "  --resend-limit N  --expect N  --reply-hex HEX  --start-length L\n"
+           "  --reply-type T          a bare reply of that type (Y, N) in place of the data\n"
+           "  --reply-sequence N      the reply's sequence number (default 1)\n"
            "  --silent  --silent-after-out N  --endless\n"
            "  --chatter               noise on the line from CONNECT on, while the call is up\n"
            "  --time-factor F  --line-rate BPS\n"
@@ -203,6 +205,12 @@ std::optional<PeerOptions> ParsePeerOptions(
             ok = next(value) && ParseHex(value, options.replyPayload);
             if (!ok && error.empty())
                 error = "bad hex: " + value;
+        } else if (arg == "--reply-type") {
+            ok = next(value) && value.size() == 1;
+            if (ok)
+                options.replyType = value[0];
+        } else if (arg == "--reply-sequence") {
+            ok = integer(options.replySequence);
         } else if (arg == "--start-length") {
             ok = number(longValue);
             options.startLength = static_cast<std::uint32_t>(longValue);

@@ -49,6 +49,9 @@ struct PeerOptions {
     int resendLimit = 8;
     int expectPackets = 3;
     std::vector<std::uint8_t> replyPayload;
+    /// The reply's type; any other than 'D' goes bare, without a payload.
+    char replyType = 'D';
+    int replySequence = 1;
     std::uint32_t startLength = 2;
     bool silent = false;
     /// The server falls silent after sending this many frames; -1 for never.

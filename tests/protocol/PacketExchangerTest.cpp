@@ -243,6 +243,34 @@ INSTANTIATE_TEST_SUITE_P(Server, BadInputTest,
             "AStaleAcknowledgementBeforeASend", { "--fault-out", "2=duplicate" }, true }),
     [](const testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
 
+// The server's reply is one packet of any type and length: a bare acknowledgement too, even
+// one that looks like the acknowledgement before it.
+TEST_F(ExchangeTest, ABareReplyOfAnyTypeIsTheReply)
+{
+    struct Case {
+        const char* name;
+        char type;
+        int sequence;
+    };
+    const Case cases[] = {
+        { "a bare Y", Packet::kAck, 2 },
+        { "a bare Y like the last acknowledgement", Packet::kAck, 1 },
+        { "a bare N", Packet::kNak, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const peers::ExchangeOutcome outcome = Run({ "--reply-type", QString(QChar(c.type)),
+            "--reply-sequence", QString::number(c.sequence) });
+        EXPECT_TRUE(outcome.completed);
+        EXPECT_EQ(m_result, "ok");
+        const auto sum = static_cast<std::uint8_t>(c.sequence + c.type);
+        const Bytes bare = { 0x01, 0x00, 0x00, 0x00, 0x00, 0x02,
+            static_cast<std::uint8_t>(c.sequence), static_cast<std::uint8_t>(c.type), 0x00, sum };
+        EXPECT_EQ(FrameOf(outcome.reply), bare);
+        ExpectDeliveredOnceInOrder(true);
+    }
+}
+
 TEST_F(ExchangeTest, EndlessDataFailsWithinTheLimits)
 {
     const peers::ExchangeOutcome outcome = Run({ "--endless" });
@@ -363,13 +391,23 @@ TEST_F(ReceiveRulesTest, ARepeatedPacketIsAcknowledgedAndDroppedButLaterDelivere
     EXPECT_EQ(Bytes(acks.begin(), acks.end()), Concat({ kAck, kAck, kAck, kAck }));
 }
 
-TEST_F(ReceiveRulesTest, AStaleAcknowledgementIsNotThePacketAwaited)
+TEST_F(ReceiveRulesTest, OnlyARepeatOfTheLastAcknowledgementIsDropped)
 {
     const Bytes a = peers::ServerFrame(Packet::kData, { 'A' });
-    Feed(Concat({ kAck, kNak, a }));
+    // The acknowledgement of the packet just sent, and the same once more before the reply.
+    Feed(kAck);
+    EXPECT_EQ(m_exchanger.AwaitAck(), Packet::kAck);
+    Feed(Concat({ kAck, a }));
     EXPECT_EQ(Receive(), a);
+    // Once one copy is dropped, the same packet is an answer of its own, and so is a bare
+    // negative acknowledgement.
+    Feed(kAck);
+    EXPECT_EQ(Receive(), kAck);
+    Feed(kNak);
+    EXPECT_EQ(Receive(), kNak);
     const std::string acks = m_line.Collect();
-    EXPECT_EQ(Bytes(acks.begin(), acks.end()), kAck) << "only the data packet is acknowledged";
+    EXPECT_EQ(Bytes(acks.begin(), acks.end()), Concat({ kAck, kAck, kAck }))
+        << "every answer is acknowledged, the repeat is not";
 }
 
 TEST_F(ReceiveRulesTest, ALengthFieldAbove65536IsABadHeader)
