@@ -172,8 +172,8 @@ int SerialDevice::ReadAvailable(std::uint8_t* buffer, int maximum, int& count)
         }
         Log(Format("Finished Reading %ld   @ %ld", static_cast<long>(got),
             static_cast<long>(ElapsedSeconds())));
-        if (m_dumper && got > 0)
-            m_dumper->Dump("Rcvd", buffer, static_cast<std::size_t>(got), ElapsedSeconds());
+        if (got > 0)
+            DumpReceived(buffer, static_cast<std::size_t>(got));
         count = got;
         // A line that never falls quiet must not shut out the Cancel button.
         if (platform::Clock::Milliseconds() - m_lastPump >= kPumpIntervalMs)

@@ -590,11 +590,16 @@ void LinePeer::StartPad()
     Record("pad start");
     m_padState = PadState::Asleep;
     m_padLine.clear();
+    m_padEcho = m_options.padEcho;
 }
 
 void LinePeer::PadByte(std::uint8_t byte)
 {
-    // The PAD does not echo: what the program types, secrets included, never comes back.
+    // Echo on, what the program types comes back to it, secrets included.
+    if (m_padEcho) {
+        const Bytes echo = byte == '\r' ? Bytes { '\r', '\n' } : Bytes { byte };
+        QueueOut(echo, Now(), 0);
+    }
     if (byte == '\r') {
         PadLine(std::exchange(m_padLine, {}));
     } else if (byte != '\n' && m_padLine.size() < kMaxCommandLine) {
@@ -637,6 +642,12 @@ void LinePeer::PadLine(const std::string& line)
     case PadState::Active:
         if (line.rfind("PROF ", 0) == 0 || line.rfind("SET ", 0) == 0) {
             Record("pad-param " + Printable(line));
+            // X.3 parameter 2 is the PAD's echo.
+            const std::string settings = "," + line.substr(line.find(' ') + 1) + ",";
+            if (line.rfind("SET ", 0) == 0 && settings.find(",2:0,") != std::string::npos)
+                m_padEcho = false;
+            else if (line.rfind("SET ", 0) == 0 && settings.find(",2:1,") != std::string::npos)
+                m_padEcho = true;
             PadAnswer(nullptr, "\r\n" + Printable(line) + " OK\r\n");
         } else if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
             PadCall(line);

@@ -81,6 +81,7 @@ const char* PeerUsage()
            "  --pad-banner TEXT  --pad-nui ID  --pad-password TEXT  --pad-address DIGITS\n"
            "  --pad-omit WHAT         leave out one answer: banner prompt active connected\n"
            "  --pad-call-delay MS     time the network takes to connect the call\n"
+           "  --pad-echo on|off       echo what the PAD is sent until SET 2:0 (default on)\n"
            "  --no-server  --wait-go  --start-delay MS  --reply-delay MS  --timeout MS\n"
            "  --resend-limit N  --expect N  --reply-hex HEX  --start-length L\n"
            "  --reply-type T          a bare reply of that type (Y, N) in place of the data\n"
@@ -185,6 +186,10 @@ std::optional<PeerOptions> ParsePeerOptions(
             }
             if (ok)
                 options.padOmit.insert(value);
+        } else if (arg == "--pad-echo") {
+            ok = next(value) && (value == "on" || value == "off");
+            if (ok)
+                options.padEcho = value == "on";
         } else if (arg == "--pad-call-delay") {
             ok = integer(options.padCallDelayMs);
         } else if (arg == "--no-server") {

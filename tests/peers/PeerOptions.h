@@ -34,6 +34,8 @@ struct PeerOptions {
     /// Answers the PAD leaves out, though it goes on as if it had sent them: banner, prompt,
     /// active, connected.
     std::set<std::string> padOmit;
+    /// The PAD echoes what it is sent, as a PAD does until "SET 2:0" turns its echo off.
+    bool padEcho = true;
     /// How long the network takes to connect a call before the PAD says so.
     int padCallDelayMs = 0;
 
