@@ -58,6 +58,7 @@ bool SerialDevice::IsOpen() const
 void SerialDevice::SetPortHandle(std::shared_ptr<platform::SerialPort> port)
 {
     m_port = std::move(port);
+    m_carrierSeen = false;
 }
 
 void SerialDevice::ForgetPortHandle()
@@ -70,6 +71,7 @@ int SerialDevice::Open()
     auto port = std::make_shared<platform::SerialPort>();
     if (port->Open(PortName())) {
         m_port = std::move(port);
+        m_carrierSeen = false;
         return OpenX();
     }
     m_port.reset();
@@ -156,6 +158,8 @@ int SerialDevice::SendPtr(const std::uint8_t* bytes, int count)
 int SerialDevice::ReadAvailable(std::uint8_t* buffer, int maximum, int& count)
 {
     count = 0;
+    if (CarrierLost())
+        return LineFailed(EIO);
     const int waiting = BytesWaiting();
     if (waiting == kLineError)
         return kLineError;
@@ -182,6 +186,23 @@ int SerialDevice::ReadAvailable(std::uint8_t* buffer, int maximum, int& count)
     }
     Pump();
     return 0;
+}
+
+bool SerialDevice::CarrierLost()
+{
+    if (!IsOpen())
+        return false;
+    const std::optional<platform::SerialPort::ModemLines> lines = m_port->ReadModemLines();
+    if (!lines)
+        return false;
+    if (lines->carrierDetect) {
+        m_carrierSeen = true;
+        return false;
+    }
+    if (!m_carrierSeen)
+        return false;
+    Log("Carrier lost");
+    return true;
 }
 
 void SerialDevice::Pump()

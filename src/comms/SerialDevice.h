@@ -66,7 +66,10 @@ private:
 
     // Lets the user interface run, at least every kPumpIntervalMs however many bytes arrive.
     void Pump();
+    // A port that reports carrier and has had it, and has it no more, has lost the call.
+    bool CarrierLost();
 
     std::shared_ptr<platform::SerialPort> m_port;
     std::int64_t m_lastPump = 0;
+    bool m_carrierSeen = false;
 };

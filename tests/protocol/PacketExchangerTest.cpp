@@ -6,6 +6,7 @@
 #include "peers/RegistrationExchange.h"
 #include "peers/ScaledTime.h"
 #include "platform/MessageBox.h"
+#include "platform/SerialPort.h"
 #include "protocol/ExchangeFailure.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketBytes.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -269,6 +272,35 @@ TEST_F(ExchangeTest, ABareReplyOfAnyTypeIsTheReply)
         EXPECT_EQ(FrameOf(outcome.reply), bare);
         ExpectDeliveredOnceInOrder(true);
     }
+}
+
+// A port that reports carrier: a pseudo-terminal has no modem lines, so the test supplies them.
+TEST_F(ExchangeTest, ALostCarrierEndsTheExchangeAtOnce)
+{
+    std::atomic<bool> carrier { true };
+    platform::SerialPort::SetTestModemLines([&carrier](const std::string&) {
+        platform::SerialPort::ModemLines lines;
+        lines.carrierDetect = carrier.load();
+        return std::optional(lines);
+    });
+    // The far end goes quiet after its first acknowledgement, and then the carrier drops.
+    std::optional<std::int64_t> droppedAt;
+    SetIdleCallback([&] {
+        const std::size_t first = m_log.text.find(" byte packet");
+        if (!droppedAt && first != std::string::npos
+            && m_log.text.find(" byte packet", first + 1) != std::string::npos) {
+            droppedAt = m_time.Elapsed();
+            carrier = false;
+        }
+    });
+    const peers::ExchangeOutcome outcome = Run({ "--silent-after-out", "2" });
+    const std::int64_t ended = m_time.Elapsed();
+    SetIdleCallback(std::function<void()>());
+    platform::SerialPort::SetTestModemLines({});
+    EXPECT_FALSE(outcome.completed);
+    ASSERT_TRUE(droppedAt);
+    EXPECT_LE(ended - *droppedAt, 1000) << "not the silence's own limits";
+    EXPECT_NE(m_log.text.find("Carrier lost"), std::string::npos);
 }
 
 TEST_F(ExchangeTest, EndlessDataFailsWithinTheLimits)
