@@ -4,8 +4,8 @@
 #include "comms/Dumper.h"
 #include "comms/ShowSystemError.h"
 #include "platform/Clock.h"
+#include "platform/LineService.h"
 #include "platform/Pause.h"
-#include "platform/Profile.h"
 #include "platform/SerialPort.h"
 
 #include <algorithm>
@@ -17,9 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Stands where the first serial port's name stood.
-constexpr std::string_view kFirstSerialPort = "/dev/ttyS0";
 
 template <typename... Args> std::string Format(const char* format, Args... args)
 {
@@ -47,7 +44,7 @@ std::string SerialDevice::PortName() const
 {
     if (!m_deviceName.empty())
         return m_deviceName;
-    return platform::Profile::ReadString(kDeviceSetting, kFirstSerialPort);
+    return platform::LineService::ConfiguredDevice();
 }
 
 bool SerialDevice::IsOpen() const
