@@ -128,7 +128,7 @@ endfunction()
 # One GoogleTest binary per tests/ folder, run on Qt's offscreen platform. OWN_APPLICATION:
 # the tests make their own application object, so main makes none.
 function(brevant_test name)
-    cmake_parse_arguments(ARG "OWN_APPLICATION" "EDITION" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_APPLICATION" "EDITION" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_OWN_APPLICATION)
         set(test_main brevant_test_main_plain)
@@ -147,5 +147,5 @@ function(brevant_test name)
         TEST_PREFIX "${name}."
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 LABELS "${ARG_LABELS}")
 endfunction()
