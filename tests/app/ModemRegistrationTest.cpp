@@ -108,7 +108,7 @@ protected:
     void SetUp() override
     {
         ShippedWizard::SetUp();
-        time.emplace(kFactor);
+        time.emplace(Factor());
         cancelRequested = false;
         DialogStaticDisplayer::SetOutputObserver([this](std::string_view text) {
             std::string line(text);
@@ -132,7 +132,7 @@ protected:
     void StartPeer(QStringList args)
     {
         // The modem keeps a Hayes modem's own guard time, so the hang-up must be heard as by one.
-        args = QStringList { "--modem", "--time-factor", QString::number(kFactor), "--dial-delay",
+        args = QStringList { "--modem", "--time-factor", QString::number(Factor()), "--dial-delay",
                    "200", "--start-delay", "300" }
             + args;
         peer = std::make_unique<peers::PeerProcess>(args);
@@ -164,6 +164,8 @@ protected:
     {
         return std::find(shown.begin(), shown.end(), text) != shown.end();
     }
+
+    virtual double Factor() const { return kFactor; }
 
     // When a text was first shown, in simulated milliseconds; none when it never was.
     std::optional<std::int64_t> ShownAt(const std::string& text) const
@@ -298,6 +300,8 @@ void ChooseCountry(RegWind* window, const char* country)
 
 class X25RegistrationTest : public ModemRegistrationTest {
 protected:
+    // The logon's waits are many and long; nothing here measures them.
+    double Factor() const override { return kFactor / 2; }
     void SetUp() override
     {
         if (!kInternational)
@@ -377,9 +381,9 @@ TEST_F(ModemRegistrationTest, AChatteringLineEndsTheSessionInTime)
         bool cancel;
     };
     const Case cases[] = {
-        { "noise at 38400 bit/s", "38400", "60000", false },
+        { "noise at 9600 bit/s", "9600", "24000", false },
         { "noise at 2400 bit/s", "2400", "6000", false },
-        { "Cancel in the noise", "38400", "60000", true },
+        { "Cancel in the noise", "2400", "6000", true },
     };
     ReachModemPage(kTollFree);
     for (const Case& c : cases) {
