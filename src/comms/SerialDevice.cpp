@@ -4,6 +4,7 @@
 #include "comms/Dumper.h"
 #include "comms/ShowSystemError.h"
 #include "platform/Clock.h"
+#include "platform/Format.h"
 #include "platform/LineService.h"
 #include "platform/Pause.h"
 #include "platform/SerialPort.h"
@@ -16,18 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-template <typename... Args> std::string Format(const char* format, Args... args)
-{
-    char buffer[128];
-    const int length = std::snprintf(buffer, sizeof buffer, format, args...);
-    if (length < 0)
-        return {};
-    return std::string(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
-}
-
-} // namespace
+using platform::Format;
 
 SerialDevice::SerialDevice(std::string_view name)
     : CommDevice(name)

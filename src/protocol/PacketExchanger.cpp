@@ -1,6 +1,7 @@
 #include "protocol/PacketExchanger.h"
 
 #include "comms/CommDevice.h"
+#include "platform/Format.h"
 #include "protocol/ByteOrder.h"
 #include "protocol/ExchangeFailure.h"
 #include "protocol/Packet.h"
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+
+using platform::Format;
 
 namespace {
 
@@ -22,13 +25,6 @@ constexpr int kControlLength = 2;
 std::uint8_t SequenceOf(const Packet& packet)
 {
     return packet.data()[Packet::kSequenceOffset];
-}
-
-std::string Format(const char* format, long value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
 }
 
 } // namespace
@@ -79,7 +75,7 @@ char PacketExchanger::SendPacket(Packet& packet)
     if (!m_device)
         throw ExchangeFailure();
     for (int sends = 1;; ++sends) {
-        Log(Format("Sending %ld byte packet", packet.length()).c_str());
+        Log(Format("Sending %ld byte packet", static_cast<long>(packet.length())).c_str());
         m_device->TossInput(10, kDrainLimit);
         m_device->Send(packet.data(), packet.length());
         // The last transmission is not awaited.
@@ -110,7 +106,7 @@ void PacketExchanger::ReceivePacket(
                 throw ExchangeFailure();
             m_device->Idle(10);
             m_device->TossInput(50, kDrainLimit);
-            Log(Format("In ReceivePacket only got %ld", got).c_str());
+            Log(Format("In ReceivePacket only got %ld", static_cast<long>(got)).c_str());
             if (acknowledge)
                 SendNak();
         } else {
