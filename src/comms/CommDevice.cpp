@@ -330,8 +330,7 @@ void CommDevice::DumpReceived(const std::uint8_t* bytes, std::size_t count)
             mask(at, at + secret.size());
         // A tail that may be the start of the secret is masked now: its end comes later.
         watch.matched = 0;
-        for (std::size_t length = std::min(secret.size() - 1, text.size()); length > 0;
-             --length) {
+        for (std::size_t length = std::min(secret.size() - 1, text.size()); length > 0; --length) {
             if (text.compare(text.size() - length, length, secret, 0, length) == 0) {
                 watch.matched = length;
                 mask(text.size() - length, text.size());

@@ -7,8 +7,8 @@
 
 namespace {
 
-using platform::hayes::Result;
 using platform::hayes::kResults;
+using platform::hayes::Result;
 
 constexpr int kSpeedIndexCount = 6;
 constexpr int kResetSettleTenths = 20;

@@ -222,7 +222,8 @@ std::optional<std::int16_t> AwaitResult(
         if (waiting == 0) {
             if (Clock::Milliseconds() >= deadline)
                 return std::nullopt;
-            port.WaitReadable(static_cast<int>(std::max<std::int64_t>(1, Pause::Length(kReadPollMs))));
+            port.WaitReadable(
+                static_cast<int>(std::max<std::int64_t>(1, Pause::Length(kReadPollMs))));
             continue;
         }
         std::uint8_t byte = 0;

@@ -216,10 +216,8 @@ int LinePeer::Run()
             m_replyDue.reset();
             SendReply();
         }
-        const bool chattering
-            = m_options.chatter && m_callUp && m_modemState == ModemState::Online;
-        const bool endless
-            = m_options.endless && m_serverState == ServerState::Done && !m_finished;
+        const bool chattering = m_options.chatter && m_callUp && m_modemState == ModemState::Online;
+        const bool endless = m_options.endless && m_serverState == ServerState::Done && !m_finished;
         if ((endless || chattering) && m_pty.IsOpen() && m_out.size() < 64) {
             Bytes noise(64);
             for (std::uint8_t& b : noise)
@@ -876,8 +874,9 @@ void LinePeer::SendReply()
 {
     m_serverState = ServerState::AwaitReplyAck;
     const Bytes payload = m_options.replyType == 'D' ? m_options.replyPayload : Bytes {};
-    SendFrame(MakeFrame(m_options.replyType, payload, static_cast<std::uint32_t>(payload.size() + 2),
-                  static_cast<std::uint8_t>(m_options.replySequence)),
+    SendFrame(
+        MakeFrame(m_options.replyType, payload, static_cast<std::uint32_t>(payload.size() + 2),
+            static_cast<std::uint8_t>(m_options.replySequence)),
         "reply");
 }
 
