@@ -380,8 +380,8 @@ TEST_F(ModemRegistrationTest, AChatteringLineEndsTheSessionInTime)
         const char* bytesOut;
         bool cancel;
     };
+    // Slower than a drain reads, so the line is never found empty between two reads.
     const Case cases[] = {
-        { "noise at 9600 bit/s", "9600", "24000", false },
         { "noise at 2400 bit/s", "2400", "6000", false },
         { "Cancel in the noise", "2400", "6000", true },
     };
