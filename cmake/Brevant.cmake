@@ -130,7 +130,7 @@ endfunction()
 # the tests make their own application object, so main makes none. CORE: the tests need no
 # display, so main makes a QCoreApplication and nothing of the user interface is linked.
 function(brevant_test name)
-    cmake_parse_arguments(ARG "OWN_APPLICATION;CORE" "EDITION" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_APPLICATION;CORE" "EDITION" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_OWN_APPLICATION)
         set(test_main brevant_test_main_plain)
@@ -151,5 +151,5 @@ function(brevant_test name)
         TEST_PREFIX "${name}."
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 LABELS "${ARG_LABELS}")
 endfunction()

@@ -1,6 +1,7 @@
 #include "comms/CommDevice.h"
 
 #include "comms/Displayer.h"
+#include "comms/Dumper.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/Format.h"
@@ -160,12 +161,24 @@ int CommDevice::TossInput(int interval, int limit)
         // Every wait tests the cancel flag, so a line that never falls quiet can still be left.
         if (result == 0 && m_cancelled)
             result = kCancelled;
-        DelayTenths(interval / 10);
+        if (result == 0 && !Idle(interval / 10))
+            result = kCancelled;
         if (n == 0 || result != 0)
             break;
     }
     m_readWait = savedReadWait;
     return result;
+}
+
+bool CommDevice::Idle(int tenths)
+{
+    for (int t = 0; t < tenths && !m_cancelled; ++t) {
+        DelayTenths(1);
+        bool cancel = false;
+        if (PumpMessages(&cancel))
+            m_cancelled = true;
+    }
+    return !m_cancelled;
 }
 
 void CommDevice::AwaitInput(int tenths)
@@ -239,32 +252,6 @@ int CommDevice::ElapsedSeconds() const
 
 namespace {
 
-// Lines of the logon script whose values belong to the vendor: a setting of that name, when
-// there is one, stands in for the stored line.
-struct VendorLine {
-    std::int16_t line;
-    std::string_view key;
-    bool secret;
-};
-
-constexpr std::int16_t kLogonScript = 803;
-constexpr VendorLine kVendorLines[] = {
-    { 2, "X25/NetworkUser", true },
-    { 3, "X25/Password", true },
-    { 9, "X25/ServerAddress", false },
-};
-
-const VendorLine* FindVendorLine(std::int16_t resourceId, std::int16_t line)
-{
-    if (resourceId != kLogonScript)
-        return nullptr;
-    for (const VendorLine& vendor : kVendorLines) {
-        if (vendor.line == line)
-            return &vendor;
-    }
-    return nullptr;
-}
-
 // One line makes one command: a setting or a descrambled value that carries a line break of
 // its own must not put a second command on the line.
 void CutAtLineBreak(std::string& text)
@@ -281,16 +268,18 @@ void CutAtLineBreak(std::string& text)
 int CommDevice::SendIndirect(
     std::int16_t resourceId, std::int16_t line, char terminator, bool descramble)
 {
-    const VendorLine* vendor = FindVendorLine(resourceId, line);
-    std::string text = vendor && platform::VendorSettings::Contains(vendor->key)
-        ? platform::VendorSettings::Read(vendor->key)
-        : GetCStringInd(resourceId, line);
+    // A scrambled line holds a secret.
+    return SendStoredLine(
+        GetCStringInd(resourceId, line), resourceId, line, terminator, descramble, descramble);
+}
+
+int CommDevice::SendStoredLine(std::string text, std::int16_t resourceId, std::int16_t line,
+    char terminator, bool descramble, bool secret)
+{
     CutAtLineBreak(text);
     if (text.size() > kMaxNameLength)
         text.resize(kMaxNameLength);
-    // A scrambled line holds a secret, and so do the identity and its password however they
-    // are stored: the stored form stays out of the log and the plain form out of the dump.
-    const bool secret = descramble || (vendor && vendor->secret);
+    // The stored form of a secret stays out of the log and the plain form out of the dump.
     Log(Format("Got the indirect string (%hd,%hd)=%s of len %ld", resourceId, line,
         secret ? "(hidden)" : text.c_str(), static_cast<long>(text.size())));
     if (descramble)
@@ -298,6 +287,9 @@ int CommDevice::SendIndirect(
     CutAtLineBreak(text);
     if (text.empty())
         return 0;
+    // A line that echoes the secret back must not show it either.
+    if (secret)
+        m_secrets.push_back(EchoWatch { text, 0 });
     if (terminator != 0)
         text.push_back(terminator);
     const bool wasMasking = std::exchange(m_maskSends, secret);
@@ -305,6 +297,50 @@ int CommDevice::SendIndirect(
     m_maskSends = wasMasking;
     std::fill(text.begin(), text.end(), '\0');
     return status;
+}
+
+void CommDevice::ForgetSecrets()
+{
+    for (EchoWatch& watch : m_secrets)
+        std::fill(watch.secret.begin(), watch.secret.end(), '\0');
+    m_secrets.clear();
+}
+
+void CommDevice::DumpReceived(const std::uint8_t* bytes, std::size_t count)
+{
+    if (!m_dumper)
+        return;
+    if (m_secrets.empty()) {
+        m_dumper->Dump("Rcvd", bytes, count, ElapsedSeconds());
+        return;
+    }
+    std::vector<std::uint8_t> shown(bytes, bytes + count);
+    for (EchoWatch& watch : m_secrets) {
+        const std::string& secret = watch.secret;
+        // The part of the secret the last read ended with, then this read.
+        std::string text = secret.substr(0, watch.matched);
+        const std::size_t carried = text.size();
+        text.append(reinterpret_cast<const char*>(bytes), count);
+        auto mask = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = std::max(from, carried); i < to; ++i)
+                shown[i - carried] = '*';
+        };
+        for (std::size_t at = text.find(secret); at != std::string::npos;
+             at = text.find(secret, at + 1))
+            mask(at, at + secret.size());
+        // A tail that may be the start of the secret is masked now: its end comes later.
+        watch.matched = 0;
+        for (std::size_t length = std::min(secret.size() - 1, text.size()); length > 0; --length) {
+            if (text.compare(text.size() - length, length, secret, 0, length) == 0) {
+                watch.matched = length;
+                mask(text.size() - length, text.size());
+                break;
+            }
+        }
+        std::fill(text.begin(), text.end(), '\0');
+    }
+    m_dumper->Dump("Rcvd", shown.data(), shown.size(), ElapsedSeconds());
+    std::fill(shown.begin(), shown.end(), 0);
 }
 
 void CommDevice::SetDialString(const char* text)

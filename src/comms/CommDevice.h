@@ -60,6 +60,9 @@ public:
     /// One poll step of the waits: up to tenths of a second, less when input arrives first.
     /// Handles no events.
     virtual void AwaitInput(int tenths);
+    /// Waits tenths of a second, letting the user interface run every tenth, so that Cancel is
+    /// heard; false, sooner, once the device is cancelled.
+    virtual bool Idle(int tenths);
     /// Stores the per-read wait (kept in sixtieths) and returns the previous stored value.
     virtual int SetReadWait(int hundredths);
     virtual void SetBufferSize(int bytes);
@@ -84,6 +87,12 @@ public:
     /// appended when it is not 0. An empty line sends nothing and gives 0.
     virtual int SendIndirect(
         std::int16_t resourceId, std::int16_t line, char terminator, bool descramble);
+    /// Sends text as that line of the resource would be sent. A secret line is logged and
+    /// dumped masked, and so is its echo until ForgetSecrets.
+    int SendStoredLine(std::string text, std::int16_t resourceId, std::int16_t line,
+        char terminator, bool descramble, bool secret);
+    /// Ends the masking of the secrets sent so far in what the line echoes.
+    void ForgetSecrets();
     /// Keeps at most 255 characters; null changes nothing.
     virtual void SetDialString(const char* text);
     /// The last telephony status message.
@@ -111,6 +120,9 @@ protected:
     virtual void Shutdown();
 
     const Timer& DeviceTimer() const { return m_timer; }
+    /// Dumps received bytes, with any part that repeats a secret sent masked, even when the
+    /// repeat is split between reads.
+    void DumpReceived(const std::uint8_t* bytes, std::size_t count);
 
     bool m_cancelled = false;
     /// Set while a secret is being sent, so that a dump shows a mask in place of its bytes.
@@ -123,6 +135,13 @@ protected:
     std::string m_dialString;
 
 private:
+    // A secret sent, and how much of it the last bytes received matched.
+    struct EchoWatch {
+        std::string secret;
+        std::size_t matched = 0;
+    };
+
+    std::vector<EchoWatch> m_secrets;
     std::vector<std::uint8_t> m_inBuffer;
     std::vector<std::uint8_t> m_outBuffer;
     int m_bufferSize = kDefaultBufferSize;

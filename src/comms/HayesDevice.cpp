@@ -1,39 +1,21 @@
 #include "comms/HayesDevice.h"
 
+#include "platform/Hayes.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-struct ResultRow {
-    std::string_view wordForm;
-    std::string_view digitForm;
-    std::int16_t code;
-};
-
-// The matcher searches from the last row, so a longer answer is found before one it contains.
-constexpr ResultRow kResults[] = {
-    { "\r\nOK\r\n", "\r0\r", 0 },
-    { "CONNECT", "\r99\r", 99 },
-    { "\r\nCONNECT\r\n", "\r1\r", 1 },
-    { "\r\nRING\r\n", "\r2\r", 2 },
-    { "\r\nNO CARRIER\r\n", "\r3\r", 3 },
-    { "\r\nERROR\r\n", "\r4\r", 4 },
-    { "\r\nCONNECT 1200\r\n", "\r5\r", 5 },
-    { "\r\nNO DIAL TONE\r\n", "\r6\r", 6 },
-    { "\r\nNO DIALTONE\r\n", "\r6\r", 6 },
-    { "\r\nBUSY\r\n", "\r7\r", 7 },
-    { "\r\nNO ANSWER\r\n", "\r8\r", 8 },
-    { "JUNK", "JUNK", 0 },
-    { "\r\nCONNECT 2400\r\n", "\r10\r", 10 },
-    { "\r\nCONNECT FAST\r\n", "\r50\r", 50 },
-    { "\r\nRRING\r\n", "\r52\r", 52 },
-};
+using platform::hayes::kResults;
+using platform::hayes::Result;
 
 constexpr int kSpeedIndexCount = 6;
 constexpr int kResetSettleTenths = 20;
 constexpr int kAfterSyncTenths = 5;
 constexpr int kEscapePass = 2;
+// A line that never falls quiet must not hold the reset for ever.
+constexpr int kDrainLimit = 1000;
 
 bool IsSpeedIndex(int index)
 {
@@ -92,7 +74,7 @@ std::optional<std::string> HayesDevice::ReadResponse()
 std::int16_t HayesDevice::MatchResponse(std::string_view answer, std::string* wordForm)
 {
     Log("Checking ... " + std::string(answer));
-    const ResultRow* hit = nullptr;
+    const Result* hit = nullptr;
     for (auto row = std::rbegin(kResults); !hit && row != std::rend(kResults); ++row) {
         if (answer.find(row->wordForm) != std::string_view::npos)
             hit = &*row;
@@ -114,7 +96,7 @@ std::int16_t HayesDevice::MatchResponse(std::string_view answer, std::string* wo
 
 int HayesDevice::EscapeToCommandMode()
 {
-    const std::string_view escape = "+++";
+    const std::string_view escape = platform::hayes::kEscape;
     const std::string_view attention = "AT\r";
     DelayTenths(m_guardTime);
     if (int status = Send(escape.data(), static_cast<int>(escape.size())); status != 0)
@@ -141,7 +123,7 @@ bool HayesDevice::ProbeAt(int baudIndex, bool escapeFirst, int& status)
         if (status != 0)
             return false;
     }
-    TossInput(30, 0);
+    TossInput(30, kDrainLimit);
     SendCommand("E0");
     const std::optional<std::string> answer = ReadResponse();
     if (!answer || MatchResponse(*answer) != 0)
@@ -183,10 +165,10 @@ int HayesDevice::Reset(int baudIndexOption)
     TapiSerial::Reset(kKeepBaud);
     ShowLineMessage("Resetting Modem");
     DelayTenths(kResetSettleTenths);
-    TossInput(100, 0);
+    TossInput(100, kDrainLimit);
     SyncModem();
     DelayTenths(kAfterSyncTenths);
-    TossInput(20, 0);
+    TossInput(20, kDrainLimit);
     SendCommand("Z");
     if (IsSpeedIndex(baudIndexOption))
         m_baudIndex = baudIndexOption;

@@ -3,9 +3,10 @@
 #include "comms/Displayer.h"
 #include "comms/Dumper.h"
 #include "comms/ShowSystemError.h"
+#include "platform/Clock.h"
 #include "platform/Format.h"
+#include "platform/LineService.h"
 #include "platform/Pause.h"
-#include "platform/Profile.h"
 #include "platform/SerialPort.h"
 
 #include <algorithm>
@@ -17,13 +18,6 @@
 #include <vector>
 
 using platform::Format;
-
-namespace {
-
-// Stands where the first serial port's name stood.
-constexpr std::string_view kFirstSerialPort = "/dev/ttyS0";
-
-} // namespace
 
 SerialDevice::SerialDevice(std::string_view name)
     : CommDevice(name)
@@ -40,7 +34,7 @@ std::string SerialDevice::PortName() const
 {
     if (!m_deviceName.empty())
         return m_deviceName;
-    return platform::Profile::ReadString(kDeviceSetting, kFirstSerialPort);
+    return platform::LineService::ConfiguredDevice();
 }
 
 bool SerialDevice::IsOpen() const
@@ -51,6 +45,7 @@ bool SerialDevice::IsOpen() const
 void SerialDevice::SetPortHandle(std::shared_ptr<platform::SerialPort> port)
 {
     m_port = std::move(port);
+    m_carrierSeen = false;
 }
 
 void SerialDevice::ForgetPortHandle()
@@ -63,6 +58,7 @@ int SerialDevice::Open()
     auto port = std::make_shared<platform::SerialPort>();
     if (port->Open(PortName())) {
         m_port = std::move(port);
+        m_carrierSeen = false;
         return OpenX();
     }
     m_port.reset();
@@ -139,9 +135,7 @@ int SerialDevice::SendPtr(const std::uint8_t* bytes, int count)
             result = kLineError;
         }
     }
-    bool cancel = false;
-    if (PumpMessages(&cancel))
-        m_cancelled = true;
+    Pump();
     // A lost line is reported as such, though it cancels the device as well.
     if (result == kLineError)
         return kLineError;
@@ -151,6 +145,8 @@ int SerialDevice::SendPtr(const std::uint8_t* bytes, int count)
 int SerialDevice::ReadAvailable(std::uint8_t* buffer, int maximum, int& count)
 {
     count = 0;
+    if (CarrierLost())
+        return LineFailed(EIO);
     const int waiting = BytesWaiting();
     if (waiting == kLineError)
         return kLineError;
@@ -167,15 +163,41 @@ int SerialDevice::ReadAvailable(std::uint8_t* buffer, int maximum, int& count)
         }
         Log(Format("Finished Reading %ld   @ %ld", static_cast<long>(got),
             static_cast<long>(ElapsedSeconds())));
-        if (m_dumper && got > 0)
-            m_dumper->Dump("Rcvd", buffer, static_cast<std::size_t>(got), ElapsedSeconds());
+        if (got > 0)
+            DumpReceived(buffer, static_cast<std::size_t>(got));
         count = got;
+        // A line that never falls quiet must not shut out the Cancel button.
+        if (platform::Clock::Milliseconds() - m_lastPump >= kPumpIntervalMs)
+            Pump();
         return 0;
     }
+    Pump();
+    return 0;
+}
+
+bool SerialDevice::CarrierLost()
+{
+    if (!IsOpen())
+        return false;
+    const std::optional<platform::SerialPort::ModemLines> lines = m_port->ReadModemLines();
+    if (!lines)
+        return false;
+    if (lines->carrierDetect) {
+        m_carrierSeen = true;
+        return false;
+    }
+    if (!m_carrierSeen)
+        return false;
+    Log("Carrier lost");
+    return true;
+}
+
+void SerialDevice::Pump()
+{
+    m_lastPump = platform::Clock::Milliseconds();
     bool cancel = false;
     if (PumpMessages(&cancel))
         m_cancelled = true;
-    return 0;
 }
 
 int SerialDevice::BytesWaiting()
@@ -207,10 +229,10 @@ void SerialDevice::AwaitInput(int tenths)
         DelayTenths(tenths);
         return;
     }
-    // The same scale as every other pause, so tests that shorten pauses shorten this too.
-    const double ms = tenths * 100.0 * platform::Pause::TestTimeFactor();
-    if (ms > 0.0)
-        m_port->WaitReadable(static_cast<int>(std::ceil(ms)));
+    // As long as any other pause of that length, so tests that shorten pauses shorten this too.
+    const std::int64_t ms = platform::Pause::Length(tenths * 100);
+    if (ms > 0)
+        m_port->WaitReadable(static_cast<int>(std::min<std::int64_t>(ms, 60'000)));
 }
 
 void SerialDevice::DumpCommState(Displayer* displayer)

@@ -17,11 +17,11 @@ public:
     /// Speeds selectable by SetBaud, by index.
     static constexpr int kSpeeds[] = { 1200, 2400, 4800, 9600, 19200, 38400 };
     static constexpr int kSpeedCount = 6;
-    /// The profile key naming the port used when the device has no name.
-    static constexpr std::string_view kDeviceSetting = "Modem/Device";
     /// Write time-out: a constant plus so much per byte.
     static constexpr int kWriteTimeoutConstantMs = 100;
     static constexpr int kWriteTimeoutPerByteMs = 15;
+    /// A read loop that keeps finding bytes still lets the user interface run this often.
+    static constexpr int kPumpIntervalMs = 50;
 
     explicit SerialDevice(std::string_view name);
     ~SerialDevice() override;
@@ -47,7 +47,8 @@ public:
     /// Sets the speed from kSpeeds; the index is trusted. 0.
     int SetBaud(int index);
 
-    /// The path Open uses: the device name, or the profile's Modem/Device when it is empty.
+    /// The path Open uses: the device name, or else the modem's port as the line service reads
+    /// it (empty when none is configured).
     std::string PortName() const;
     bool IsOpen() const;
     /// The open port, shared with whoever handed it over (a connected call's line).
@@ -62,5 +63,12 @@ private:
     // A line that hung up or failed stays unusable: the device lets it go and is cancelled.
     int LineFailed(int error);
 
+    // Lets the user interface run, at least every kPumpIntervalMs however many bytes arrive.
+    void Pump();
+    // A port that reports carrier and has had it, and has it no more, has lost the call.
+    bool CarrierLost();
+
     std::shared_ptr<platform::SerialPort> m_port;
+    std::int64_t m_lastPump = 0;
+    bool m_carrierSeen = false;
 };

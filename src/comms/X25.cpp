@@ -2,10 +2,14 @@
 
 #include "comms/CommDevice.h"
 #include "comms/HayesDevice.h"
+#include "platform/VendorSettings.h"
 #include "script/NimStringTable.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -34,12 +38,58 @@ constexpr int kSettle = 10;
 constexpr int kDiscardInterval = 1;
 constexpr int kDiscardLimit = 100;
 
+// Lines of the script whose values belong to the vendor: a setting of that name, when there is
+// one, stands in for the stored line. The identity and its password are secrets however they
+// are stored.
+struct VendorLine {
+    std::int16_t line;
+    std::string_view key;
+    bool secret;
+};
+
+constexpr VendorLine kVendorLines[] = {
+    { kNetworkUserLine, "X25/NetworkUser", true },
+    { kPasswordLine, "X25/Password", true },
+    { kServerAddressLine, "X25/ServerAddress", false },
+};
+
+const VendorLine* FindVendorLine(std::int16_t line)
+{
+    for (const VendorLine& vendor : kVendorLines) {
+        if (vendor.line == line)
+            return &vendor;
+    }
+    return nullptr;
+}
+
 // A send that was cancelled or lost the line ends the logon: what follows would go nowhere,
 // or to a network the user has just left.
 bool SendLine(CommDevice& device, std::int16_t line, char terminator, bool descramble = false)
 {
-    return device.SendIndirect(kScript, line, terminator, descramble) == 0 && !device.IsCancelled();
+    const VendorLine* vendor = FindVendorLine(line);
+    std::string text = vendor && platform::VendorSettings::Contains(vendor->key)
+        ? platform::VendorSettings::Read(vendor->key)
+        : GetCStringInd(kScript, line);
+    const bool secret = descramble || (vendor && vendor->secret);
+    const int status
+        = device.SendStoredLine(std::move(text), kScript, line, terminator, descramble, secret);
+    return status == 0 && !device.IsCancelled();
 }
+
+// The PAD may echo the secrets until the logon is over; they stay masked in the dump till then.
+class SecretsGuard {
+public:
+    explicit SecretsGuard(CommDevice& device)
+        : m_device(device)
+    {
+    }
+    ~SecretsGuard() { m_device.ForgetSecrets(); }
+    SecretsGuard(const SecretsGuard&) = delete;
+    SecretsGuard& operator=(const SecretsGuard&) = delete;
+
+private:
+    CommDevice& m_device;
+};
 
 bool AwaitLine(CommDevice& device, std::int16_t line, int limit)
 {
@@ -72,23 +122,27 @@ int X25::Logon()
     if (!modem || modem->IsConnected() == 0)
         return 0;
     device.Log("Modem ConnectStat is true");
+    const SecretsGuard secrets(device);
     device.ShowTrace("Connected - Starting X25 Login");
 
     if (!SendLine(device, kWakeUpLine, kCarriageReturn))
         return kLogonFailed;
     device.Log("Dots are sent");
-    DelayTenths(20);
+    if (!device.Idle(20))
+        return kLogonFailed;
     if (!AwaitLine(device, kBannerLine, kAnswerLimit))
         return kLogonFailed;
     device.Log("Waiting for response");
     device.ShowTrace("Got Net Logon String");
-    DelayTenths(20);
+    if (!device.Idle(20))
+        return kLogonFailed;
 
     if (!SendLine(device, kNuiCommandLine, kSpace)
         || !SendLine(device, kNetworkUserLine, kCarriageReturn, true))
         return kLogonFailed;
     device.ShowTrace("Sending NUI's");
-    DelayTenths(10);
+    if (!device.Idle(10))
+        return kLogonFailed;
     if (!AwaitLine(device, kPasswordPromptLine, kAnswerLimit))
         return kLogonFailed;
     if (!SendLine(device, kPasswordLine, kCarriageReturn, true))
@@ -100,14 +154,16 @@ int X25::Logon()
     for (const std::int16_t line : { kProfileLine, kFirstParameterLine, kSecondParameterLine }) {
         if (!SendLine(device, line, kCarriageReturn))
             return kLogonFailed;
-        DelayTenths(5);
+        if (!device.Idle(5))
+            return kLogonFailed;
         device.TossInput(kDiscardInterval, kDiscardLimit);
     }
 
     if (!SendLine(device, kServerAddressLine, kCarriageReturn))
         return kLogonFailed;
     device.ShowTrace("Waiting for Final X25 Connected Msg");
-    DelayTenths(10);
+    if (!device.Idle(10))
+        return kLogonFailed;
     if (!AwaitLine(device, kConnectedLine, kCallLimit))
         return kLogonFailed;
     device.ShowTrace("X25 Connected");

@@ -1,8 +1,11 @@
 #include "platform/LineService.h"
 
+#include "platform/Clock.h"
+#include "platform/Hayes.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
+#include "platform/VendorSettings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -12,11 +15,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <map>
 #include <optional>
-#include <thread>
 
 namespace platform {
 
@@ -32,14 +33,13 @@ constexpr int kWriteTimeoutMs = 1000;
 constexpr int kCommandAnswerMs = 3000;
 constexpr int kReadPollMs = 10;
 constexpr int kCallPollMs = 25;
-// Hayes escape: a second of silence before and after the three escape characters.
-constexpr int kEscapeGuardMs = 1000;
+constexpr int kLongestEscapeGuardMs = 10000;
 constexpr int kDialAbortSettleMs = 200;
+// Whatever is already waiting, and no more: a line that chatters must not hold a drain.
+constexpr int kMostDiscarded = 4096;
 constexpr std::size_t kMaxResponseLength = 128;
 constexpr std::uint32_t kDeviceCount = 1;
 constexpr std::string_view kInitCommand = "ATE0Q0V1\r";
-constexpr std::string_view kHangUpCommand = "ATH0\r";
-constexpr std::string_view kEscape = "+++";
 constexpr std::string_view kDialingCharacters = "0123456789*#ABCDabcd,WwPpTt!@+";
 constexpr std::string_view kFormattingCharacters = " -().";
 
@@ -190,9 +190,12 @@ bool WriteText(SerialPort& port, std::string_view text)
 void DiscardInput(SerialPort& port)
 {
     std::uint8_t scratch[256];
-    while (port.IsOpen() && port.BytesWaiting() > 0) {
-        if (port.Read(scratch, static_cast<int>(sizeof scratch)) <= 0)
+    int left = kMostDiscarded;
+    while (left > 0 && port.IsOpen() && port.BytesWaiting() > 0) {
+        const int n = port.Read(scratch, std::min(left, static_cast<int>(sizeof scratch)));
+        if (n <= 0)
             return;
+        left -= n;
     }
 }
 
@@ -205,21 +208,22 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-// Reads answer lines one byte at a time until a final result, so nothing beyond it is taken
-// from the port.
-std::optional<std::string> AwaitFinalResult(SerialPort& port, int timeoutMs)
+// Reads answer lines one byte at a time until one of the awaited results, so nothing beyond
+// it is taken from the port. Other lines (echoes, data, other results) are passed over.
+std::optional<std::int16_t> AwaitResult(
+    SerialPort& port, std::int64_t timeoutMs, std::initializer_list<std::int16_t> awaited)
 {
-    using Steady = std::chrono::steady_clock;
-    const Steady::time_point deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
+    const std::int64_t deadline = Clock::Milliseconds() + timeoutMs;
     std::string line;
     while (port.IsOpen()) {
         const int waiting = port.BytesWaiting();
         if (waiting < 0)
             return std::nullopt;
         if (waiting == 0) {
-            if (Steady::now() >= deadline)
+            if (Clock::Milliseconds() >= deadline)
                 return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kReadPollMs));
+            port.WaitReadable(
+                static_cast<int>(std::max<std::int64_t>(1, Pause::Length(kReadPollMs))));
             continue;
         }
         std::uint8_t byte = 0;
@@ -230,9 +234,9 @@ std::optional<std::string> AwaitFinalResult(SerialPort& port, int timeoutMs)
                 line.push_back(static_cast<char>(byte));
             continue;
         }
-        const std::string_view text = Trimmed(line);
-        if (text == "OK" || text == "ERROR")
-            return std::string(text);
+        const std::optional<std::int16_t> code = hayes::LineResult(Trimmed(line));
+        if (code && std::find(awaited.begin(), awaited.end(), *code) != awaited.end())
+            return code;
         line.clear();
     }
     return std::nullopt;
@@ -254,22 +258,29 @@ std::optional<std::string> Dialable(std::string_view address)
 }
 
 // Puts the modem back on hook: a dial in progress is abandoned with any character, a
-// connected call needs the escape to command mode first.
+// connected call needs the escape to command mode first. A modem that answers neither is put
+// on hook by dropping DTR, where the port has it.
 void HangUpModem(SerialPort& port, Phase phase)
 {
     if (!port.IsOpen() || phase == Phase::Ended)
         return;
+    bool heard = true;
     if (phase == Phase::Connected) {
-        Pause::Milliseconds(kEscapeGuardMs);
-        WriteText(port, kEscape);
-        Pause::Milliseconds(kEscapeGuardMs);
+        const int guard = LineService::EscapeGuardMs();
+        Pause::Milliseconds(guard);
+        WriteText(port, hayes::kEscape);
+        // The modem says OK only after its own guard time of silence; anything sent before
+        // that would make the escape data.
+        heard = AwaitResult(port, guard + kCommandAnswerMs, { hayes::kOk }).has_value();
     } else {
         WriteText(port, "\r");
         Pause::Milliseconds(kDialAbortSettleMs);
+        DiscardInput(port);
     }
-    DiscardInput(port);
-    if (WriteText(port, kHangUpCommand))
-        AwaitFinalResult(port, kCommandAnswerMs);
+    if (heard && WriteText(port, hayes::kHangUpCommand))
+        heard = AwaitResult(port, kCommandAnswerMs, { hayes::kOk, hayes::kNoCarrier }).has_value();
+    if (!heard && port.SetDtr(false))
+        Pause::Milliseconds(LineService::kDtrDropMs);
 }
 
 // The service lost the port: the call goes idle and the line closes.
@@ -297,24 +308,12 @@ void LineLost(LineHandle handle)
     UpdatePolling();
 }
 
-struct ResultRow {
-    std::string_view text;
-    std::uint32_t state;
-    std::uint32_t mode;
-};
-
-constexpr ResultRow kResults[] = {
-    { "BUSY", LineService::kCallStateBusy, LineService::kBusyStation },
-    { "NO CARRIER", LineService::kCallStateDisconnected, LineService::kDisconnectUnavail },
-    { "NO ANSWER", LineService::kCallStateDisconnected, LineService::kDisconnectNoAnswer },
-    { "NO DIALTONE", LineService::kCallStateDisconnected, LineService::kDisconnectNoDialTone },
-    { "NO DIAL TONE", LineService::kCallStateDisconnected, LineService::kDisconnectNoDialTone },
-    { "ERROR", LineService::kCallStateDisconnected, LineService::kDisconnectUnknown },
-};
-
 void HandleResult(const Line& line, CallHandle handle, Call& call, std::string_view text)
 {
-    if (text.rfind("CONNECT", 0) == 0) {
+    const std::optional<std::int16_t> code = hayes::LineResult(text);
+    if (!code)
+        return;
+    if (hayes::IsConnect(*code)) {
         call.state = LineService::kCallStateConnected;
         call.mode = 0;
         call.phase = Phase::Connected;
@@ -323,16 +322,33 @@ void HandleResult(const Line& line, CallHandle handle, Call& call, std::string_v
         PostCallState(line, handle, call);
         return;
     }
-    for (const ResultRow& row : kResults) {
-        if (text == row.text) {
-            call.state = row.state;
-            call.mode = row.mode;
-            call.phase = Phase::Ended;
-            PostCallState(line, handle, call);
-            return;
-        }
+    switch (*code) {
+    case hayes::kBusy:
+        call.state = LineService::kCallStateBusy;
+        call.mode = LineService::kBusyStation;
+        break;
+    case hayes::kNoCarrier:
+        call.state = LineService::kCallStateDisconnected;
+        call.mode = LineService::kDisconnectUnavail;
+        break;
+    case hayes::kNoAnswer:
+        call.state = LineService::kCallStateDisconnected;
+        call.mode = LineService::kDisconnectNoAnswer;
+        break;
+    case hayes::kNoDialTone:
+        call.state = LineService::kCallStateDisconnected;
+        call.mode = LineService::kDisconnectNoDialTone;
+        break;
+    case hayes::kError:
+        call.state = LineService::kCallStateDisconnected;
+        call.mode = LineService::kDisconnectUnknown;
+        break;
+    default:
+        // OK, RING and the like change nothing.
+        return;
     }
-    // Echoes, OK, RING and the like change nothing.
+    call.phase = Phase::Ended;
+    PostCallState(line, handle, call);
 }
 
 // Follows the modem's answers while dialling; stops at the line that ends CONNECT, leaving
@@ -445,14 +461,28 @@ void CloseLine(LineHandle handle)
 
 } // namespace
 
+std::string LineService::ConfiguredDevice()
+{
+    return Profile::ReadString(kDeviceSetting);
+}
+
+int LineService::EscapeGuardMs()
+{
+    const std::string text = VendorSettings::Read(kEscapeGuardSetting);
+    bool ok = false;
+    const int value = QString::fromStdString(text).trimmed().toInt(&ok);
+    if (!ok || value <= 0)
+        return kDefaultEscapeGuardMs;
+    return std::min(value, kLongestEscapeGuardMs);
+}
+
 std::int32_t LineService::Initialize(AppHandle* app, Callback callback, std::string_view appName,
     std::uint32_t* deviceCount, std::string_view deviceName)
 {
     (void)appName;
     if (!app || !deviceCount || !callback)
         return kErrInvalPointer;
-    const std::string path
-        = deviceName.empty() ? Profile::ReadString(kDeviceSetting) : std::string(deviceName);
+    const std::string path = deviceName.empty() ? ConfiguredDevice() : std::string(deviceName);
     if (path.empty()
         || !QFileInfo::exists(
             QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()))))
@@ -514,7 +544,8 @@ std::int32_t LineService::Open(AppHandle app, std::uint32_t deviceId, LineHandle
         port->SetSpeed(static_cast<int>(params->maxRate));
     // Whatever an earlier call left in the port must not pass for an answer now.
     DiscardInput(*port);
-    if (!WriteText(*port, kInitCommand) || AwaitFinalResult(*port, kCommandAnswerMs) != "OK") {
+    if (!WriteText(*port, kInitCommand)
+        || AwaitResult(*port, kCommandAnswerMs, { hayes::kOk, hayes::kError }) != hayes::kOk) {
         port->Close();
         return kErrOperationUnavail;
     }
@@ -717,7 +748,7 @@ void LineService::WaitForNotification(int maxMilliseconds)
     // Without an event loop the service runs its own steps here.
     Tick();
     if (State().queue.empty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait, kCallPollMs)));
+        Pause::Milliseconds(std::min(wait, kCallPollMs));
     while (!State().queue.empty())
         DeliverNext();
 }

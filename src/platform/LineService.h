@@ -95,8 +95,15 @@ public:
     static constexpr std::uint32_t kApiVersion = 0x10004;
     static constexpr std::uint32_t kLowestApiVersion = 0x10000;
 
-    /// The profile key naming the modem's port when the caller names none.
+    /// The profile key naming the modem's port when the caller names none. There is no default:
+    /// without it there is no modem line.
     static constexpr std::string_view kDeviceSetting = "Modem/Device";
+    /// The vendor's (or the profile's) silence before the hang-up's escape, in milliseconds.
+    /// It must be clearly longer than the modem's own guard time (S12, 1 s by default).
+    static constexpr std::string_view kEscapeGuardSetting = "Modem/EscapeGuardMs";
+    static constexpr int kDefaultEscapeGuardMs = 2000;
+    /// How long DTR stays down when the modem does not answer the escape or the hang-up.
+    static constexpr int kDtrDropMs = 600;
     /// Longest dialable string the modem is given.
     static constexpr std::size_t kMaxDialableLength = 80;
 
@@ -131,6 +138,11 @@ public:
     };
 
     using ExtensionId = std::array<std::uint32_t, 4>;
+
+    /// The modem's port as configured in the profile; empty when none is.
+    static std::string ConfiguredDevice();
+    /// The escape's guard time, from the vendor's settings.
+    static int EscapeGuardMs();
 
     /// No modem configured, or none at the named path, fails as a missing telephony service:
     /// kErrOperationUnavail.

@@ -1,5 +1,6 @@
 #include "platform/Pause.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <chrono>
@@ -33,6 +34,14 @@ void Pause::Milliseconds(std::int64_t ms)
 void Pause::Tenths(int tenths)
 {
     Milliseconds(static_cast<std::int64_t>(tenths) * 100);
+}
+
+std::int64_t Pause::Length(std::int64_t ms)
+{
+    const double length = static_cast<double>(ms) * g_timeFactor.load();
+    if (!(length > 0.0))
+        return 0;
+    return static_cast<std::int64_t>(std::ceil(std::min(length, 1e12)));
 }
 
 void Pause::SetTestTimeFactor(double factor)

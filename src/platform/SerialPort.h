@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,8 +70,15 @@ public:
     std::optional<LineSettings> Settings() const;
     /// Nothing when the port carries no modem lines (a pseudo-terminal has none).
     std::optional<ModemLines> ReadModemLines() const;
+    /// Raises or drops DTR; false where the port has no modem lines (a pseudo-terminal).
+    bool SetDtr(bool on);
     /// Discards a pending error condition of the line.
     bool ClearError();
+
+    /// Test hook: while set, an open port reports these modem lines (a pseudo-terminal has
+    /// none of its own); given the port's path. An empty function restores the system's.
+    using ModemLinesHook = std::function<std::optional<ModemLines>(const std::string& path)>;
+    static void SetTestModemLines(ModemLinesHook hook);
 
     /// The system's code and text for the last failure.
     int LastError() const { return m_lastError; }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -39,6 +40,12 @@ int BitsPerSecond(speed_t code)
             return entry.bitsPerSecond;
     }
     return 0;
+}
+
+SerialPort::ModemLinesHook& TestModemLines()
+{
+    static SerialPort::ModemLinesHook hook;
+    return hook;
 }
 
 bool IsLineLoss(int error)
@@ -273,8 +280,15 @@ std::optional<SerialPort::LineSettings> SerialPort::Settings() const
     return settings;
 }
 
+void SerialPort::SetTestModemLines(ModemLinesHook hook)
+{
+    TestModemLines() = std::move(hook);
+}
+
 std::optional<SerialPort::ModemLines> SerialPort::ReadModemLines() const
 {
+    if (m_fd >= 0 && TestModemLines())
+        return TestModemLines()(m_path);
     int lines = 0;
     if (m_fd < 0 || ::ioctl(m_fd, TIOCMGET, &lines) != 0)
         return std::nullopt;
@@ -284,6 +298,12 @@ std::optional<SerialPort::ModemLines> SerialPort::ReadModemLines() const
     state.ring = (lines & TIOCM_RNG) != 0;
     state.carrierDetect = (lines & TIOCM_CAR) != 0;
     return state;
+}
+
+bool SerialPort::SetDtr(bool on)
+{
+    int dtr = TIOCM_DTR;
+    return m_fd >= 0 && ::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &dtr) == 0;
 }
 
 bool SerialPort::ClearError()

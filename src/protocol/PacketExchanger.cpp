@@ -22,11 +22,9 @@ constexpr std::int16_t kBodyPolls = 40;
 constexpr int kDrainLimit = 1000;
 constexpr int kControlLength = 2;
 
-// An empty acknowledgement, positive or negative: never a packet a receive delivers.
-bool IsStaleControl(const Packet& packet)
+std::uint8_t SequenceOf(const Packet& packet)
 {
-    const char type = packet.type();
-    return (type == Packet::kAck || type == Packet::kNak) && packet.LengthField() == kControlLength;
+    return packet.data()[Packet::kSequenceOffset];
 }
 
 } // namespace
@@ -51,7 +49,7 @@ void PacketExchanger::StartExchange()
         throw ExchangeFailure();
     m_device->SetCancelled(false);
     if (m_initiator) {
-        DelayTenths(20);
+        m_device->Idle(20);
         m_device->TossInput(10, kDrainLimit);
         SendNak();
         return;
@@ -106,7 +104,7 @@ void PacketExchanger::ReceivePacket(
             // Cancel or a lost line: nothing more can come, so no reason to wait for it.
             if (m_device->IsCancelled())
                 throw ExchangeFailure();
-            DelayTenths(10);
+            m_device->Idle(10);
             m_device->TossInput(50, kDrainLimit);
             Log(Format("In ReceivePacket only got %ld", static_cast<long>(got)).c_str());
             if (acknowledge)
@@ -137,9 +135,11 @@ void PacketExchanger::ReceivePacket(
             packet.setCheckAppended(true);
             if (!acknowledge)
                 return;
-            if (packet.IsValid(requireData) && IsStaleControl(packet)) {
-                // An acknowledgement that came late, or twice: it answers nothing now, and
-                // taking it for the packet awaited would lose the real one.
+            if (packet.IsValid(requireData) && IsRepeatOfLastAck(packet)) {
+                // The acknowledgement just received, once more: it answers nothing now, and
+                // taking it for the packet awaited would lose the real one. Only one copy is
+                // a repeat; the same packet again is the other side's answer.
+                m_lastAckSequence.reset();
                 Log("PacketExchanger - Stale Ack Dropped");
             } else if (packet.IsValid(requireData)) {
                 SendAck();
@@ -186,7 +186,17 @@ char PacketExchanger::AwaitAck()
     ReceivePacket(reply, false, true, 0);
     if (!reply.IsValid(false))
         return Packet::kNak;
-    return reply.type() == Packet::kAck ? Packet::kAck : Packet::kNak;
+    if (reply.type() != Packet::kAck)
+        return Packet::kNak;
+    if (reply.LengthField() == kControlLength)
+        m_lastAckSequence = SequenceOf(reply);
+    return Packet::kAck;
+}
+
+bool PacketExchanger::IsRepeatOfLastAck(const Packet& packet) const
+{
+    return m_lastAckSequence && packet.type() == Packet::kAck
+        && packet.LengthField() == kControlLength && SequenceOf(packet) == *m_lastAckSequence;
 }
 
 std::int16_t PacketExchanger::SetLimit(std::int16_t value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class CommDevice;
 class Packet;
@@ -45,10 +46,13 @@ public:
 private:
     void Log(const char* text) const;
     void SendControl(char type, const char* logText);
+    // The same empty acknowledgement as the one AwaitAck took last.
+    bool IsRepeatOfLastAck(const Packet& packet) const;
 
     bool m_initiator = false;
     CommDevice* m_device = nullptr;
     std::int32_t m_lastLength = 0;
     std::uint16_t m_lastCheckValue = 0;
     std::int16_t m_limit = 100;
+    std::optional<std::uint8_t> m_lastAckSequence;
 };

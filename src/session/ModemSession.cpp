@@ -37,6 +37,7 @@ constexpr int kIconReceiveFirst = 2019;
 constexpr int kIconReceiveLast = 2020;
 constexpr std::uint16_t kStatusMinTenths = 15;
 constexpr std::size_t kMaxNumberDigits = 40;
+constexpr int kFlushLimit = 1000;
 
 // Entries of the window's string table "RGWN" the status line shows.
 constexpr int kCheckingText = 1;
@@ -194,7 +195,9 @@ bool ModemSession::OpenAndDial(TapiHayes& device, SessionProgress& dialog, std::
     dialog.SetIcon(kStatusIcon, kIconConnected);
     device.Log("Before Flush");
     DelayTenths(5);
-    device.TossInput(10, 0);
+    // A line that never falls quiet after CONNECT carries no exchange.
+    if (device.TossInput(10, kFlushLimit) != 0)
+        throw ExchangeFailure();
     device.Log("After Flush");
     return true;
 }

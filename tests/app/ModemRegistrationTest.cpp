@@ -10,6 +10,7 @@
 #include "elements/NimEdit.h"
 #include "elements/NimRegPage.h"
 #include "peers/PeerProcess.h"
+#include "peers/ScaledTime.h"
 #include "platform/LineService.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +41,8 @@ using testsupport::Click;
 using testsupport::Current;
 using testsupport::Type;
 
-constexpr double kPeerFactor = 0.1;
-constexpr double kPauseFactor = 0.05;
+// The program's clock and pauses and the simulated line all run ten times as fast.
+constexpr double kFactor = 0.1;
 constexpr bool kInternational = std::string_view(BREVANT_EDITION) == "intl";
 
 const char* const kTollFree = "1-800-555-0142";
@@ -109,29 +111,32 @@ protected:
     void SetUp() override
     {
         ShippedWizard::SetUp();
-        platform::Pause::SetTestTimeFactor(kPauseFactor);
+        time.emplace(Factor());
         cancelRequested = false;
         DialogStaticDisplayer::SetOutputObserver([this](std::string_view text) {
             std::string line(text);
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
                 line.pop_back();
-            if (!line.empty())
+            if (!line.empty()) {
                 shown.push_back(line);
+                shownAt.push_back(time->Elapsed());
+            }
         });
     }
     void TearDown() override
     {
         DialogStaticDisplayer::SetOutputObserver({});
-        platform::Pause::SetTestTimeFactor(1.0);
         cancelRequested = false;
         peer.reset();
+        time.reset();
         ShippedWizard::TearDown();
     }
 
     void StartPeer(QStringList args)
     {
-        args = QStringList { "--modem", "--time-factor", QString::number(kPeerFactor), "--guard",
-                   "5", "--dial-delay", "200", "--start-delay", "300" }
+        // The modem keeps a Hayes modem's own guard time, so the hang-up must be heard as by one.
+        args = QStringList { "--modem", "--time-factor", QString::number(Factor()), "--dial-delay",
+                   "200", "--start-delay", "300" }
             + args;
         peer = std::make_unique<peers::PeerProcess>(args);
         ASSERT_TRUE(peer->Start());
@@ -163,8 +168,32 @@ protected:
         return std::find(shown.begin(), shown.end(), text) != shown.end();
     }
 
+    virtual double Factor() const { return kFactor; }
+
+    // When a text was first shown, in simulated milliseconds; none when it never was.
+    std::optional<std::int64_t> ShownAt(const std::string& text) const
+    {
+        const auto found = std::find(shown.begin(), shown.end(), text);
+        if (found == shown.end())
+            return std::nullopt;
+        return shownAt[static_cast<std::size_t>(found - shown.begin())];
+    }
+
+    // Presses the progress dialog's Cancel button.
+    static void PressCancel()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = dynamic_cast<StatusDialog*>(top)) {
+                for (auto* button : dialog->findChildren<QAbstractButton*>())
+                    button->click();
+            }
+        }
+    }
+
+    std::optional<peers::ScaledTime> time;
     std::unique_ptr<peers::PeerProcess> peer;
     std::vector<std::string> shown;
+    std::vector<std::int64_t> shownAt;
 };
 
 TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
@@ -287,6 +316,8 @@ void ChooseCountry(RegWind* window, const char* country)
 
 class X25RegistrationTest : public ModemRegistrationTest {
 protected:
+    // The logon's waits are many and long; nothing here measures them.
+    double Factor() const override { return kFactor / 2; }
     void SetUp() override
     {
         if (!kInternational)
@@ -355,6 +386,64 @@ TEST_F(X25RegistrationTest, TheDiagnosticFileKeepsTheSecretsOut)
         EXPECT_FALSE(text.contains(secret)) << secret;
 }
 
+TEST_F(ModemRegistrationTest, AChatteringLineEndsTheSessionInTime)
+{
+    struct Case {
+        const char* name;
+        const char* lineRate;
+        // The far end gives up after so many bytes: without limits of its own the session
+        // would run until then.
+        const char* bytesOut;
+        bool cancel;
+    };
+    // Slower than a drain reads, so the line is never found empty between two reads.
+    const Case cases[] = {
+        { "noise at 2400 bit/s", "2400", "6000", false },
+        { "Cancel in the noise", "2400", "6000", true },
+    };
+    ReachModemPage(kTollFree);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        shownAt.clear();
+        StartPeer({ "--chatter", "--no-server", "--line-rate", c.lineRate, "--hangup-after-out",
+            c.bytesOut });
+        std::optional<std::int64_t> pressedAt;
+        auto* timer = new QTimer(window);
+        if (c.cancel) {
+            QObject::connect(timer, &QTimer::timeout, [&] {
+                const std::optional<std::int64_t> connected = ShownAt("Connected");
+                if (pressedAt || !connected || time->Elapsed() < *connected + 3000)
+                    return;
+                pressedAt = time->Elapsed();
+                PressCancel();
+            });
+            timer->start(5);
+        }
+        EXPECT_FALSE(Register());
+        delete timer;
+        peer->Stop();
+        EXPECT_EQ(peer->Count("hangup after"), 0) << "the far end ended the session";
+        const std::optional<std::int64_t> connected = ShownAt("Connected");
+        ASSERT_TRUE(connected);
+        if (c.cancel) {
+            ASSERT_TRUE(pressedAt);
+            const std::optional<std::int64_t> cancelled = ShownAt("Connection Cancelled");
+            ASSERT_TRUE(cancelled) << testing::PrintToString(shown);
+            // Heard within a second; the button's own "Cancelled" holds the status line for
+            // its 1.5 seconds before the session's text replaces it.
+            EXPECT_TRUE(ShownAt("Cancelled"));
+            EXPECT_LE(*cancelled - *pressedAt, 1000 + 1500);
+        } else {
+            const std::optional<std::int64_t> failed = ShownAt("Connection failed");
+            ASSERT_TRUE(failed) << testing::PrintToString(shown);
+            EXPECT_LE(*failed - *connected, 15000);
+        }
+        EXPECT_EQ(StoredStatus(), "F");
+        EXPECT_EQ(peer->Count("modem on-hook"), 1);
+    }
+}
+
 struct FailureCase {
     const char* name;
     QStringList peerArgs;
@@ -381,13 +470,7 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
         QObject::connect(timer, &QTimer::timeout, [this, c] {
             if (shown.empty() || shown.back() != c.cancelOn)
                 return;
-            // The progress dialog is a window of its own.
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* dialog = dynamic_cast<StatusDialog*>(top)) {
-                    for (auto* button : dialog->findChildren<QAbstractButton*>())
-                        button->click();
-                }
-            }
+            PressCancel();
         });
         timer->start(20);
     }

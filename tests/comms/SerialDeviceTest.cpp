@@ -2,6 +2,7 @@
 
 #include "comms/Dumper.h"
 #include "peers/PtyLine.h"
+#include "platform/LineService.h"
 #include "platform/MessageBox.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
@@ -191,11 +192,13 @@ TEST_F(SerialDeviceTest, APortIsForOneDeviceAtATime)
 
 TEST_F(SerialDeviceTest, WithoutANameTheProfileNamesThePort)
 {
+    // Without the setting there is no modem port, as there is no modem line.
     SerialDevice unnamed("");
-    EXPECT_EQ(unnamed.PortName(), "/dev/ttyS0");
+    EXPECT_EQ(unnamed.PortName(), "");
+    EXPECT_EQ(unnamed.Open(), -1);
     Device().Close();
-    ASSERT_TRUE(
-        platform::Profile::WriteString(SerialDevice::kDeviceSetting, m_line.Master().SlavePath()));
+    ASSERT_TRUE(platform::Profile::WriteString(
+        platform::LineService::kDeviceSetting, m_line.Master().SlavePath()));
     EXPECT_EQ(unnamed.Open(), 0);
     EXPECT_TRUE(unnamed.IsOpen());
 }

@@ -10,6 +10,7 @@
 #include "comms/TapiHayes.h"
 #include "peers/PeerProcess.h"
 #include "brevant-line/PtyMaster.h"
+#include "peers/PtyLine.h"
 #include "peers/RegistrationExchange.h"
 #include "peers/ScaledTime.h"
 #include "platform/EventPump.h"
@@ -89,9 +90,9 @@ TEST(X25ScriptTest, TheScriptHoldsTheVendorValuesScrambled)
     EXPECT_EQ(intl.readAll(), us.readAll());
 }
 
-// Lines of the diagnostic text that are not dumps carry no bytes; the dumps of "Sent" blocks
-// are read back into the bytes they show.
-std::string SentBytesOfDump(const std::string& text)
+// Lines of the diagnostic text that are not dumps carry no bytes; the dumps of "Sent" (or
+// "Rcvd") blocks are read back into the bytes they show.
+std::string BytesOfDump(const std::string& text, char kind = 'S')
 {
     std::string sent;
     bool inSent = false;
@@ -100,7 +101,7 @@ std::string SentBytesOfDump(const std::string& text)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.rfind("Sent ", 0) == 0 || line.rfind("Rcvd ", 0) == 0) {
-            inSent = line[0] == 'S';
+            inSent = line[0] == kind;
             continue;
         }
         const std::size_t bar = line.find("||");
@@ -352,17 +353,53 @@ TEST_F(X25Test, NoSecretReachesTheLogTheTraceOrTheDump)
     ASSERT_EQ(PadInput().size(), kWholeDialogue.size()) << "the secrets did go out";
 
     const std::string text = commstest::FileBytes(path).value_or("");
-    const std::string sent = SentBytesOfDump(text);
+    const std::string sent = BytesOfDump(text);
+    const std::string received = BytesOfDump(text, 'R');
+    ASSERT_NE(received.find("NUI "), std::string::npos) << "the PAD echoes";
     ASSERT_NE(sent.find("NUI "), std::string::npos) << text;
     ASSERT_NE(sent.find(std::string("PROF 3\r")), std::string::npos) << text;
     for (const std::string& secret : { std::string(kIdentity), std::string(kPassword),
              Scrambled(kIdentity), Scrambled(kPassword) }) {
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
         EXPECT_EQ(sent.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(received.find(secret), std::string::npos) << secret;
     }
     EXPECT_NE(sent.find("*********"), std::string::npos) << "the masked sends are dumped";
     EXPECT_NE(text.find("Got the indirect string (803,2)=(hidden)"), std::string::npos);
     EXPECT_NE(text.find("Got the indirect string (803,3)=(hidden)"), std::string::npos);
+}
+
+// The echo of a secret is masked whichever reads it arrives in; the bytes around it are not.
+TEST(X25EchoTest, AnEchoedSecretIsMaskedWhereverTheReadsSplitIt)
+{
+    testsupport::TempEnv env;
+    const std::string echo = std::string("NUI ") + kIdentity + "\r\n";
+    for (std::size_t first = 1; first < echo.size(); ++first) {
+        for (std::size_t second = first; second < echo.size(); ++second) {
+            SCOPED_TRACE(testing::Message() << "reads end at " << first << " and " << second);
+            peers::PtyLine line;
+            ASSERT_TRUE(line.IsReady());
+            RecordingDisplayer dumped;
+            Dumper dumper(&dumped);
+            SerialDevice& device = line.Device();
+            device.SetDumper(&dumper);
+            ASSERT_EQ(device.SendStoredLine(kIdentity, kScript, 2, '\r', false, true), 0);
+            for (const auto& [from, to] : { std::pair { std::size_t(0), first },
+                     std::pair { first, second }, std::pair { second, echo.size() } }) {
+                if (from == to)
+                    continue;
+                ASSERT_TRUE(line.Feed(echo.substr(from, to - from)));
+                std::uint8_t buffer[64];
+                int count = 0;
+                ASSERT_EQ(device.ReadAvailable(buffer, sizeof buffer, count), 0);
+                ASSERT_EQ(count, static_cast<int>(to - from));
+            }
+            device.ForgetSecrets();
+            const std::string received = BytesOfDump(dumped.bytes, 'R');
+            EXPECT_EQ(received, "NUI ********\r\n");
+            EXPECT_EQ(dumped.bytes.find(kIdentity), std::string::npos);
+        }
+    }
 }
 
 TEST_F(X25Test, AProfileOverrideIsWhatThePadReceives)

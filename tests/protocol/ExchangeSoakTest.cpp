@@ -35,6 +35,9 @@ constexpr std::int64_t kLongestAllowedMs = (3 + 3 * 6 * 6 + 6) * 22'000;
 
 struct Figures {
     int completed = 0;
+    int failed = 0;
+    // Failed because the far end hung up: no protocol can finish those.
+    int hungUp = 0;
     int deliveredTwice = 0;
     int wrongRecords = 0;
     std::int64_t longestMs = 0;
@@ -80,6 +83,10 @@ TEST_P(ExchangeSoakTest, TwoHundredExchangesDeliverEachPacketOnceOrFail)
             twice = twice || std::count(accepted.begin(), accepted.end(), accepted[i]) > 1;
             wrong = wrong || i >= expected.size() || accepted[i] != expected[i];
         }
+        if (!outcome.completed) {
+            ++figures.failed;
+            figures.hungUp += peer.Count("hangup ") > 0 ? 1 : 0;
+        }
         if (outcome.completed) {
             ++figures.completed;
             const Bytes reply(outcome.reply.data(), outcome.reply.data() + outcome.reply.length());
@@ -91,18 +98,23 @@ TEST_P(ExchangeSoakTest, TwoHundredExchangesDeliverEachPacketOnceOrFail)
     }
 
     const double rate = 100.0 * figures.completed / kExchanges;
-    std::printf("[ SOAK     ] %-9s %d of %d exchanges completed (%.1f%%), longest %.1f s, "
-                "delivered twice %d, wrong records %d\n",
-        fault.c_str(), figures.completed, kExchanges, rate, figures.longestMs / 1000.0,
-        figures.deliveredTwice, figures.wrongRecords);
+    std::printf("[ SOAK     ] %-9s %d of %d exchanges completed (%.1f%%), failed %d (hung up %d, "
+                "other %d), longest %.1f s, delivered twice %d, wrong records %d\n",
+        fault.c_str(), figures.completed, kExchanges, rate, figures.failed, figures.hungUp,
+        figures.failed - figures.hungUp, figures.longestMs / 1000.0, figures.deliveredTwice,
+        figures.wrongRecords);
     RecordProperty("completed", figures.completed);
+    RecordProperty("failed", figures.failed);
+    RecordProperty("hung_up", figures.hungUp);
     RecordProperty("longest_ms", static_cast<int>(figures.longestMs));
     EXPECT_EQ(figures.deliveredTwice, 0);
     EXPECT_EQ(figures.wrongRecords, 0);
     EXPECT_LE(figures.longestMs, kLongestAllowedMs) << "an exchange outran its own limits";
-    // Faults the protocol recovers from cost time, not the registration.
+    // Faults the protocol recovers from cost time, not the registration; a hang-up ends it, and
+    // nothing else does.
+    EXPECT_GE(figures.completed, (kExchanges - figures.hungUp) * 95 / 100);
     if (fault != "hangup") {
-        EXPECT_GE(figures.completed, kExchanges * 95 / 100);
+        EXPECT_EQ(figures.hungUp, 0);
     }
 }
 

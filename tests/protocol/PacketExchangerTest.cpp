@@ -6,6 +6,7 @@
 #include "peers/RegistrationExchange.h"
 #include "peers/ScaledTime.h"
 #include "platform/MessageBox.h"
+#include "platform/SerialPort.h"
 #include "protocol/ExchangeFailure.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketBytes.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -251,6 +254,63 @@ INSTANTIATE_TEST_SUITE_P(Server, BadInputTest,
             "AStaleAcknowledgementBeforeASend", { "--fault-out", "2=duplicate" }, true }),
     [](const testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
 
+// The server's reply is one packet of any type and length: a bare acknowledgement too, even
+// one that looks like the acknowledgement before it.
+TEST_F(ExchangeTest, ABareReplyOfAnyTypeIsTheReply)
+{
+    struct Case {
+        const char* name;
+        char type;
+        int sequence;
+    };
+    const Case cases[] = {
+        { "a bare Y", Packet::kAck, 2 },
+        { "a bare Y like the last acknowledgement", Packet::kAck, 1 },
+        { "a bare N", Packet::kNak, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const peers::ExchangeOutcome outcome = Run({ "--reply-type", QString(QChar(c.type)),
+            "--reply-sequence", QString::number(c.sequence) });
+        EXPECT_TRUE(outcome.completed);
+        EXPECT_EQ(m_result, "ok");
+        const auto sum = static_cast<std::uint8_t>(c.sequence + c.type);
+        const Bytes bare = { 0x01, 0x00, 0x00, 0x00, 0x00, 0x02,
+            static_cast<std::uint8_t>(c.sequence), static_cast<std::uint8_t>(c.type), 0x00, sum };
+        EXPECT_EQ(FrameOf(outcome.reply), bare);
+        ExpectDeliveredOnceInOrder(true);
+    }
+}
+
+// A port that reports carrier: a pseudo-terminal has no modem lines, so the test supplies them.
+TEST_F(ExchangeTest, ALostCarrierEndsTheExchangeAtOnce)
+{
+    std::atomic<bool> carrier { true };
+    platform::SerialPort::SetTestModemLines([&carrier](const std::string&) {
+        platform::SerialPort::ModemLines lines;
+        lines.carrierDetect = carrier.load();
+        return std::optional(lines);
+    });
+    // The far end goes quiet after its first acknowledgement, and then the carrier drops.
+    std::optional<std::int64_t> droppedAt;
+    SetIdleCallback([&] {
+        const std::size_t first = m_log.text.find(" byte packet");
+        if (!droppedAt && first != std::string::npos
+            && m_log.text.find(" byte packet", first + 1) != std::string::npos) {
+            droppedAt = m_time.Elapsed();
+            carrier = false;
+        }
+    });
+    const peers::ExchangeOutcome outcome = Run({ "--silent-after-out", "2" });
+    const std::int64_t ended = m_time.Elapsed();
+    SetIdleCallback(std::function<void()>());
+    platform::SerialPort::SetTestModemLines({});
+    EXPECT_FALSE(outcome.completed);
+    ASSERT_TRUE(droppedAt);
+    EXPECT_LE(ended - *droppedAt, 1000) << "not the silence's own limits";
+    EXPECT_NE(m_log.text.find("Carrier lost"), std::string::npos);
+}
+
 TEST_F(ExchangeTest, EndlessDataFailsWithinTheLimits)
 {
     const peers::ExchangeOutcome outcome = Run({ "--endless" });
@@ -371,13 +431,23 @@ TEST_F(ReceiveRulesTest, ARepeatedPacketIsAcknowledgedAndDroppedButLaterDelivere
     EXPECT_EQ(Bytes(acks.begin(), acks.end()), Concat({ kAck, kAck, kAck, kAck }));
 }
 
-TEST_F(ReceiveRulesTest, AStaleAcknowledgementIsNotThePacketAwaited)
+TEST_F(ReceiveRulesTest, OnlyARepeatOfTheLastAcknowledgementIsDropped)
 {
     const Bytes a = peers::ServerFrame(Packet::kData, { 'A' });
-    Feed(Concat({ kAck, kNak, a }));
+    // The acknowledgement of the packet just sent, and the same once more before the reply.
+    Feed(kAck);
+    EXPECT_EQ(m_exchanger.AwaitAck(), Packet::kAck);
+    Feed(Concat({ kAck, a }));
     EXPECT_EQ(Receive(), a);
+    // Once one copy is dropped, the same packet is an answer of its own, and so is a bare
+    // negative acknowledgement.
+    Feed(kAck);
+    EXPECT_EQ(Receive(), kAck);
+    Feed(kNak);
+    EXPECT_EQ(Receive(), kNak);
     const std::string acks = m_line.Collect();
-    EXPECT_EQ(Bytes(acks.begin(), acks.end()), kAck) << "only the data packet is acknowledged";
+    EXPECT_EQ(Bytes(acks.begin(), acks.end()), Concat({ kAck, kAck, kAck }))
+        << "every answer is acknowledged, the repeat is not";
 }
 
 TEST_F(ReceiveRulesTest, ALengthFieldAbove65536IsABadHeader)

@@ -18,6 +18,9 @@ constexpr std::size_t kNoiseChunk = 64;
 constexpr std::size_t kMaxCommandLine = 200;
 constexpr int kDefaultEndlessRate = 2400;
 constexpr int kGarbageSize = 12;
+// A Hayes modem's guard timer is only as exact as its clock: it counts a silence as the guard
+// time only once it is clearly longer than S12, here by a tenth.
+constexpr double kGuardMargin = 1.1;
 
 std::string Hex(const std::uint8_t* bytes, std::size_t count)
 {
@@ -60,12 +63,12 @@ std::uint32_t LengthField(const std::vector<std::uint8_t>& frame)
 
 // Written here independently of the program's own packet code, so that the two check each
 // other.
-std::vector<std::uint8_t> MakeFrame(
-    char type, const std::vector<std::uint8_t>& payload, std::uint32_t lengthField)
+std::vector<std::uint8_t> MakeFrame(char type, const std::vector<std::uint8_t>& payload,
+    std::uint32_t lengthField, std::uint8_t sequence = 1)
 {
     std::vector<std::uint8_t> frame = { 0x01, 0x00, std::uint8_t(lengthField >> 24),
         std::uint8_t(lengthField >> 16), std::uint8_t(lengthField >> 8), std::uint8_t(lengthField),
-        0x01, static_cast<std::uint8_t>(type) };
+        sequence, static_cast<std::uint8_t>(type) };
     frame.insert(frame.end(), payload.begin(), payload.end());
     std::uint16_t sum = 0;
     for (std::size_t i = 6; i < frame.size(); ++i)
@@ -227,6 +230,12 @@ int LinePeer::Run()
             FinishDial();
         }
         if (m_escapeDue && now >= *m_escapeDue) {
+            // A byte already on its way counts as one that broke the silence in time.
+            if (m_pty.IsOpen())
+                ReadLine();
+            ReleaseIn();
+        }
+        if (m_escapeDue && now >= *m_escapeDue && m_in.empty()) {
             m_escapeDue.reset();
             m_pendingPlus = 0;
             m_modemState = ModemState::Command;
@@ -245,8 +254,9 @@ int LinePeer::Run()
             m_replyDue.reset();
             SendReply();
         }
-        if (m_options.endless && m_serverState == ServerState::Done && !m_finished && m_pty.IsOpen()
-            && m_out.size() < 64) {
+        const bool chattering = m_options.chatter && m_callUp && m_modemState == ModemState::Online;
+        const bool endless = m_options.endless && m_serverState == ServerState::Done && !m_finished;
+        if ((endless || chattering) && m_pty.IsOpen() && m_out.size() < 64) {
             Bytes noise(64);
             for (std::uint8_t& b : noise)
                 b = static_cast<std::uint8_t>(m_random() & 0xFF);
@@ -288,6 +298,7 @@ int LinePeer::Run()
     for (Timed& pending : m_in)
         pending.due = 0;
     ReleaseIn();
+    FlushNoise();
     return 0;
 }
 
@@ -425,14 +436,17 @@ void LinePeer::ModemByte(std::uint8_t byte)
     const Time now = Now();
     if (m_modemState == ModemState::Online) {
         const Time guard = Scaled(m_options.guardMs);
-        // "+++" is an escape only with the guard time of silence on both sides.
-        if (byte == '+' && (m_pendingPlus > 0 || now - m_lastInTime >= guard)
-            && m_pendingPlus < 3) {
+        const Time silence = now - m_lastInTime;
+        // "+++" is an escape only with the guard time of silence on both sides, and with its
+        // three characters each within the guard time of the one before.
+        const bool opens = m_pendingPlus == 0 && silence >= guard * kGuardMargin;
+        const bool continues = m_pendingPlus > 0 && m_pendingPlus < 3 && silence < guard;
+        if (byte == '+' && (opens || continues)) {
             ++m_pendingPlus;
             m_lastInTime = now;
             m_escapeDue.reset();
             if (m_pendingPlus == 3)
-                m_escapeDue = now + guard;
+                m_escapeDue = now + guard * kGuardMargin;
             return;
         }
         for (; m_pendingPlus > 0; --m_pendingPlus)
@@ -443,8 +457,14 @@ void LinePeer::ModemByte(std::uint8_t byte)
         return;
     }
     m_lastInTime = now;
-    if (m_modemState == ModemState::Dialing)
+    if (m_modemState == ModemState::Dialing) {
+        // Any character abandons a dial in progress.
+        m_dialDue.reset();
+        m_modemState = ModemState::Command;
+        Record("modem dial abandoned");
+        ModemReply("NO CARRIER", 3);
         return;
+    }
     const bool rightSpeed = m_options.modemSpeed == 0 || m_pty.SlaveSpeed() == m_options.modemSpeed;
     if (m_echo && rightSpeed)
         QueueOut({ byte }, now, 0);
@@ -606,11 +626,16 @@ void LinePeer::StartPad()
     Record("pad start");
     m_padState = PadState::Asleep;
     m_padLine.clear();
+    m_padEcho = m_options.padEcho;
 }
 
 void LinePeer::PadByte(std::uint8_t byte)
 {
-    // The PAD does not echo: what the program types, secrets included, never comes back.
+    // Echo on, what the program types comes back to it, secrets included.
+    if (m_padEcho) {
+        const Bytes echo = byte == '\r' ? Bytes { '\r', '\n' } : Bytes { byte };
+        QueueOut(echo, Now(), 0);
+    }
     if (byte == '\r') {
         PadLine(std::exchange(m_padLine, {}));
     } else if (byte != '\n' && m_padLine.size() < kMaxCommandLine) {
@@ -653,6 +678,12 @@ void LinePeer::PadLine(const std::string& line)
     case PadState::Active:
         if (line.rfind("PROF ", 0) == 0 || line.rfind("SET ", 0) == 0) {
             Record("pad-param " + Printable(line));
+            // X.3 parameter 2 is the PAD's echo.
+            const std::string settings = "," + line.substr(line.find(' ') + 1) + ",";
+            if (line.rfind("SET ", 0) == 0 && settings.find(",2:0,") != std::string::npos)
+                m_padEcho = false;
+            else if (line.rfind("SET ", 0) == 0 && settings.find(",2:1,") != std::string::npos)
+                m_padEcho = true;
             PadAnswer(nullptr, "\r\n" + Printable(line) + " OK\r\n");
         } else if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
             PadCall(line);
@@ -887,8 +918,10 @@ void LinePeer::SendControl(char type)
 void LinePeer::SendReply()
 {
     m_serverState = ServerState::AwaitReplyAck;
-    SendFrame(MakeFrame('D', m_options.replyPayload,
-                  static_cast<std::uint32_t>(m_options.replyPayload.size() + 2)),
+    const Bytes payload = m_options.replyType == 'D' ? m_options.replyPayload : Bytes {};
+    SendFrame(
+        MakeFrame(m_options.replyType, payload, static_cast<std::uint32_t>(payload.size() + 2),
+            static_cast<std::uint8_t>(m_options.replySequence)),
         "reply");
 }
 

@@ -116,6 +116,7 @@ private:
 
     PadState m_padState = PadState::Off;
     std::string m_padLine;
+    bool m_padEcho = true;
     std::optional<Time> m_callDue;
 
     ServerState m_serverState = ServerState::Off;

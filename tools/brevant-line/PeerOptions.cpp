@@ -78,19 +78,25 @@ const char* PeerUsage()
            "                          CONNECT\n"
            "  --dial NUMBER=OUTCOME   CONNECT BUSY NOCARRIER NOANSWER NODIALTONE ERROR SILENT\n"
            "  --dial-default OUTCOME  --connect-text TEXT  --modem-speed BPS\n"
-           "  --dial-delay MS  --guard MS\n"
+           "  --dial-delay MS\n"
+           "  --guard MS              the modem's guard time (S12, default 1000); it hears\n"
+           "                          \"+++\" only after a tenth more silence on either side\n"
            "  --pad                   after CONNECT (at once without --modem) play the X.28\n"
            "                          PAD: dots, NUI, password, PROF and SET, then the call;\n"
            "                          the server starts once the call is connected\n"
            "  --pad-banner TEXT  --pad-nui ID  --pad-password TEXT  --pad-address DIGITS\n"
            "  --pad-omit WHAT         leave out one answer: banner prompt active connected\n"
            "  --pad-call-delay MS     time the network takes to connect the call\n"
+           "  --pad-echo on|off       echo what the PAD is sent until SET 2:0 (default on)\n"
            "  --no-server  --wait-go  --start-delay MS  --reply-delay MS  --timeout MS\n"
            "  --resend-limit N  --expect N  --reply-hex HEX  --start-length L\n"
            "  --reply-file FILE       the reply's server commands, one a line (SETF HIDF SHOF\n"
            "                          NSCR PSCR TCMD HEX)\n"
            "  --json FILE             append each registration as a JSON line (- for stdout)\n"
+           "  --reply-type T          a bare reply of that type (Y, N) in place of the data\n"
+           "  --reply-sequence N      the reply's sequence number (default 1)\n"
            "  --silent  --silent-after-out N  --endless\n"
+           "  --chatter               noise on the line from CONNECT on, while the call is up\n"
            "  --time-factor F  --line-rate BPS\n"
            "  --hangup-after-in BYTES  --hangup-after-out BYTES\n"
            "  --fault-out N=KIND  --fault-in N=KIND   (drop corrupt duplicate delay garbage huge\n"
@@ -189,6 +195,10 @@ std::optional<PeerOptions> ParsePeerOptions(
             }
             if (ok)
                 options.padOmit.insert(value);
+        } else if (arg == "--pad-echo") {
+            ok = next(value) && (value == "on" || value == "off");
+            if (ok)
+                options.padEcho = value == "on";
         } else if (arg == "--pad-call-delay") {
             ok = integer(options.padCallDelayMs);
         } else if (arg == "--no-server") {
@@ -238,6 +248,12 @@ std::optional<PeerOptions> ParsePeerOptions(
                 options.listenPort = static_cast<int>(number);
                 options.listen = ok;
             }
+        } else if (arg == "--reply-type") {
+            ok = next(value) && value.size() == 1;
+            if (ok)
+                options.replyType = value[0];
+        } else if (arg == "--reply-sequence") {
+            ok = integer(options.replySequence);
         } else if (arg == "--start-length") {
             ok = number(longValue);
             options.startLength = static_cast<std::uint32_t>(longValue);
@@ -247,6 +263,8 @@ std::optional<PeerOptions> ParsePeerOptions(
             ok = integer(options.silentAfterOut);
         } else if (arg == "--endless") {
             options.endless = true;
+        } else if (arg == "--chatter") {
+            options.chatter = true;
         } else if (arg == "--time-factor") {
             ok = next(value);
             options.timeFactor = std::atof(value.c_str());

@@ -34,6 +34,8 @@ struct PeerOptions {
     /// Answers the PAD leaves out, though it goes on as if it had sent them: banner, prompt,
     /// active, connected.
     std::set<std::string> padOmit;
+    /// The PAD echoes what it is sent, as a PAD does until "SET 2:0" turns its echo off.
+    bool padEcho = true;
     /// How long the network takes to connect a call before the PAD says so.
     int padCallDelayMs = 0;
 
@@ -53,11 +55,16 @@ struct PeerOptions {
     bool replyGiven = false;
     /// Each registration received, as one JSON line; "-" for standard output.
     std::string jsonPath;
+    /// The reply's type; any other than 'D' goes bare, without a payload.
+    char replyType = 'D';
+    int replySequence = 1;
     std::uint32_t startLength = 2;
     bool silent = false;
     /// The server falls silent after sending this many frames; -1 for never.
     int silentAfterOut = -1;
     bool endless = false;
+    /// From CONNECT on, the line carries noise for as long as the call is up.
+    bool chatter = false;
 
     // The line and its faults.
     double timeFactor = 1.0;
