@@ -1,5 +1,6 @@
 #include "elements/CDIB.h"
 
+#include "elements/PictureRatio.h"
 #include "platform/Resources.h"
 
 #include <QByteArray>
@@ -120,6 +121,10 @@ CDIB::~CDIB() = default;
 bool CDIB::LoadFromResource(std::string_view name)
 {
     m_image = QImage();
+    // Only the variant the screen needs is decoded.
+    m_image = elements::LoadScaledPicture(name, elements::PictureRatio());
+    if (!m_image.isNull())
+        return true;
     std::optional<QByteArray> bytes = platform::Resources::Bitmap(name);
     if (!bytes)
         return false;
@@ -139,15 +144,19 @@ void CDIB::PaintScaled(QPainter& painter, int width, int height) const
 {
     if (m_image.isNull())
         return;
-    QRect area(0, 0, std::min(width, m_image.width()), std::min(height, m_image.height()));
+    const QSize size = GetSize();
+    QRect area(0, 0, std::min(width, size.width()), std::min(height, size.height()));
     if (area.isEmpty())
         return;
-    painter.drawImage(QPoint(0, 0), m_image, area);
+    const qreal ratio = m_image.devicePixelRatio();
+    painter.drawImage(QRectF(area), m_image,
+        QRectF(0, 0, area.width() * ratio, area.height() * ratio));
 }
 
 QSize CDIB::GetSize() const
 {
-    return m_image.isNull() ? QSize(0, 0) : m_image.size();
+    // In page pixels, whatever the ratio the picture was drawn at.
+    return m_image.isNull() ? QSize(0, 0) : m_image.deviceIndependentSize().toSize();
 }
 
 int CDIB::RealizePalette(QWidget*, bool)

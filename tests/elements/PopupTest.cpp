@@ -132,7 +132,7 @@ protected:
     std::unique_ptr<NimStringList> country;
 };
 
-TEST_F(PopupTest, IsAButtonWithoutTabStopThatCopiesItsList)
+TEST_F(PopupTest, IsATabStopThatCopiesItsList)
 {
     NimPopup* popup = MakeCountry();
     country.reset();
@@ -142,7 +142,7 @@ TEST_F(PopupTest, IsAButtonWithoutTabStopThatCopiesItsList)
     EXPECT_EQ(popup->GetControlID(), 3026);
     EXPECT_EQ(popup->GetCommand(), 8782);
     EXPECT_EQ(popup->ButtonKind(), NimPushButton::kPlainNoTabStop);
-    EXPECT_FALSE(popup->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(popup->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE(popup->isEnabled());
     EXPECT_EQ(popup->GetListName(), "Country");
 

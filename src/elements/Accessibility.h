@@ -1,0 +1,11 @@
+#pragma once
+
+namespace elements {
+
+/// Makes the page elements known to screen readers as what they are: toggles and state
+/// buttons as radio buttons or check boxes with their state, popups as combo boxes with their
+/// choice, pictures as the page's text; containers expose only what is on show. Safe to call
+/// more than once.
+void InstallAccessibility();
+
+} // namespace elements
