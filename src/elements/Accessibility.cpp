@@ -10,8 +10,10 @@
 #include "elements/NimStateButton.h"
 #include "elements/PimToggleButton.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QDialog>
 
 #include <algorithm>
@@ -21,15 +23,21 @@ namespace elements {
 
 namespace {
 
+/// Every interface of ours, told apart from Qt's own ones cached before the element was whole.
+class ElementAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+};
+
 QString OwnName(const QWidget& widget)
 {
     return widget.accessibleName();
 }
 
-class ToggleAccessible : public QAccessibleWidget {
+class ToggleAccessible : public ElementAccessible {
 public:
     explicit ToggleAccessible(PimToggleButton* button)
-        : QAccessibleWidget(button,
+        : ElementAccessible(button,
             dynamic_cast<NimGroupWindow*>(button->GetParent()) ? QAccessible::RadioButton
                                                                : QAccessible::CheckBox)
     {
@@ -51,10 +59,10 @@ public:
     }
 };
 
-class StateButtonAccessible : public QAccessibleWidget {
+class StateButtonAccessible : public ElementAccessible {
 public:
     explicit StateButtonAccessible(NimStateButton* button)
-        : QAccessibleWidget(button,
+        : ElementAccessible(button,
             button->StateKind() == NimStateButton::kRadioButton ? QAccessible::RadioButton
                                                                 : QAccessible::CheckBox)
     {
@@ -76,10 +84,10 @@ public:
     }
 };
 
-class HoverAccessible : public QAccessibleWidget {
+class HoverAccessible : public ElementAccessible {
 public:
     explicit HoverAccessible(CHoverButton* button)
-        : QAccessibleWidget(button, QAccessible::Button)
+        : ElementAccessible(button, QAccessible::Button)
     {
     }
     QString text(QAccessible::Text t) const override
@@ -109,10 +117,10 @@ public:
     }
 };
 
-class PopupAccessible : public QAccessibleWidget {
+class PopupAccessible : public ElementAccessible {
 public:
     explicit PopupAccessible(NimPopup* popup)
-        : QAccessibleWidget(popup, QAccessible::ComboBox)
+        : ElementAccessible(popup, QAccessible::ComboBox)
     {
     }
     QString text(QAccessible::Text t) const override
@@ -148,10 +156,51 @@ public:
     }
 };
 
-class PictureAccessible : public QAccessibleWidget {
+/// A combo box whose closed list is no part of what is shown.
+class ComboAccessible : public ElementAccessible {
+public:
+    explicit ComboAccessible(QComboBox* combo)
+        : ElementAccessible(combo, QAccessible::ComboBox)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<QComboBox*>(widget())->currentText();
+        return ElementAccessible::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = ElementAccessible::state();
+        s.hasPopup = true;
+        s.expandable = true;
+        const bool open = static_cast<QComboBox*>(widget())->view()->isVisible();
+        s.expanded = open;
+        s.collapsed = !open;
+        return s;
+    }
+    int childCount() const override { return View() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && View() ? QAccessible::queryAccessibleInterface(View()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && View() && child->object() == View() ? 0 : -1;
+    }
+
+private:
+    QWidget* View() const
+    {
+        QWidget* view = static_cast<QComboBox*>(widget())->view();
+        return view && view->isVisible() ? view : nullptr;
+    }
+};
+
+class PictureAccessible : public ElementAccessible {
 public:
     explicit PictureAccessible(NimDibWind* picture)
-        : QAccessibleWidget(picture, QAccessible::StaticText)
+        : ElementAccessible(picture, QAccessible::StaticText)
     {
     }
     QString text(QAccessible::Text t) const override
@@ -176,10 +225,10 @@ public:
 
 /// A page, group or window: only its children on show, and none that lie outside it (the
 /// hidden copy of a choice that a page keeps off its edge).
-class ContainerAccessible : public QAccessibleWidget {
+class ContainerAccessible : public ElementAccessible {
 public:
     ContainerAccessible(QWidget* widget, QAccessible::Role role)
-        : QAccessibleWidget(widget, role)
+        : ElementAccessible(widget, role)
     {
     }
     int childCount() const override { return int(Shown().size()); }
@@ -229,6 +278,8 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
         return new HoverAccessible(hover);
     if (auto* popup = dynamic_cast<NimPopup*>(widget))
         return new PopupAccessible(popup);
+    if (auto* combo = qobject_cast<QComboBox*>(widget); combo && dynamic_cast<NimWind*>(widget))
+        return new ComboAccessible(combo);
     if (auto* picture = dynamic_cast<NimDibWind*>(widget))
         return new PictureAccessible(picture);
     if (dynamic_cast<NimBasicDialog*>(widget))
@@ -244,6 +295,23 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
 }
 
 } // namespace
+
+void RefreshAccessibility(QWidget* widget)
+{
+    if (!widget)
+        return;
+    // Qt makes an interface for a widget the first time one is asked for, which can be while
+    // the element is still being made and looks like its Qt base only; that one goes.
+    QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(widget);
+    if (cached && dynamic_cast<ElementAccessible*>(cached))
+        return;
+    QAccessibleInterface* ours = Factory(QString(), widget);
+    if (!ours)
+        return;
+    if (cached)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+    QAccessible::registerAccessibleInterface(ours);
+}
 
 void InstallAccessibility()
 {

@@ -35,8 +35,6 @@ FocusRing::FocusRing(QWidget* page)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    // Drawn only, never announced: the control it rings is.
-    setAccessibleName(QString());
     hide();
     connect(
         qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Follow(now); });

@@ -62,7 +62,7 @@ void NimBasicDialog::RestoreDefaultButton()
 {
     ApplyDefaultButton();
     // A screen reader announces the page by its title before the control that has the focus.
-    if (isVisible() && QAccessible::isActive()) {
+    if (isVisible()) {
         QAccessibleEvent shown(this, QAccessible::Focus);
         QAccessible::updateAccessibility(&shown);
     }
@@ -96,8 +96,10 @@ bool NimBasicDialog::RunDefaultCommand()
     }
     // Without one, Continue: the navigation button of that name, else the rightmost one.
     CHoverButton* found = nullptr;
-    for (CHoverButton* button : findChildren<CHoverButton*>()) {
-        if (!button->isVisibleTo(this) || !button->isEnabled() || button->GetCommand() == 0)
+    // The buttons are no Q_OBJECT classes: Qt's own cast would take any button for them.
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        auto* button = dynamic_cast<CHoverButton*>(widget);
+        if (!button || !button->isVisibleTo(this) || !button->isEnabled() || button->GetCommand() == 0)
             continue;
         const bool named = button->BitmapWord().starts_with("CONT");
         const bool foundNamed = found && found->BitmapWord().starts_with("CONT");

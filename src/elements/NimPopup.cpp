@@ -64,9 +64,16 @@ void NimPopup::FillFromList(const NimStringList& list)
 void NimPopup::OpenMenu()
 {
     QPointer<QPushButton> alive(this);
+    const bool hadFocus = hasFocus();
     const int id = m_menu->Exec(mapToGlobal(QPoint(0, 0)));
     if (!alive)
         return;
+    // The keyboard goes on from the popup, whatever window the menu left active.
+    if (hadFocus) {
+        if (!window()->isActiveWindow())
+            window()->activateWindow();
+        setFocus(Qt::PopupFocusReason);
+    }
     setDefault(false);
     update();
     ChoiceMade(id);

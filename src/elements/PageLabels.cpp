@@ -1,5 +1,6 @@
 #include "elements/PageLabels.h"
 
+#include "elements/Accessibility.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/FocusChain.h"
@@ -122,7 +123,10 @@ void PageLabels::NamePage(NimWind& page) const
     const Picture* picture = nullptr;
     // Qt's accessibility has no state for it; a required field says so in its description.
     const QString required = platform::FromAnsi(LookupString("Required", 2, "CNST"));
+    if (page.Window())
+        RefreshAccessibility(page.Window()->parentWidget());
     Visit(page, [&](NimWind& element) {
+        RefreshAccessibility(element.Window());
         const Constraint* constraint = element.GetConstraint();
         if (constraint && (constraint->GetFlags() & Constraint::kFlagRequired)
             && element.Window()) {
@@ -136,6 +140,7 @@ void PageLabels::NamePage(NimWind& page) const
                 Name(button, text);
         }
         if (auto* graphic = dynamic_cast<NimDibWind*>(&element)) {
+            RefreshAccessibility(graphic);
             if (const Picture* found = FindPicture(graphic->PictureName()); found && !picture) {
                 picture = found;
                 graphic->setAccessibleName(found->title);
