@@ -23,6 +23,8 @@ public:
     /// The bitmap word the script gave, which names the pictures and the button's text.
     const std::string& BitmapWord() const { return m_word; }
 
+    const elements::BitmapPair& Bitmaps() const { return m_bitmaps; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

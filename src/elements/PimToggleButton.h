@@ -26,6 +26,8 @@ public:
     /// Also shows the pressed picture while the value is not 0.
     std::int32_t SetValue(std::int32_t value) override;
 
+    const elements::BitmapPair& Bitmaps() const { return m_bitmaps; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
