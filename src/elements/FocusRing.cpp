@@ -50,6 +50,10 @@ void FocusRing::MarkRefused(QWidget* control)
     if (!control)
         return;
     control->setProperty(kRefusedProperty, true);
+    // The message that said why may have left no window active; the field's is the one to
+    // type into.
+    if (!control->window()->isActiveWindow())
+        control->window()->activateWindow();
     QWidget* container = FocusContainer(*control);
     for (FocusRing* ring : container->findChildren<FocusRing*>())
         ring->Follow(QApplication::focusWidget());
