@@ -1,6 +1,7 @@
 #include "app/RegWind.h"
 #include "app/ShippedWizard.h"
 #include "app/WizardHost.h"
+#include "desktop/FileDialogs.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/FocusRing.h"
@@ -10,7 +11,6 @@
 #include "elements/NimRegPage.h"
 #include "elements/PimToggleButton.h"
 #include "platform/Ansi.h"
-#include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "script/NimStringTable.h"
 
