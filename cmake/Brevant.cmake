@@ -48,7 +48,7 @@ function(brevant_artwork_sources set tops_var files_var)
     set(${files_var} ${seen} PARENT_SCOPE)
 endfunction()
 
-# brevant_generated_resources(<set> <bitmaps-var> <texts-var>)
+# brevant_generated_resources(<set> <bitmaps-var> <texts-var> [<scaled-var> <labels-var>])
 # The files the build makes for a resource set, known at configure time: one bitmap per
 # "picture" of its descriptions and a "U" and a "D" one per "button" and "toggle"; and, when
 # the set has scripts in other languages, the English script again as TEXT/PAGESEN so that a
@@ -73,7 +73,18 @@ function(brevant_generated_resources set bitmaps_var texts_var)
             message(FATAL_ERROR "resources/${set}/BITMAP/${name} is also drawn by tools/artwork")
         endif()
     endforeach()
+    # The same at the screen ratios the pictures are also drawn for.
+    set(scaled)
+    foreach(ratio IN ITEMS 1.5 2)
+        foreach(name IN LISTS names)
+            list(APPEND scaled ${BREVANT_GENERATED_ROOT}/${set}/BITMAP/${name}@${ratio}x)
+        endforeach()
+    endforeach()
     list(TRANSFORM names PREPEND ${BREVANT_GENERATED_ROOT}/${set}/BITMAP/)
+    set(labels)
+    if(names)
+        set(labels ${BREVANT_GENERATED_ROOT}/${set}/ACCESS/${set})
+    endif()
 
     set(texts)
     set(script ${BREVANT_SOURCE_ROOT}/resources/${set}/TEXT/PAGES)
@@ -83,6 +94,10 @@ function(brevant_generated_resources set bitmaps_var texts_var)
     endif()
     set(${bitmaps_var} ${names} PARENT_SCOPE)
     set(${texts_var} ${texts} PARENT_SCOPE)
+    if(ARGC GREATER 3)
+        set(${ARGV3} ${scaled} PARENT_SCOPE)
+        set(${ARGV4} ${labels} PARENT_SCOPE)
+    endif()
 endfunction()
 
 # brevant_add_resources(<target> <edition>)
@@ -106,13 +121,25 @@ function(brevant_add_resources target edition)
         if(NOT TARGET brevant_generated_${set})
             continue()
         endif()
-        brevant_generated_resources(${set} bitmaps texts)
+        brevant_generated_resources(${set} bitmaps texts scaled labels)
+        # Large: rcc writes them straight into an object file rather than a C array to compile.
         if(bitmaps)
             qt_add_resources(${target} "${target}_${set}_pictures"
                 PREFIX "/"
                 BASE ${BREVANT_GENERATED_ROOT}/${set}
+                BIG_RESOURCES
                 OPTIONS -no-compress
-                FILES ${bitmaps})
+                FILES ${bitmaps} ${labels})
+        endif()
+        # Already compressed, and many: rcc writes them straight into an object file rather
+        # than a C array for the compiler to read.
+        if(scaled)
+            qt_add_resources(${target} "${target}_${set}_scaled"
+                PREFIX "/"
+                BASE ${BREVANT_GENERATED_ROOT}/${set}
+                BIG_RESOURCES
+                OPTIONS -no-compress
+                FILES ${scaled})
         endif()
         if(texts)
             qt_add_resources(${target} "${target}_${set}_texts"

@@ -3,9 +3,11 @@
 #include "channels/EmailChannel.h"
 #include "channels/FieldText.h"
 #include "channels/PrintForm.h"
+#include "elements/FocusRing.h"
 #include "elements/MethodPage.h"
 #include "elements/NimControl.h"
 #include "elements/NimRegPage.h"
+#include "elements/PageLabels.h"
 #include "platform/Ansi.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketRecords.h"
@@ -173,6 +175,11 @@ void RegWind::GotoPage(int index)
         return;
     FillPage(m_pageValues, page->IsFirstVisit());
     page->SetFirstVisit(false);
+    // Every page, for a script's text may have added elements anywhere.
+    for (int i = 0; i < m_pageCount; ++i) {
+        if (Page(i))
+            elements::PageLabels::Shipped().NamePage(*Page(i));
+    }
     PageShown(index);
     page->Show(true);
     std::string title = page->GetValueText(kTitleLimit);
@@ -209,8 +216,10 @@ bool RegWind::CollectPage(bool validate)
     NimWind* failed = nullptr;
     bool ok = CollectElement(page, validate, records, failed);
     if (!ok) {
-        if (failed)
+        if (failed) {
             failed->SelectText(0, kSelectAll);
+            elements::FocusRing::MarkRefused(failed->Window());
+        }
         return false;
     }
     AppendRecord(records, FieldTag::kEndMarker, {});

@@ -62,6 +62,12 @@ bool DialogTemplate::Apply(int number, QDialog& dialog)
         dialog.setWindowIcon(form->windowIcon());
     const QList<QWidget*> controls
         = form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    // The template's tab order, which moving the controls would lose.
+    QList<QWidget*> tabOrder;
+    for (QWidget* w = form->nextInFocusChain(); w && w != form.get(); w = w->nextInFocusChain()) {
+        if (controls.contains(w) && (w->focusPolicy() & Qt::TabFocus))
+            tabOrder << w;
+    }
     for (QWidget* control : controls) {
         // A control the template hides stays hidden; moving it to another parent hides the
         // rest until they are shown again.
@@ -71,6 +77,8 @@ bool DialogTemplate::Apply(int number, QDialog& dialog)
         control->setGeometry(rect);
         control->setVisible(!hidden);
     }
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     dialog.setFixedSize(convert(QRect(QPoint(0, 0), form->size())).size());
     return true;
 }

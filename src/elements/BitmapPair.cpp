@@ -1,5 +1,6 @@
 #include "elements/BitmapPair.h"
 
+#include "elements/PictureRatio.h"
 #include "platform/Resources.h"
 
 #include <QPainter>
@@ -12,6 +13,9 @@ namespace {
 
 QImage LoadBitmap(std::string_view name)
 {
+    QImage scaled = LoadScaledPicture(name, PictureRatio());
+    if (!scaled.isNull())
+        return scaled;
     std::optional<QByteArray> bytes = platform::Resources::Bitmap(name);
     if (!bytes)
         return {};

@@ -1,5 +1,6 @@
 #include "elements/CDIB.h"
 
+#include "elements/PictureRatio.h"
 #include "platform/Resources.h"
 
 #include <QBuffer>
@@ -141,6 +142,22 @@ bool CDIB::LoadFromResource(std::string_view name)
     m_size = QSize();
     m_image = QImage();
     m_decoded = false;
+    m_ratio = 1.0;
+    // Only the variant the screen needs is sized now, and decoded when first drawn.
+    const qreal ratio = elements::PictureRatio();
+    if (ratio > 1.0) {
+        if (std::optional<QByteArray> scaled
+            = platform::Resources::Bitmap(elements::ScaledPictureName(m_name, ratio))) {
+            QBuffer buffer(&*scaled);
+            QImageReader reader(&buffer, "PNG");
+            const QSize size = reader.canRead() ? reader.size() : QSize();
+            if (size.isValid() && !size.isEmpty()) {
+                m_ratio = ratio;
+                m_size = (QSizeF(size) / ratio).toSize();
+                return true;
+            }
+        }
+    }
     std::optional<QByteArray> file = BitmapFile(m_name);
     if (!file)
         return false;
@@ -157,7 +174,9 @@ const QImage& CDIB::Image() const
 {
     if (!m_decoded && IsLoaded()) {
         m_decoded = true;
-        if (std::optional<QByteArray> file = BitmapFile(m_name))
+        if (m_ratio > 1.0)
+            m_image = elements::LoadScaledPicture(m_name, m_ratio);
+        else if (std::optional<QByteArray> file = BitmapFile(m_name))
             m_image = QImage::fromData(*file, "BMP");
     }
     return m_image;
@@ -173,14 +192,18 @@ void CDIB::PaintScaled(QPainter& painter, int width, int height) const
     const QImage& image = Image();
     if (image.isNull())
         return;
-    QRect area(0, 0, std::min(width, image.width()), std::min(height, image.height()));
+    const QSize size = GetSize();
+    QRect area(0, 0, std::min(width, size.width()), std::min(height, size.height()));
     if (area.isEmpty())
         return;
-    painter.drawImage(QPoint(0, 0), image, area);
+    const qreal ratio = image.devicePixelRatio();
+    painter.drawImage(QRectF(area), image,
+        QRectF(0, 0, area.width() * ratio, area.height() * ratio));
 }
 
 QSize CDIB::GetSize() const
 {
+    // In page pixels, whatever the ratio the picture was drawn at.
     return IsLoaded() ? m_size : QSize(0, 0);
 }
 

@@ -45,5 +45,7 @@ private:
     QSize m_size;
     mutable QImage m_image;
     mutable bool m_decoded = false;
+    /// The device pixel ratio of the variant sized; 1 for the plain picture.
+    qreal m_ratio = 1.0;
     bool m_backgroundPalette = false;
 };

@@ -3,6 +3,7 @@
 #include "elements/ButtonArguments.h"
 #include "script/NimStrStream.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -34,9 +35,14 @@ CHoverButton::CHoverButton(NimStrStream& in, NimWind* parent)
     SetControlID(controlId);
     SetCommand(command);
     SetText(word);
+    m_word = word;
     m_bitmaps = elements::BitmapPair(word);
-    // A click may take the focus, Tab never brings it here.
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    // The space bar ends in Qt's click; the mouse never does (its release sends the command).
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (GetCommand() != 0)
+            BroadcastEvent(GetCommand(), 0);
+    });
     // Every movement over the button is seen, as the platform asks a button for its cursor.
     setMouseTracking(true);
     SetBounds(rect);
@@ -87,6 +93,18 @@ void CHoverButton::mouseReleaseEvent(QMouseEvent* event)
     // No default processing: the command is sent here, and Qt's click would be a second one.
     if (wasPressed && rect().contains(event->position().toPoint()) && GetCommand() != 0)
         BroadcastEvent(GetCommand(), 0);
+}
+
+void CHoverButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        event->accept();
+        if (!event->isAutoRepeat() && GetCommand() != 0)
+            BroadcastEvent(GetCommand(), 0);
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void CHoverButton::StartHover()

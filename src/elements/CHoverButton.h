@@ -5,11 +5,13 @@
 
 #include <QAbstractButton>
 
+#include <string>
+
 class NimStrStream;
 
 /// A bitmap navigation button (HOVERBUTTON) that shows its pressed picture exactly while the
-/// pointer is over it and sends its command when the left button is released over it. The
-/// Tab key passes over it, and a keyboard click sends nothing.
+/// pointer is over it and sends its command when the left button is released over it. It is
+/// a tab stop like any button: Space, or Enter, sends the command as well.
 class CHoverButton : public QAbstractButton, public NimControl {
 public:
     /// Reads tag, rectangle, control identifier, command and bitmap word, and joins parent;
@@ -18,6 +20,10 @@ public:
     ~CHoverButton() override;
 
     bool IsHovering() const { return m_hovering; }
+    /// The bitmap word the script gave, which names the pictures and the button's text.
+    const std::string& BitmapWord() const { return m_word; }
+
+    const elements::BitmapPair& Bitmaps() const { return m_bitmaps; }
 
     const elements::BitmapPair& Bitmaps() const { return m_bitmaps; }
 
@@ -27,6 +33,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void StartHover();
@@ -34,4 +41,5 @@ private:
 
     elements::BitmapPair m_bitmaps;
     bool m_hovering = false;
+    std::string m_word;
 };

@@ -1,8 +1,13 @@
 #include "elements/FocusChain.h"
 
+#include "elements/CHoverButton.h"
+#include "elements/NimBasicDialog.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace elements {
 
@@ -24,40 +29,107 @@ QWidget* FocusedWithin(QWidget& container)
     return focused && container.isAncestorOf(focused) ? focused : nullptr;
 }
 
+struct Stop {
+    QWidget* widget;
+    QRect place;
+    bool navigation;
+};
+
+// Rows in reading order: the topmost control starts a row, which takes every control whose
+// middle lies within its height; a row reads left to right.
+void SortInReadingOrder(std::vector<Stop>& stops)
+{
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+        return a.place.top() != b.place.top() ? a.place.top() < b.place.top()
+                                              : a.place.left() < b.place.left();
+    });
+    for (std::size_t first = 0; first < stops.size();) {
+        const QRect& lead = stops[first].place;
+        std::size_t end = first + 1;
+        while (end < stops.size() && stops[end].place.center().y() <= lead.bottom())
+            ++end;
+        std::stable_sort(stops.begin() + long(first), stops.begin() + long(end),
+            [](const Stop& a, const Stop& b) { return a.place.left() < b.place.left(); });
+        first = end;
+    }
+}
+
 } // namespace
+
+std::vector<QWidget*> TabOrder(QWidget& container)
+{
+    std::vector<Stop> page;
+    std::vector<Stop> navigation;
+    const QList<QWidget*> all = container.findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (w->isWindow() || !IsTabStop(container, *w))
+            continue;
+        // The parts of a compound control (a combo's own line edit) are reached through it.
+        bool inside = false;
+        for (QWidget* up = w->parentWidget(); up && up != &container; up = up->parentWidget())
+            inside = inside || IsTabStop(container, *up);
+        if (inside)
+            continue;
+        Stop stop { w, QRect(w->mapTo(&container, QPoint(0, 0)), w->size()), false };
+        // A control kept off the page's edge (a hidden copy of a choice) is no stop.
+        if (!container.rect().intersects(stop.place))
+            continue;
+        stop.navigation = dynamic_cast<CHoverButton*>(w) != nullptr;
+        (stop.navigation ? navigation : page).push_back(stop);
+    }
+    SortInReadingOrder(page);
+    SortInReadingOrder(navigation);
+    std::vector<QWidget*> order;
+    for (const std::vector<Stop>* part : { &page, &navigation }) {
+        for (const Stop& stop : *part)
+            order.push_back(stop.widget);
+    }
+    return order;
+}
 
 QWidget* FirstTabStop(QWidget& container)
 {
-    for (QWidget* w = container.nextInFocusChain(); w && w != &container;
-         w = w->nextInFocusChain()) {
-        if (container.isAncestorOf(w) && IsTabStop(container, *w))
+    const std::vector<QWidget*> order = TabOrder(container);
+    return order.empty() ? nullptr : order.front();
+}
+
+QWidget* FocusContainer(QWidget& widget)
+{
+    QWidget* top = &widget;
+    for (QWidget* w = &widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (dynamic_cast<NimBasicDialog*>(w))
             return w;
+        top = w;
     }
-    return nullptr;
+    return top;
+}
+
+bool MoveFocusFrom(QWidget& container, QWidget* start, bool forward)
+{
+    const std::vector<QWidget*> order = TabOrder(container);
+    if (order.empty())
+        return false;
+    // A member of a group that is one tab stop counts as the group.
+    auto at = order.end();
+    for (QWidget* w = start; w && w != &container && at == order.end(); w = w->parentWidget())
+        at = std::find(order.begin(), order.end(), w);
+    QWidget* next = nullptr;
+    if (at == order.end()) {
+        next = forward ? order.front() : order.back();
+    } else {
+        const long index = at - order.begin();
+        const long count = long(order.size());
+        next = order[std::size_t((index + (forward ? 1 : count - 1)) % count)];
+        if (next == *at && start == *at)
+            return false;
+    }
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool MoveFocusWithin(QWidget& container, bool forward)
 {
-    QWidget* start = FocusedWithin(container);
-    if (!start) {
-        QWidget* first = FirstTabStop(container);
-        if (!first)
-            return false;
-        first->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    // The focus chain is a ring through the whole window, so walking it from the focused
-    // widget wraps round inside the container as well.
-    QWidget* w = start;
-    while (true) {
-        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == start)
-            return false;
-        if (container.isAncestorOf(w) && IsTabStop(container, *w)) {
-            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
+    return MoveFocusFrom(container, FocusedWithin(container), forward);
 }
 
 bool HandleDialogArrowKey(QWidget& container, const QKeyEvent& event)

@@ -1,9 +1,13 @@
 #include "elements/NimBasicDialog.h"
 
+#include "elements/Accessibility.h"
+#include "elements/CHoverButton.h"
 #include "elements/FocusChain.h"
+#include "elements/FocusRing.h"
 #include "elements/ThinBorder.h"
 #include "script/NimStrStream.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,6 +28,7 @@ NimBasicDialog::NimBasicDialog(NimStrStream& in, NimWind* parent)
     // QDialog turns every widget flag into a window of its own; a page lives inside its
     // parent's window.
     setWindowFlags(Qt::Widget);
+    elements::InstallAccessibility();
 
     SkipWhite(in);
     std::string tagText;
@@ -36,6 +41,7 @@ NimBasicDialog::NimBasicDialog(NimStrStream& in, NimWind* parent)
     if (parent)
         parent->AddChild(this);
     SetWindow(this);
+    new elements::FocusRing(this);
     SetBounds(rect);
     if (parentWidget())
         show();
@@ -55,6 +61,11 @@ void NimBasicDialog::MakeDefaultButton(NimWind* button)
 void NimBasicDialog::RestoreDefaultButton()
 {
     ApplyDefaultButton();
+    // A screen reader announces the page by its title before the control that has the focus.
+    if (isVisible()) {
+        QAccessibleEvent shown(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&shown);
+    }
     if (QWidget* first = elements::FirstTabStop(*this))
         first->setFocus(Qt::TabFocusReason);
 }
@@ -72,6 +83,34 @@ void NimBasicDialog::ApplyDefaultButton()
             other->setDefault(false);
     }
     button->setDefault(true);
+}
+
+bool NimBasicDialog::RunDefaultCommand()
+{
+    if (m_defaultButton && m_defaultButtonWindow) {
+        auto* button = qobject_cast<QAbstractButton*>(m_defaultButtonWindow.data());
+        if (button && button->isEnabled() && button->isVisible()) {
+            button->click();
+            return true;
+        }
+    }
+    // Without one, Continue: the navigation button of that name, else the rightmost one.
+    CHoverButton* found = nullptr;
+    // The buttons are no Q_OBJECT classes: Qt's own cast would take any button for them.
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        auto* button = dynamic_cast<CHoverButton*>(widget);
+        if (!button || !button->isVisibleTo(this) || !button->isEnabled() || button->GetCommand() == 0)
+            continue;
+        const bool named = button->BitmapWord().starts_with("CONT");
+        const bool foundNamed = found && found->BitmapWord().starts_with("CONT");
+        if (!found || (named && !foundNamed)
+            || (named == foundNamed && button->x() > found->x()))
+            found = button;
+    }
+    if (!found)
+        return false;
+    found->BroadcastEvent(found->GetCommand(), 0);
+    return true;
 }
 
 void NimBasicDialog::mousePressEvent(QMouseEvent* event)
@@ -102,6 +141,14 @@ void NimBasicDialog::keyPressEvent(QKeyEvent* event)
     // Escape would close the page; it belongs to the window around it.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->ignore();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        // Enter in a text field, which passes it on: the page's default command.
+        event->accept();
+        if (!event->isAutoRepeat())
+            RunDefaultCommand();
         return;
     }
     if (elements::HandleDialogArrowKey(*this, *event)) {

@@ -8,8 +8,8 @@
 class NimStrStream;
 
 /// A dialog used as a child widget of the registration window: the base of the pages. Its
-/// controls form one ring that Tab, Shift+Tab and the arrow keys step round, and Enter
-/// presses its default button.
+/// controls form one ring in reading order that Tab, Shift+Tab and the arrow keys step
+/// round, and Enter that no control takes runs the page's default command.
 class NimBasicDialog : public QDialog, public NimWind {
 public:
     /// Reads tag, rectangle and the unused number, and joins parent.
@@ -21,6 +21,11 @@ public:
     /// Run each time the page is shown: the default button again, and the focus to the first
     /// tab stop.
     virtual void RestoreDefaultButton();
+
+    /// What Enter in a text field does: presses the default button, or else sends the
+    /// command of Continue (the navigation button of that name, else the rightmost one).
+    /// False when the page has neither.
+    bool RunDefaultCommand();
 
     NimWind* DefaultButton() const { return m_defaultButtonWindow ? m_defaultButton : nullptr; }
 

@@ -3,6 +3,7 @@
 #include "elements/ButtonArguments.h"
 #include "script/NimStrStream.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -30,7 +31,8 @@ NimClearButton::NimClearButton(NimStrStream& in, NimWind* parent)
     SetControlID(controlId);
     SetCommand(command);
     AddFlags(static_cast<std::uint32_t>(flags));
-    setFocusPolicy(Qt::NoFocus);
+    // Invisible, but a keyboard reaches it as the mouse does; the focus ring shows where.
+    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
     SetBounds(rect);
     if (parentWidget())
@@ -58,4 +60,17 @@ void NimClearButton::mouseReleaseEvent(QMouseEvent* event)
     // Command 0 is no command.
     if (rect().contains(event->position().toPoint()) && GetCommand() != 0)
         BroadcastEvent(GetCommand(), 0);
+}
+
+void NimClearButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (activates && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        event->accept();
+        if (!event->isAutoRepeat() && GetCommand() != 0)
+            BroadcastEvent(GetCommand(), 0);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -38,6 +38,7 @@ NimDibWind::NimDibWind(NimStrStream& in, NimWind* parent)
     std::string name;
     ReadWord(in, name, kNameLimit);
     SetFlags(static_cast<std::uint32_t>(flags));
+    m_pictureName = name;
 
     Dib().LoadFromResource(name);
     QSize size = Dib().GetSize();

@@ -3,6 +3,8 @@
 #include "elements/CDibWnd.h"
 #include "elements/NimWind.h"
 
+#include <string>
+
 class NimStrStream;
 
 /// The GRAPHIC element: a page picture at a script position, sized to the picture. It is
@@ -17,4 +19,10 @@ public:
     /// a 0 x 0 window at (x, y).
     NimDibWind(NimStrStream& in, NimWind* parent);
     ~NimDibWind() override;
+
+    /// The bitmap name the script gave.
+    const std::string& PictureName() const { return m_pictureName; }
+
+private:
+    std::string m_pictureName;
 };

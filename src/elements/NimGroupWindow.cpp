@@ -1,5 +1,6 @@
 #include "elements/NimGroupWindow.h"
 
+#include "elements/FocusChain.h"
 #include "elements/NimControl.h"
 #include "script/NimStrStream.h"
 
@@ -17,10 +18,10 @@ bool Contains(const NimWind& root, const NimWind* element)
     return false;
 }
 
-bool IsTabStop(const QWidget& container, const QWidget& widget)
+bool CanTakeFocus(const NimWind* member)
 {
-    return (widget.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget.focusProxy()
-        && widget.isEnabled() && widget.isVisibleTo(&container);
+    const QWidget* window = member ? member->Window() : nullptr;
+    return window && window->isEnabled() && !window->isHidden();
 }
 
 } // namespace
@@ -34,8 +35,8 @@ NimGroupWindow::~NimGroupWindow() = default;
 
 void NimGroupWindow::EndGroup()
 {
-    // Tab reaches the group, which hands the focus on. Qt gives a checked radio button its
-    // tab stop back, which leads to the same place.
+    // Tab reaches the group, which hands the focus to its choice. Qt gives a checked radio
+    // button its tab stop back, which leads to the same place.
     for (NimWind* member : GetChildren()) {
         QWidget* window = member ? member->Window() : nullptr;
         if (window && (window->focusPolicy() & Qt::TabFocus))
@@ -105,8 +106,13 @@ void NimGroupWindow::focusInEvent(QFocusEvent* event)
     m_handingFocus = true;
     m_handingBackward = backward;
     NimControl* choice = Choice();
-    if (choice && choice->Window())
-        choice->Window()->setFocus(event->reason());
+    NimWind* target = CanTakeFocus(choice) ? choice : nullptr;
+    for (int i = 0; !target && i < CountChildren(); ++i) {
+        if (CanTakeFocus(GetChildren().At(i)))
+            target = GetChildren().At(i);
+    }
+    if (target)
+        target->Window()->setFocus(event->reason());
     else
         FocusPastGroup(!backward);
     m_handingFocus = false;
@@ -127,17 +133,29 @@ void NimGroupWindow::SetChoice(NimControl* member)
 
 bool NimGroupWindow::FocusPastGroup(bool forward)
 {
-    QWidget* container = GetParent() ? GetParent()->Window() : nullptr;
-    if (!container)
+    return elements::MoveFocusFrom(*elements::FocusContainer(*this), this, forward);
+}
+
+bool NimGroupWindow::StepChoice(NimWind* from, bool forward)
+{
+    const int count = CountChildren();
+    int index = -1;
+    for (int i = 0; i < count; ++i) {
+        if (GetChildren().At(i) == from)
+            index = i;
+    }
+    if (index < 0)
         return false;
-    for (QWidget* w = forward ? nextInFocusChain() : previousInFocusChain(); w && w != this;
-         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        if (!container->isAncestorOf(w) || isAncestorOf(w))
+    for (int step = 1; step < count; ++step) {
+        NimWind* next = GetChildren().At((index + (forward ? step : count - step)) % count);
+        auto* member = dynamic_cast<NimControl*>(next);
+        if (!member || !CanTakeFocus(member))
             continue;
-        if (IsTabStop(*container, *w)) {
-            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
+        member->Window()->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        // As a click on it: the group switches the old choice off.
+        if (member->GetValue() == 0)
+            member->SetValue(1);
+        return true;
     }
     return false;
 }

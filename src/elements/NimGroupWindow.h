@@ -11,7 +11,8 @@ class NimStrStream;
 /// and announces evGroupChanged with the new choice to the page.
 ///
 /// Tab reaches the group rather than its members: the group hands the focus to its chosen
-/// member, or on past itself when it has none; Tab and Shift+Tab on a member leave the group.
+/// member, or to its first one when it has none; Tab and Shift+Tab on a member leave the group
+/// and the arrow keys move the choice, as in a radio group.
 class NimGroupWindow : public NimBasicGroup, public ChoiceGroup {
 public:
     NimGroupWindow(NimStrStream& in, NimWind* parent);
@@ -29,6 +30,10 @@ public:
     int HandleEvent(NimWind* source, int code, std::intptr_t param) override;
 
     NimWind* CurrentChoice() const override;
+
+    /// The arrow keys on a member: the focus and the choice go to the next (or previous)
+    /// member that can take them, round the group. False when from is no member.
+    bool StepChoice(NimWind* from, bool forward);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -9,8 +9,12 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -24,6 +28,8 @@ NimPopup::NimPopup(NimStrStream& in, NimWind* parent, const NimStringList& list)
     , m_menu(new ColumnMenu(this))
 {
     ReadArguments(in);
+    // Reached by Tab like every control; Space, Down or F4 open it.
+    setFocusPolicy(Qt::StrongFocus);
     FillFromList(list);
     // The text that means no choice is what the popup shows before one, the script's caption
     // or line 0 of the list: were it the script's caption while line 0 is shown, a required
@@ -58,9 +64,16 @@ void NimPopup::FillFromList(const NimStringList& list)
 void NimPopup::OpenMenu()
 {
     QPointer<QPushButton> alive(this);
+    const bool hadFocus = hasFocus();
     const int id = m_menu->Exec(mapToGlobal(QPoint(0, 0)));
     if (!alive)
         return;
+    // The keyboard goes on from the popup, whatever window the menu left active.
+    if (hadFocus) {
+        if (!window()->isActiveWindow())
+            window()->activateWindow();
+        setFocus(Qt::PopupFocusReason);
+    }
     setDefault(false);
     update();
     ChoiceMade(id);
@@ -101,6 +114,11 @@ void NimPopup::keyPressEvent(QKeyEvent* event)
         OpenMenu();
         return;
     }
+    // Enter is the page's, as in a text field; the popup sends no command of its own.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
     NimPushButton::keyPressEvent(event);
 }
 
@@ -114,4 +132,16 @@ void NimPopup::ChoiceMade(int id)
     SetText(platform::ToAnsi(*text).substr(0, kLineCapacity - 1));
     SetValue(id - 1);
     BroadcastEvent(evChoiceMade, id);
+}
+
+void NimPopup::paintEvent(QPaintEvent* event)
+{
+    NimPushButton::paintEvent(event);
+    // A closed popup looks like one: an arrow at its right, where a combo box has it.
+    QPainter painter(this);
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    const int size = std::max(5, std::min(height() - 8, 9));
+    arrow.rect = QRect(width() - size - 5, (height() - size) / 2, size, size);
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
 }

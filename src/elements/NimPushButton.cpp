@@ -3,6 +3,7 @@
 #include "elements/ButtonArguments.h"
 #include "script/NimStrStream.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -70,6 +71,19 @@ void NimPushButton::ReadArguments(NimStrStream& in)
 void NimPushButton::Clicked()
 {
     BroadcastEvent(GetCommand(), 0);
+}
+
+void NimPushButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        // Enter acts on the focused button, whichever is the page's default.
+        event->accept();
+        if (!event->isAutoRepeat() && isEnabled())
+            click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void NimPushButton::mousePressEvent(QMouseEvent* event)

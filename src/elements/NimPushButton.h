@@ -49,6 +49,7 @@ protected:
 
     /// The right button does nothing on a button.
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int m_kind = kPush;

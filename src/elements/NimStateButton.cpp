@@ -84,6 +84,17 @@ void NimStateButton::SetStyleLetters(char, char second)
 
 bool NimStateButton::event(QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            // Enter acts on a focused button as the space bar does.
+            if (!key->isAutoRepeat() && isEnabled())
+                click();
+            key->accept();
+            return true;
+        }
+    }
     // Radio buttons take Tab themselves, so that a group can move the focus past all of its
     // members at once.
     if (m_kind == kRadioButton && event->type() == QEvent::KeyPress) {

@@ -1,8 +1,10 @@
 #include "elements/PimToggleButton.h"
 
 #include "elements/ButtonArguments.h"
+#include "elements/NimGroupWindow.h"
 #include "script/NimStrStream.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -40,8 +42,8 @@ PimToggleButton::PimToggleButton(NimStrStream& in, NimWind* parent)
         g_toggleMade = true;
         setProperty(kGroupStartProperty, true);
     }
-    // A click gives it the focus, which it hands on at once; Tab never stops here.
-    setFocusPolicy(Qt::ClickFocus);
+    // A group makes its members one tab stop between them.
+    setFocusPolicy(Qt::StrongFocus);
     SetBounds(rect);
     if (parentWidget())
         show();
@@ -71,17 +73,58 @@ void PimToggleButton::mouseReleaseEvent(QMouseEvent* event)
         QAbstractButton::mouseReleaseEvent(event);
         return;
     }
-    bool inside = rect().contains(event->position().toPoint());
-    if (inside && (!(GetFlags() & kFlagSwitchOnOnly) || GetValue() == 0))
-        SetValue(1 - GetValue());
+    if (rect().contains(event->position().toPoint()))
+        Toggle();
     QAbstractButton::mouseReleaseEvent(event);
     // Qt's release leaves the pressed look; a button that is on shows it again.
     SetValue(GetValue());
 }
 
-void PimToggleButton::focusInEvent(QFocusEvent*)
+void PimToggleButton::Toggle()
 {
-    BroadcastEvent(evFocusNext, 0);
+    if (!(GetFlags() & kFlagSwitchOnOnly) || GetValue() == 0)
+        SetValue(1 - GetValue());
 }
 
-void PimToggleButton::focusOutEvent(QFocusEvent*) { }
+void PimToggleButton::focusInEvent(QFocusEvent*)
+{
+    update();
+}
+
+void PimToggleButton::focusOutEvent(QFocusEvent*)
+{
+    update();
+}
+
+void PimToggleButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    switch (plain ? event->key() : 0) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        if (!event->isAutoRepeat())
+            Toggle();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        if (auto* group = dynamic_cast<NimGroupWindow*>(GetParent())) {
+            event->accept();
+            group->StepChoice(this, event->key() == Qt::Key_Right || event->key() == Qt::Key_Down);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    // Qt's own button keys would press it down and click it a second time.
+    event->ignore();
+}
+
+void PimToggleButton::keyReleaseEvent(QKeyEvent* event)
+{
+    event->ignore();
+}

@@ -33,7 +33,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    /// A click's change of value: on or off, or only on with kFlagSwitchOnOnly.
+    void Toggle();
+
     elements::BitmapPair m_bitmaps;
 };

@@ -3,6 +3,7 @@
 #include "platform/Resources.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,59 @@ TEST(ShippedArtwork, EveryBitmapAScriptNamesIsAnUncompressed24BitResourceOfItsSi
     }
     // Six pictures per script, five hover pairs and five toggle pairs in English.
     EXPECT_GE(checked.size(), 6u + 10u + 10u);
+}
+
+TEST(ShippedArtwork, EveryBitmapIsAlsoDrawnAtOneAndAHalfAndTwiceItsPixels)
+{
+    std::set<std::string> checked;
+    for (const std::string& script : ShippedScripts()) {
+        for (const Bitmap& bitmap : BitmapsOf(Layout(script))) {
+            if (!checked.insert(bitmap.name).second)
+                continue;
+            for (const auto& [suffix, ratio] : { std::pair { "@1.5x", 1.5 }, { "@2x", 2.0 } }) {
+                SCOPED_TRACE(bitmap.name + suffix);
+                auto bytes = platform::Resources::Bitmap(bitmap.name + suffix);
+                ASSERT_TRUE(bytes.has_value());
+                // Kept as PNG: the build compiles them in as they are.
+                EXPECT_TRUE(bytes->startsWith("\x89PNG"));
+                const QImage image = QImage::fromData(*bytes, "PNG");
+                EXPECT_EQ(image.size(),
+                    QSize(
+                        qRound(bitmap.size.width() * ratio), qRound(bitmap.size.height() * ratio)));
+                // Drawn again from the same description: scaled down, a page is the picture
+                // at ratio 1 (a button or toggle is too small to compare once resampled).
+                if (bitmap.size.width() >= 640) {
+                    const QImage down
+                        = image.scaled(bitmap.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB32);
+                    const QImage plain = Picture(bitmap.name).convertToFormat(QImage::Format_RGB32);
+                    EXPECT_LT(ShareChanged(down, plain), 0.05);
+                }
+            }
+        }
+    }
+    EXPECT_GE(checked.size(), 6u + 10u + 10u);
+}
+
+TEST(ShippedArtwork, TheLabelsTableSaysWhatThePicturesSay)
+{
+    QFile table(QStringLiteral(":/ACCESS/") + QString::fromStdString(kEdition));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(table.readAll()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains("label\tWELC\trbtp\t0\t-1\tMyself, at home"));
+    EXPECT_TRUE(lines.contains("title\tMKTG\tA few more questions"));
+    // A name said but not drawn, and the rows a label of the dialer names.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+        [](const QString& l) { return l.startsWith("label\t") && l.contains("\tMNTH\t"); }));
+    if (kEdition == "intl") {
+        EXPECT_TRUE(lines.contains("label\tINTLREGPAGE\t_CAL\t24\t22\tCity"));
+        EXPECT_TRUE(lines.contains(QString::fromUtf8("label\tINTLPERSFR\tFNAM\t0\t-1\tPrénom")));
+    }
+    QFile common(QStringLiteral(":/ACCESS/common"));
+    ASSERT_TRUE(common.open(QIODevice::ReadOnly));
+    const QString buttons = QString::fromUtf8(common.readAll());
+    EXPECT_TRUE(buttons.contains("button\tCONT\tContinue\n"));
+    EXPECT_TRUE(buttons.contains("colour\tfocus\t#"));
 }
 
 TEST(ShippedArtwork, PressedImagesStandOutFromTheNormalOnes)

@@ -45,7 +45,7 @@ protected:
     CHoverButton* hover = nullptr;
 };
 
-TEST_F(HoverButtonTest, ReadsItsLineAndPassesTabOver)
+TEST_F(HoverButtonTest, ReadsItsLineAndIsATabStop)
 {
     EXPECT_EQ(hover->GetTag(), FieldTag(std::string_view("-LBT")));
     EXPECT_EQ(hover->GetBounds(), (NimRect { 552, 273, 618, 319 }));
@@ -53,7 +53,8 @@ TEST_F(HoverButtonTest, ReadsItsLineAndPassesTabOver)
     EXPECT_EQ(hover->GetCommand(), kQuitCommand);
     EXPECT_EQ(hover->GetText(), "TEST");
     EXPECT_EQ(hover->GetValueText(), "TEST");
-    EXPECT_FALSE(hover->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(hover->BitmapWord(), "TEST");
+    EXPECT_TRUE(hover->focusPolicy() & Qt::TabFocus);
 }
 
 TEST_F(HoverButtonTest, ShowsThePressedImageExactlyWhileThePointerIsOverIt)
@@ -116,12 +117,17 @@ TEST_F(HoverButtonTest, APressReleasedOutsideSendsNothing)
     EXPECT_EQ(window->Of(kQuitCommand).size(), 1u);
 }
 
-TEST_F(HoverButtonTest, AKeyboardClickSendsNothing)
+TEST_F(HoverButtonTest, SpaceAndEnterSendTheCommandOnceEach)
 {
     hover->setFocus();
     QTest::keyClick(hover, Qt::Key_Space);
+    EXPECT_EQ(window->Of(kQuitCommand).size(), 1u);
     QTest::keyClick(hover, Qt::Key_Return);
-    EXPECT_TRUE(window->events.empty());
+    QTest::keyClick(hover, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(window->Of(kQuitCommand).size(), 3u);
+    // A modified Enter is no activation.
+    QTest::keyClick(hover, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window->Of(kQuitCommand).size(), 3u);
 }
 
 TEST_F(HoverButtonTest, WithoutItsPicturesItDrawsNothingAndStillWorks)
@@ -171,7 +177,7 @@ TEST_F(ToggleButtonTest, ReadsPlainIntegersAndLeavesThePreviousRectangleAlone)
     EXPECT_EQ(toggle->GetControlID(), 3031);
     EXPECT_EQ(toggle->GetFlags(), 512u | NimWind::kFlagBoolean);
     EXPECT_EQ(toggle->GetText(), "R");
-    EXPECT_FALSE(toggle->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(toggle->focusPolicy() & Qt::TabFocus);
 }
 
 TEST_F(ToggleButtonTest, AClickSwitchesItAndAnnouncesTheValueTwice)
@@ -218,17 +224,24 @@ TEST_F(ToggleButtonTest, AReleaseOutsideAnnouncesTheUnchangedValueOnce)
     EXPECT_EQ(ValueChanges(toggle), (std::vector<std::intptr_t> { 0 }));
 }
 
-TEST_F(ToggleButtonTest, GettingTheFocusAnnouncesFocusNext)
+TEST_F(ToggleButtonTest, KeepsTheFocusAndSpaceOrEnterSwitchItAsAClickDoes)
 {
     auto* toggle = MakeToggle("NOFY 41 414 11 11 3031 0 0 YEL R");
-    auto* edit = new TestEdit(page, "FNAM");
-    edit->setFocus();
-    window->events.clear();
-
+    auto* once = MakeToggle("rbtp 60 414 11 11 3032 0 1 YEL P");
     toggle->setFocus();
-    EXPECT_EQ(window->events, (std::vector<Event> { { toggle, evFocusNext, 0 } }));
-    edit->setFocus();
-    EXPECT_EQ(window->events.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), toggle);
+    EXPECT_TRUE(window->Of(evFocusNext).empty());
+
+    QTest::keyClick(toggle, Qt::Key_Space);
+    EXPECT_EQ(toggle->GetValueText(), "R");
+    EXPECT_EQ(ShownColor(*toggle, { 1, 1 }), kYellow);
+    QTest::keyClick(toggle, Qt::Key_Return);
+    EXPECT_EQ(toggle->GetValueText(), "");
+    // Flag 1: on, never off.
+    once->setFocus();
+    QTest::keyClick(once, Qt::Key_Space);
+    QTest::keyClick(once, Qt::Key_Space);
+    EXPECT_EQ(once->GetValue(), 1);
 }
 
 struct ToggleTextCase {
@@ -547,7 +560,12 @@ TEST_F(ClearButtonTest, AClearButtonSendsItsCommandOnAReleaseOverItAndShowsNothi
     auto* area = Make<NimClearButton>("-CB1 20 20 100 50 3400 2001 0 Next page", page);
     EXPECT_EQ(area->GetBounds(), (NimRect { 20, 20, 120, 70 }));
     EXPECT_EQ(area->GetValueText(), "");
-    EXPECT_EQ(area->focusPolicy(), Qt::NoFocus);
+    // The keyboard reaches it too.
+    EXPECT_EQ(area->focusPolicy(), Qt::StrongFocus);
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_Space);
+    EXPECT_EQ(window->events, (std::vector<Event> { { area, 2001, 0 } }));
+    window->events.clear();
 
     QTest::mouseClick(area, Qt::LeftButton, {}, Centre(*area));
     QTest::mousePress(area, Qt::LeftButton, {}, Centre(*area));

@@ -79,6 +79,7 @@ TEST_F(DialogKeysTest, RestoreDefaultButtonRepeatsTheDefaultAndFocusesTheFirstTa
 TEST_F(DialogKeysTest, AButtonWithoutControlIdentifierCannotBecomeTheDefault)
 {
     auto* plain = new TestButton(page, "-PLN", 0, "Plain");
+    plain->SetBounds({ 310, 50, 400, 80 });
     page->MakeDefaultButton(plain);
     EXPECT_EQ(page->DefaultButton(), nullptr);
     EXPECT_FALSE(plain->isDefault());

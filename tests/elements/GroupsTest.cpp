@@ -270,30 +270,45 @@ protected:
     void SetUp() override
     {
         GroupsTest::SetUp();
+        // Above every group, so that it comes before them in reading order.
         before = new TestEdit(page, "FNAM");
-        before->SetBounds({ 10, 300, 200, 320 });
+        before->SetBounds({ 320, 0, 500, 8 });
     }
 
     TestEdit* MakeEditAfter()
     {
         auto* after = new TestEdit(page, "LNAM");
-        after->SetBounds({ 10, 330, 200, 350 });
+        after->SetBounds({ 10, 450, 200, 459 });
         return after;
     }
 
     TestEdit* before = nullptr;
 };
 
-TEST_F(GroupFocusTest, TabPassesOverAGroupOfToggleButtonsBothWays)
+TEST_F(GroupFocusTest, AGroupOfToggleButtonsIsOneTabStopWhoseArrowsMoveTheChoice)
 {
     MakeFounders();
+    NimGroupWindow* group = founders;
     TestEdit* after = MakeEditAfter();
 
     before->setFocus();
     QTest::keyClick(before, Qt::Key_Tab);
-    EXPECT_EQ(Focused(), after);
+    EXPECT_EQ(Focused(), personal);
+    QTest::keyClick(personal, Qt::Key_Down);
+    EXPECT_EQ(Focused(), company);
+    EXPECT_EQ(group->GetValueText(), "Company");
+    EXPECT_EQ(personal->GetValue(), 0);
+    QTest::keyClick(company, Qt::Key_Down); // round the group
+    EXPECT_EQ(Focused(), personal);
+    EXPECT_EQ(group->GetValueText(), "Personal");
+    QTest::keyClick(personal, Qt::Key_Up);
+    EXPECT_EQ(group->GetValueText(), "Company");
 
+    QTest::keyClick(company, Qt::Key_Tab);
+    EXPECT_EQ(Focused(), after);
     QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), company);
+    QTest::keyClick(company, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(Focused(), before);
 }
 
@@ -305,11 +320,15 @@ TEST_F(GroupFocusTest, TabStopsOnTheChosenRadioButtonAndLeavesTheGroupFromIt)
     group->EndGroup();
     TestEdit* after = MakeEditAfter();
 
-    // Without a choice the group hands the focus straight on, either way.
+    // Without a choice the group hands the focus to its first member.
     before->setFocus();
     QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(Focused(), one);
+    QTest::keyClick(one, Qt::Key_Tab);
     EXPECT_EQ(Focused(), after);
     QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), one);
+    QTest::keyClick(one, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(Focused(), before);
 
     Click(two);

@@ -9,11 +9,13 @@
 #include "script/NimStringTable.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -132,7 +134,7 @@ protected:
     std::unique_ptr<NimStringList> country;
 };
 
-TEST_F(PopupTest, IsAButtonWithoutTabStopThatCopiesItsList)
+TEST_F(PopupTest, IsATabStopThatCopiesItsList)
 {
     NimPopup* popup = MakeCountry();
     country.reset();
@@ -142,7 +144,7 @@ TEST_F(PopupTest, IsAButtonWithoutTabStopThatCopiesItsList)
     EXPECT_EQ(popup->GetControlID(), 3026);
     EXPECT_EQ(popup->GetCommand(), 8782);
     EXPECT_EQ(popup->ButtonKind(), NimPushButton::kPlainNoTabStop);
-    EXPECT_FALSE(popup->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(popup->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE(popup->isEnabled());
     EXPECT_EQ(popup->GetListName(), "Country");
 
@@ -163,6 +165,26 @@ TEST_F(PopupTest, IsAButtonWithoutTabStopThatCopiesItsList)
     EXPECT_EQ(menu->SubMenu(5)->EntryText(1), "China");
     EXPECT_EQ(menu->SubMenu(5)->EntryId(1), 12);
     EXPECT_EQ(menu->ColumnCount(), 1);
+}
+
+TEST_F(PopupTest, AClosedPopupShowsADropDownArrowAtItsRight)
+{
+    NimPopup* popup = MakeCountry();
+    popup->SetText(std::string_view());
+    popup->resize(160, 20);
+    const QImage shown = popup->grab().toImage();
+    // The arrow is darker than the face around it; the middle of the empty face is not.
+    auto darkest = [&](QRect area) {
+        int least = 255 * 3;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                least = std::min(least, c.red() + c.green() + c.blue());
+            }
+        }
+        return least;
+    };
+    EXPECT_LT(darkest(QRect(160 - 16, 6, 12, 8)), darkest(QRect(60, 6, 40, 8)) - 150);
 }
 
 TEST_F(PopupTest, TheCaptionShowsLineZeroUnlessFlag4KeepsTheScriptCaption)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -85,9 +86,9 @@ TEST_F(CancelRegMgrTest, BuildsTheDialogFromTemplate2100)
 
     EXPECT_EQ(dialog.windowTitle(), "Cancel Registration?");
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(Button(dialog, 1)->text(), "Register Now");
-    EXPECT_EQ(Button(dialog, 3)->text(), "Never Register");
-    EXPECT_EQ(Button(dialog, 4)->text(), "Remind Me in Two Weeks");
+    EXPECT_EQ(Button(dialog, 1)->text(), "&Register Now");
+    EXPECT_EQ(Button(dialog, 3)->text(), "&Never Register");
+    EXPECT_EQ(Button(dialog, 4)->text(), "Remind &Me in Two Weeks");
     EXPECT_TRUE(Button(dialog, 1)->isDefault());
     auto question = dialog.findChild<QLabel*>("id6002");
     ASSERT_TRUE(question);
@@ -100,6 +101,34 @@ TEST_F(CancelRegMgrTest, BuildsTheDialogFromTemplate2100)
     EXPECT_GT(Button(dialog, 1)->x(), Button(dialog, 3)->x());
     EXPECT_GT(Button(dialog, 3)->x(), Button(dialog, 4)->x());
     EXPECT_LE(Button(dialog, 1)->geometry().right(), dialog.width());
+}
+
+TEST_F(CancelRegMgrTest, TheKeyboardReachesEveryButtonByTabAndByItsMnemonic)
+{
+    {
+        CancelRegMgr dialog(2100, "BRV1", "Brevant", 20160);
+        std::vector<QWidget*> order;
+        RunWith(dialog, [&] {
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            for (int i = 0; i < 3; ++i) {
+                order.push_back(QApplication::focusWidget());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        // Register Now first, then the two others from left to right as they stand.
+        EXPECT_EQ(order, (std::vector<QWidget*> { Button(dialog, 1), Button(dialog, 4), Button(dialog, 3) }));
+    }
+    testsupport::TempEnv env;
+    CancelRegMgr dialog(2100, "BRV1", "Brevant", 20160);
+    const int result = RunWith(dialog, [&] {
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(dialog.LastChoice(), Choice::NeverRegister);
 }
 
 TEST_F(CancelRegMgrTest, EachButtonDoesItsOwnPart)

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -41,9 +42,9 @@ TEST(ReminderDialogTest, ShowsTheReminderTextAndThePicture)
     auto text = dialog.findChild<QLabel*>("id1000");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), "Brevant Deluxe");
-    EXPECT_EQ(Button(dialog, 1)->text(), "Register Now");
+    EXPECT_EQ(Button(dialog, 1)->text(), "&Register Now");
     EXPECT_TRUE(Button(dialog, 1)->isDefault());
-    EXPECT_EQ(Button(dialog, 2)->text(), "Remind Me Later");
+    EXPECT_EQ(Button(dialog, 2)->text(), "Remind Me &Later");
     EXPECT_FALSE(Button(dialog, 3));
 
     ASSERT_EQ(dialog.BitmapWindows().size(), 1u);
@@ -72,6 +73,16 @@ TEST(ReminderDialogTest, ButtonsAndKeysGiveTheirResults)
         { "Enter", [](ReminderDialog& d) { QTest::keyClick(&d, Qt::Key_Return); },
             QDialog::Accepted },
         { "Escape", [](ReminderDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+            QDialog::Rejected },
+        { "Alt+L", [](ReminderDialog& d) { QTest::keyClick(&d, Qt::Key_L, Qt::AltModifier); },
+            QDialog::Rejected },
+        { "Tab then Space", [](ReminderDialog& d) {
+             d.activateWindow();
+             if (QTest::qWaitForWindowActive(&d)) {
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+             }
+         },
             QDialog::Rejected },
     };
     for (const Case& c : cases) {

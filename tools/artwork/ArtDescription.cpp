@@ -316,6 +316,19 @@ void ArtDescription::ParseInPicture(const Words& words, const QString& where)
         }
         label.text = words.back().text;
         picture.labels.push_back(label);
+    } else if (keyword == "name") {
+        // The name a screen reader gives a control whose visible label belongs to its
+        // neighbour (the month beside the day of one date); nothing is drawn.
+        LabelEntry label;
+        label.where = where;
+        label.drawn = false;
+        if (count != 3 || !endsWithText || !IsTag(words[1].text)) {
+            Error(where, QStringLiteral("expected: name <tag> \"<text>\""));
+            return;
+        }
+        label.tag = words[1].text.toStdString();
+        label.text = words.back().text;
+        picture.labels.push_back(label);
     } else if (keyword == "text") {
         TextEntry text;
         text.where = where;

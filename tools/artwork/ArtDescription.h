@@ -24,6 +24,8 @@ struct LabelEntry {
     int bandHeight = -1;
     QString text;
     QString where;
+    /// False for a name only a screen reader says, never drawn.
+    bool drawn = true;
 };
 
 /// A block of text at a fixed place, wrapped to its box.

@@ -93,10 +93,24 @@ QStringList ArtPainter::Problems() const
     return problems;
 }
 
-QImage ArtPainter::Page(const PicturePlan& plan) const
+namespace {
+
+// Drawn in the page's own coordinates onto as many device pixels as the ratio asks, so
+// text and lines are laid out as at ratio 1 and drawn sharp at every ratio.
+QImage Canvas(QSize logical, qreal ratio)
+{
+    QImage image(QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)),
+        QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+} // namespace
+
+QImage ArtPainter::Page(const PicturePlan& plan, qreal ratio) const
 {
     const ArtDescription& d = m_description;
-    QImage image(plan.page.size(), QImage::Format_RGB32);
+    QImage image = Canvas(plan.page.size(), ratio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -195,13 +209,13 @@ int ArtPainter::ButtonPixels(const std::vector<ButtonEntry>& buttons) const
     return 0;
 }
 
-QImage ArtPainter::Button(const ButtonEntry& button, bool lit, int pixels) const
+QImage ArtPainter::Button(const ButtonEntry& button, bool lit, int pixels, qreal ratio) const
 {
     const ArtDescription& d = m_description;
     if (pixels <= 0 || !FitsButton(button.text, pixels, true))
         return QImage();
     const QSize size(d.Measure("button-width", 66), d.Measure("button-height", 46));
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = Canvas(size, ratio);
     image.fill(d.Colour("bar"));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -230,10 +244,11 @@ QImage ArtPainter::Button(const ButtonEntry& button, bool lit, int pixels) const
     return image;
 }
 
-QImage ArtPainter::Toggle(const ToggleEntry& toggle, bool on) const
+QImage ArtPainter::Toggle(const ToggleEntry& toggle, bool on, qreal ratio) const
 {
     const ArtDescription& d = m_description;
     const int size = d.Measure("toggle-size", 11);
+    const int device = qRound(size * ratio);
     const int big = size * kToggleScale;
     QImage image(big, big, QImage::Format_RGB32);
     image.fill(d.Colour("paper"));
@@ -284,7 +299,9 @@ QImage ArtPainter::Toggle(const ToggleEntry& toggle, bool on) const
         }
     }
     p.end();
-    return image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage small = image.scaled(device, device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    small.setDevicePixelRatio(ratio);
+    return small;
 }
 
 } // namespace artwork

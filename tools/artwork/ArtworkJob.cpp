@@ -8,8 +8,28 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace artwork {
+
+namespace {
+
+// The device pixel ratios drawn besides 1: the usual steps of high-density screens.
+constexpr qreal kRatios[] = { 1.5, 2.0 };
+
+QString RatioSuffix(qreal ratio)
+{
+    return QStringLiteral("@%1x").arg(ratio);
+}
+
+QString Field(QString text)
+{
+    // One record a line, fields apart by tabs.
+    return text.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
+}
+
+} // namespace
 
 ArtworkJob::ArtworkJob(QString resources, QString output)
     : m_resources(std::move(resources))
@@ -33,6 +53,20 @@ void ArtworkJob::Keep(const std::string& name, const QImage& image, const QStrin
         return;
     }
     m_images[name] = image;
+}
+
+void ArtworkJob::KeepScaled(const std::string& name, const std::function<QImage(qreal)>& draw)
+{
+    for (qreal ratio : kRatios)
+        m_scaled[name + RatioSuffix(ratio).toStdString()] = draw(ratio);
+}
+
+void ArtworkJob::Describe(const QStringList& fields)
+{
+    QStringList cleaned;
+    for (const QString& field : fields)
+        cleaned << Field(field);
+    m_labels << cleaned.join('\t');
 }
 
 void ArtworkJob::Draw(const QString& descriptionPath)
@@ -72,8 +106,21 @@ void ArtworkJob::Draw(const QString& descriptionPath)
         }
         PicturePlanner planner(description);
         for (const PictureEntry& picture : description.Pictures()) {
-            if (auto plan = planner.Plan(picture, layout, m_errors))
-                Keep(picture.name, painter.Page(*plan), picture.where);
+            auto plan = planner.Plan(picture, layout, m_errors);
+            if (!plan)
+                continue;
+            Keep(picture.name, painter.Page(*plan), picture.where);
+            KeepScaled(picture.name, [&](qreal ratio) { return painter.Page(*plan, ratio); });
+            const QString name = QString::fromStdString(picture.name);
+            Describe({ "title", name, picture.title });
+            Describe({ "guide", name, picture.guide });
+            for (const TextEntry& text : picture.texts)
+                Describe({ "text", name, text.text });
+            for (const LabelEntry& label : picture.labels) {
+                Describe({ "label", name, QString::fromStdString(label.tag),
+                    QString::number(label.bandTop), QString::number(label.bandHeight),
+                    label.text });
+            }
         }
     }
 
@@ -88,11 +135,26 @@ void ArtworkJob::Draw(const QString& descriptionPath)
         }
         Keep(button.name + 'U', normal, button.where);
         Keep(button.name + 'D', lit, button.where);
+        for (bool on : { false, true }) {
+            KeepScaled(button.name + (on ? 'D' : 'U'),
+                [&](qreal ratio) { return painter.Button(button, on, buttonPixels, ratio); });
+        }
+        Describe({ "button", QString::fromStdString(button.name), button.text });
     }
     for (const ToggleEntry& toggle : description.Toggles()) {
         Keep(toggle.name + 'U', painter.Toggle(toggle, false), toggle.where);
         Keep(toggle.name + 'D', painter.Toggle(toggle, true), toggle.where);
+        for (bool on : { false, true }) {
+            KeepScaled(toggle.name + (on ? 'D' : 'U'),
+                [&](qreal ratio) { return painter.Toggle(toggle, on, ratio); });
+        }
     }
+    for (const char* colour : { "focus", "refused" }) {
+        if (description.HasColour(colour))
+            Describe({ "colour", colour, description.Colour(colour).name() });
+    }
+    if (!description.RequiredMark().isEmpty())
+        Describe({ "mark", description.RequiredMark() });
 }
 
 bool ArtworkJob::WriteAll()
@@ -104,6 +166,21 @@ bool ArtworkJob::WriteAll()
     if (!m_previews.isEmpty() && !QDir().mkpath(m_previews)) {
         m_errors << m_previews + ": cannot be made";
         return false;
+    }
+    // The scaled pictures are PNG: 2x is four times the pixels, and the resources keep them
+    // as they are.
+    for (const auto& [name, image] : m_scaled) {
+        const QString file = QDir(m_output).filePath(QString::fromStdString(name));
+        if (!image.save(file, "PNG"))
+            m_errors << file + ": cannot be written";
+    }
+    if (!m_labelsFile.isEmpty()) {
+        QDir().mkpath(QFileInfo(m_labelsFile).absolutePath());
+        QSaveFile labels(m_labelsFile);
+        m_labels.removeDuplicates();
+        if (!labels.open(QIODevice::WriteOnly)
+            || labels.write((m_labels.join('\n') + '\n').toUtf8()) < 0 || !labels.commit())
+            m_errors << m_labelsFile + ": cannot be written";
     }
     for (const auto& [name, image] : m_images) {
         // Resource names carry no extension.

@@ -130,6 +130,8 @@ std::optional<PicturePlan> PicturePlanner::Plan(
             fail(label.where, QStringLiteral("control %1 is off the page").arg(tag));
             continue;
         }
+        if (!label.drawn)
+            continue;
         QString text = label.text;
         if (layout.IsRequired(*control))
             text += d.RequiredMark();

@@ -11,7 +11,7 @@ void Usage()
 {
     std::fprintf(stderr,
         "usage: brevant-artwork --resources <edition folder> --out <folder> "
-        "[--preview <folder>] <description>...\n");
+        "[--preview <folder>] [--labels <file>] <description>...\n");
 }
 
 } // namespace
@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     QString resources;
     QString output;
     QString previews;
+    QString labels;
     QStringList descriptions;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
             output = args[++i];
         else if (arg == "--preview" && hasValue)
             previews = args[++i];
+        else if (arg == "--labels" && hasValue)
+            labels = args[++i];
         else if (arg.startsWith("--")) {
             Usage();
             return 2;
@@ -46,6 +49,7 @@ int main(int argc, char** argv)
 
     artwork::ArtworkJob job(resources, output);
     job.SetPreviewFolder(previews);
+    job.SetLabelsFile(labels);
     if (!job.Run(descriptions)) {
         for (const QString& error : job.Errors())
             std::fprintf(stderr, "brevant-artwork: %s\n", error.toLocal8Bit().constData());

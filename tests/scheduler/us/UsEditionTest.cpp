@@ -33,11 +33,11 @@ TEST_F(UsEditionTest, TheDialogHasTwoSentencesAndThreeButtons)
     EXPECT_EQ(first->font().pointSize(), 10);
     EXPECT_EQ(first->palette().color(QPalette::WindowText), QColor(Qt::blue));
     EXPECT_TRUE(dialog.BitmapWindows().empty());
-    EXPECT_EQ(dialog.findChild<QPushButton*>("id1")->text(), "Register Now");
-    EXPECT_EQ(dialog.findChild<QPushButton*>("id2")->text(), "Remind Me in Two Weeks");
+    EXPECT_EQ(dialog.findChild<QPushButton*>("id1")->text(), "&Register Now");
+    EXPECT_EQ(dialog.findChild<QPushButton*>("id2")->text(), "Remind &Me in Two Weeks");
     QPushButton* never = dialog.findChild<QPushButton*>("id3");
     ASSERT_TRUE(never);
-    EXPECT_EQ(never->text(), "Never Register");
+    EXPECT_EQ(never->text(), "&Never Register");
 
     QTest::mouseClick(never, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), ReminderDialog::kIdNeverRegister);

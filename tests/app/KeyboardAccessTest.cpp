@@ -1,0 +1,488 @@
+#include "app/RegWind.h"
+#include "app/ShippedWizard.h"
+#include "app/WizardHost.h"
+#include "desktop/FileDialogs.h"
+#include "elements/CHoverButton.h"
+#include "elements/Constraint.h"
+#include "elements/FocusRing.h"
+#include "elements/NimEdit.h"
+#include "elements/NimGroupWindow.h"
+#include "elements/NimPopup.h"
+#include "elements/NimRegPage.h"
+#include "elements/PimToggleButton.h"
+#include "platform/Ansi.h"
+#include "platform/MessageBox.h"
+#include "script/NimStringTable.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::Current;
+
+QWidget* Focused()
+{
+    return QApplication::focusWidget();
+}
+
+NimWind* ElementOf(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* element = dynamic_cast<NimWind*>(w))
+            return element;
+    }
+    return nullptr;
+}
+
+std::string TagOf(QWidget* widget)
+{
+    NimWind* element = ElementOf(widget);
+    return element ? element->GetTag().ToString() : std::string();
+}
+
+// The keyboard only: every step is a key pressed where the focus is, as a person would.
+class KeyboardAccessTest : public testsupport::ShippedWizard<WizardHost> {
+protected:
+    void SetUp() override
+    {
+        ShippedWizard::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    void TearDown() override
+    {
+        platform::FileDialogs::SetStandIn({});
+        ShippedWizard::TearDown();
+    }
+
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget* focused = Focused();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key, modifiers);
+    }
+
+    /// Tab until the control with the tag has the focus; false after a whole round or more.
+    static bool TabTo(const std::string& tag)
+    {
+        for (int i = 0; i < 60; ++i) {
+            if (TagOf(Focused()) == tag)
+                return true;
+            QTest::keyClick(Focused(), Qt::Key_Tab);
+        }
+        return false;
+    }
+
+    static void TypeInto(const std::string& tag, const char* text)
+    {
+        ASSERT_TRUE(TabTo(tag)) << tag;
+        QTest::keyClicks(Focused(), text);
+    }
+
+    /// Opens the focused popup with the space bar and, in its menu, types the letters and
+    /// presses Enter.
+    static void ChooseByLetters(const std::string& tag, const QString& letters)
+    {
+        ASSERT_TRUE(TabTo(tag)) << tag;
+        bool typed = false;
+        QTimer::singleShot(0, [&] {
+            for (QChar c : letters) {
+                if (QWidget* menu = QApplication::activePopupWidget())
+                    QTest::keyClick(menu, c.toLatin1());
+            }
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                QTest::keyClick(menu, Qt::Key_Return);
+                typed = true;
+            }
+            // A letter that chose nothing leaves the menu open; it must not wait for ever.
+            for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) {
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                typed = false;
+            }
+        });
+        Key(Qt::Key_Space);
+        ASSERT_TRUE(typed) << tag << ": no menu opened";
+    }
+
+    void SwitchToFrench()
+    {
+        ChooseByLetters("-Lng", "F");
+        // The switch is posted, as the platform posts it.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window->windowTitle().startsWith("Enregistrement"))
+            << window->windowTitle().toStdString();
+    }
+
+    /// Page 0 to the thank-you page by the e-mail file route, from the keyboard alone.
+    /// country: the letters that choose the United Kingdom in the language's list.
+    void RegisterByKeyboard(const QString& country, const char* countryName, const char* mister)
+    {
+        const QString path = QDir::current().filePath("registration.txt");
+        platform::FileDialogs::SetStandIn([path](const QString&) { return path; });
+
+        // The welcome page opens on its first control, the choice Personal or Company.
+        ASSERT_EQ(TagOf(Focused()), "rbtp");
+        ASSERT_TRUE(TabTo("-CBT"));
+        Key(Qt::Key_Space);
+        ASSERT_EQ(window->CurrentPageIndex(), 1);
+
+        // Enter in a text field is Continue; the required first name is refused and marked.
+        ASSERT_EQ(TagOf(Focused()), "-SL1");
+        Key(Qt::Key_Space); // Mr.
+        ASSERT_TRUE(TabTo("LNAM"));
+        Key(Qt::Key_Return);
+        EXPECT_EQ(window->CurrentPageIndex(), 1);
+        EXPECT_EQ(TagOf(Focused()), "FNAM");
+        auto* ring = window->CurrentPage()->findChild<elements::FocusRing*>();
+        ASSERT_NE(ring, nullptr);
+        EXPECT_TRUE(ring->isVisible());
+        EXPECT_TRUE(ring->ShowsRefusal());
+        EXPECT_TRUE(ring->geometry().contains(Focused()->geometry().translated(
+            Focused()->mapTo(window->CurrentPage(), QPoint(0, 0)) - Focused()->pos())));
+
+        QTest::keyClicks(Focused(), "Ada");
+        TypeInto("LNAM", "Lovelace");
+        TypeInto("ADD1", "12 St James's Square");
+        TypeInto("CITY", "London");
+        TypeInto("ZIPC", "SW1Y 4JH");
+        ChooseByLetters("CTRY", country);
+        if (Current<NimPopup>(window, "STAT"))
+            ChooseByLetters("STAT", "V");
+        ChooseByLetters("DAYS", "1");
+        ChooseByLetters("MNTH", "J");
+        ChooseByLetters("YEAR", "2");
+        TypeInto("EMAL", "ada@example.org");
+        Key(Qt::Key_Return);
+        ASSERT_EQ(window->CurrentPageIndex(), 3) << platform::MessageBox::ShownBoxes().back().text;
+
+        // The survey: a check mark by the space bar, then on by the navigation button.
+        ASSERT_TRUE(TabTo("INF3"));
+        Key(Qt::Key_Space);
+        ASSERT_TRUE(TabTo("-CBT"));
+        Key(Qt::Key_Return);
+        ASSERT_EQ(window->CurrentPageIndex(), 4);
+
+        // The method group opens on its choice; the arrow keys move it to e-mail.
+        ASSERT_EQ(TagOf(Focused()), ";MDR");
+        Key(Qt::Key_Down);
+        ASSERT_EQ(TagOf(Focused()), ";EMR");
+        ASSERT_TRUE(TabTo("-CBT"));
+        Key(Qt::Key_Space);
+        ASSERT_EQ(window->CurrentPageIndex(), 5);
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        EXPECT_TRUE(text.contains("FNAM:Ada\r\n"));
+        EXPECT_TRUE(text.contains("LNAM:Lovelace\r\n"));
+        EXPECT_TRUE(text.contains(QByteArray("CTRY:") + countryName + "\r\n"));
+        EXPECT_TRUE(text.contains("MNTH:"));
+        EXPECT_TRUE(text.contains("INF3:1\r\n"));
+        EXPECT_FALSE(text.contains("INF2:1"));
+        EXPECT_TRUE(text.contains(QByteArray("SALU:") + mister + "\r\n"));
+
+        ASSERT_EQ(TagOf(Focused()), "-OBT");
+    }
+
+    /// Puts each page on show in turn, as the window shows it, without the checks of moving
+    /// forward; the page's own first focus is set by it.
+    void ShowPage(int index)
+    {
+        for (int k = 0; k < window->PageCount(); ++k)
+            window->Page(k)->Show(k == index);
+        window->Page(index)->RestoreDefaultButton();
+    }
+
+    /// The tab stops met by pressing Tab from the page's first focus until it comes round.
+    static std::vector<QWidget*> TabRound()
+    {
+        std::vector<QWidget*> met;
+        QWidget* first = Focused();
+        if (!first)
+            return met;
+        met.push_back(first);
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(Focused(), Qt::Key_Tab);
+            if (Focused() == first)
+                break;
+            met.push_back(Focused());
+        }
+        return met;
+    }
+
+    static std::string Describe(QWidget* stop)
+    {
+        NimWind* element = ElementOf(stop);
+        // The parts of a compound control (the country dialer) by the name they are read by.
+        NimWind* parent = element ? element->GetParent() : nullptr;
+        if (parent && !dynamic_cast<NimRegPage*>(parent) && !dynamic_cast<NimGroupWindow*>(parent))
+            return parent->GetTag().ToString() + "/" + stop->accessibleName().toStdString();
+        return TagOf(stop);
+    }
+
+    std::vector<std::vector<std::string>> TabOrders()
+    {
+        std::vector<std::vector<std::string>> orders;
+        for (int i = 0; i < window->PageCount(); ++i) {
+            ShowPage(i);
+            std::vector<std::string> order;
+            for (QWidget* stop : TabRound())
+                order.push_back(Describe(stop));
+            // Shift+Tab goes back the same way.
+            std::vector<std::string> back;
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+                back.insert(back.begin(), Describe(Focused()));
+            }
+            EXPECT_EQ(back, order) << "page " << i;
+            orders.push_back(order);
+        }
+        return orders;
+    }
+};
+
+TEST_F(KeyboardAccessTest, AWholeRegistrationFromTheKeyboardAlone)
+{
+    RegisterByKeyboard("UU", "United Kingdom", "Mr."); // United States, then United Kingdom
+}
+
+TEST_F(KeyboardAccessTest, AWholeRegistrationFromTheKeyboardAloneInFrench)
+{
+    if (std::string_view(BREVANT_EDITION) != "intl")
+        GTEST_SKIP() << "only the international edition ships a second language";
+    SwitchToFrench();
+    RegisterByKeyboard("R", "Royaume-Uni", "M.");
+}
+
+TEST_F(KeyboardAccessTest, EscapeStillRunsTheCancelCommand)
+{
+    platform::MessageBox::ClearShown();
+    bool asked = false;
+    // The Quit dialog is modal; it is closed as Register Now would close it.
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            asked = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(window->CurrentPageIndex(), 0);
+}
+
+const std::vector<std::vector<std::string>> kIntlOrder = {
+    { "rbtp", "-Lng", "-QBT", "-LBT", "-CBT" },
+    { "-SL1", "FNAM", "LNAM", "ADD1", "ADD2", "CITY", "STAT", "ZIPC", "CTRY", "PHON", "FAXX",
+        "EMAL", "DAYS", "MNTH", "YEAR", "-QBT", "-PBT", "-CBT" },
+    { "COMP", "-SL1", "FNAM", "LNAM", "ADD1", "ADD2", "CITY", "STAT", "ZIPC", "CTRY", "PHON",
+        "FAXX", "EMAL", "DAYS", "MNTH", "YEAR", "-QBT", "-PBT", "-CBT" },
+    { "OCCU", "INF1", "INF2", "INDU", "INF3", "INCM", "INF4", "POPR", "INF5", "INF6", "HPUR",
+        "INF7", "NOFY", "INF8", "SURV", "-QBT", "-PBT", "-CBT" },
+    { ";MDR", "_CAL/Country", "_CAL/City", "_CAL/Access number", "_CAL/Number to dial", "-QBT",
+        "-PBT", "-CBT" },
+    { "-OBT" },
+};
+
+const std::vector<std::vector<std::string>> kUsOrder = {
+    { "rbtp", "-QBT", "-LBT", "-CBT" },
+    { "-SL1", "FNAM", "LNAM", "ADD1", "ADD2", "CITY", "STAT", "ZIPC", "CTRY", "PHON", "FAXX",
+        "EMAL", "DAYS", "MNTH", "YEAR", "-QBT", "-PBT", "-CBT" },
+    { "COMP", "-SL1", "FNAM", "LNAM", "ADD1", "ADD2", "CITY", "STAT", "ZIPC", "CTRY", "PHON",
+        "FAXX", "EMAL", "DAYS", "MNTH", "YEAR", "-QBT", "-PBT", "-CBT" },
+    { "OCCU", "INF1", "INF2", "INDU", "INF3", "INCM", "INF4", "POPR", "INF5", "INF6", "HPUR",
+        "INF7", "NOFY", "INF8", "SURV", "-QBT", "-PBT", "-CBT" },
+    { ";MDR", "LOCA", "dlpr", "-QBT", "-PBT", "-CBT" },
+    { "-OBT" },
+};
+
+TEST_F(KeyboardAccessTest, TabVisitsEveryControlOfEveryPageInReadingOrder)
+{
+    const auto& expected = std::string_view(BREVANT_EDITION) == "intl" ? kIntlOrder : kUsOrder;
+    EXPECT_EQ(TabOrders(), expected);
+}
+
+// ---------------------------------------------------------------------------------------
+// What a screen reader is told
+
+struct Walked {
+    QAccessibleInterface* iface;
+    QWidget* widget;
+};
+
+void Walk(QAccessibleInterface* iface, std::vector<Walked>& out, int depth = 0)
+{
+    if (!iface || depth > 12)
+        return;
+    out.push_back({ iface, qobject_cast<QWidget*>(iface->object()) });
+    for (int i = 0; i < iface->childCount(); ++i)
+        Walk(iface->child(i), out, depth + 1);
+}
+
+bool IsInteractive(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class AccessibilityWalkTest : public KeyboardAccessTest {
+protected:
+    /// Walks every page of the window as it is on show and checks what it exposes; gives per
+    /// page the controls named and reachable by Tab out of all.
+    void WalkEveryPage(const std::string& language)
+    {
+        for (int i = 0; i < window->PageCount(); ++i) {
+            ShowPage(i);
+            NimRegPage* page = window->Page(i);
+            std::vector<Walked> walked;
+            Walk(QAccessible::queryAccessibleInterface(window), walked);
+            const std::vector<QWidget*> round = TabRound();
+            const std::set<QWidget*> reachable(round.begin(), round.end());
+
+            int interactive = 0;
+            int named = 0;
+            int byTab = 0;
+            bool pageSeen = false;
+            for (const Walked& w : walked) {
+                const QAccessible::State state = w.iface->state();
+                SCOPED_TRACE(language + " page " + std::to_string(i) + " " + TagOf(w.widget));
+                EXPECT_FALSE(state.invisible) << "a hidden control is exposed";
+                if (w.widget && !w.widget->isWindow()) {
+                    EXPECT_TRUE(w.widget->isVisible());
+                }
+                if (w.widget == page) {
+                    pageSeen = true;
+                    EXPECT_FALSE(w.iface->text(QAccessible::Name).isEmpty());
+                }
+                for (int k = 0; k < window->PageCount(); ++k)
+                    EXPECT_TRUE(k == i || w.widget != window->Page(k)) << "another page is exposed";
+                if (!IsInteractive(w.iface->role()))
+                    continue;
+                ++interactive;
+                CheckControl(w);
+                if (!w.iface->text(QAccessible::Name).isEmpty())
+                    ++named;
+                // A member of a group is reached by Tab onto the group, then the arrow keys.
+                auto* element = dynamic_cast<NimWind*>(w.widget);
+                auto* group
+                    = element ? dynamic_cast<NimGroupWindow*>(element->GetParent()) : nullptr;
+                bool groupReached = false;
+                for (QWidget* stop : round)
+                    groupReached = groupReached || (group && group->isAncestorOf(stop));
+                if (reachable.count(w.widget) || groupReached)
+                    ++byTab;
+            }
+            EXPECT_TRUE(pageSeen);
+            EXPECT_EQ(byTab, interactive);
+            EXPECT_EQ(named, interactive);
+            std::cout << "[counts] " << BREVANT_EDITION << " " << language << " page " << i
+                      << ": reachable by Tab (group members by arrows) " << byTab << "/"
+                      << interactive << ", named " << named << "/" << interactive << "\n";
+        }
+    }
+
+    template <typename T> T* OnPage(int page, const char* tag)
+    {
+        auto* found
+            = dynamic_cast<T*>(window->Page(page)->FindByTag(FieldTag(std::string_view(tag))));
+        EXPECT_NE(found, nullptr) << tag;
+        return found;
+    }
+
+    static void CheckControl(const Walked& w)
+    {
+        const QString name = w.iface->text(QAccessible::Name);
+        NimWind* element = ElementOf(w.widget);
+        ASSERT_NE(element, nullptr);
+        const QString tag = QString::fromStdString(element->GetTag().ToString());
+        EXPECT_FALSE(name.isEmpty()) << "no name";
+        // Never an internal code: a tag, a method code, a bitmap word or a recorded "1".
+        EXPECT_NE(name, tag);
+        EXPECT_FALSE(name.startsWith(';')) << name.toStdString();
+        EXPECT_NE(name, "1");
+        EXPECT_FALSE(QRegularExpression("^[A-Z]{3,8}$").match(name).hasMatch())
+            << name.toStdString();
+        EXPECT_TRUE(w.iface->state().focusable);
+
+        if (auto* toggle = dynamic_cast<PimToggleButton*>(w.widget)) {
+            const bool inGroup = dynamic_cast<NimGroupWindow*>(toggle->GetParent()) != nullptr;
+            EXPECT_EQ(w.iface->role(), inGroup ? QAccessible::RadioButton : QAccessible::CheckBox);
+            EXPECT_TRUE(w.iface->state().checkable);
+            EXPECT_EQ(bool(w.iface->state().checked), toggle->GetValue() != 0);
+            EXPECT_FALSE(w.iface->state().pressed);
+        } else if (auto* popup = dynamic_cast<NimPopup*>(w.widget)) {
+            EXPECT_EQ(w.iface->role(), QAccessible::ComboBox);
+            EXPECT_EQ(w.iface->text(QAccessible::Value), popup->text());
+        } else if (dynamic_cast<CHoverButton*>(w.widget)) {
+            EXPECT_EQ(w.iface->role(), QAccessible::Button);
+            EXPECT_FALSE(w.iface->state().pressed);
+        }
+        const Constraint* constraint = element->GetConstraint();
+        const bool required = constraint && (constraint->GetFlags() & Constraint::kFlagRequired);
+        // In the script's own words, as the constraint's message box says it.
+        const QString requiredText = platform::FromAnsi(LookupString("Required", 2, "CNST"));
+        EXPECT_EQ(w.iface->text(QAccessible::Description) == requiredText, required)
+            << name.toStdString() << " / " << w.iface->text(QAccessible::Description).toStdString()
+            << " / " << w.widget->accessibleDescription().toStdString();
+    }
+};
+
+TEST_F(AccessibilityWalkTest, EveryShippedPageNamesItsControlsAsTheyAreShown)
+{
+    WalkEveryPage("English");
+    // The names are what the pictures say.
+    EXPECT_EQ(OnPage<NimEdit>(1, "FNAM")->LineEdit()->accessibleName(), "First name");
+    EXPECT_EQ(OnPage<CHoverButton>(1, "-CBT")->accessibleName(), "Continue");
+    EXPECT_EQ(window->Page(1)->accessibleName(), "About you");
+    if (std::string_view(BREVANT_EDITION) != "intl")
+        return;
+    ShowPage(window->CurrentPageIndex());
+    SwitchToFrench();
+    WalkEveryPage("French");
+    EXPECT_EQ(OnPage<NimEdit>(1, "FNAM")->LineEdit()->accessibleName(), "Prénom");
+    EXPECT_EQ(OnPage<CHoverButton>(1, "-CBT")->accessibleName(), "Continuer");
+}
+
+TEST_F(AccessibilityWalkTest, ThePageIsReadByItsTitleWhenItChanges)
+{
+    // Qt tells the screen reader of the page before its first control (a focus event on the
+    // page); offscreen no reader listens, so the test reads what the page would tell it.
+    ASSERT_TRUE(TabTo("-CBT"));
+    Key(Qt::Key_Space);
+    ASSERT_EQ(window->CurrentPageIndex(), 1);
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(window->CurrentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->text(QAccessible::Name), "About you");
+    EXPECT_EQ(page->text(QAccessible::Description),
+        "Tell us who you are. Verimont never passes your details on.");
+    EXPECT_TRUE(window->CurrentPage()->isAncestorOf(Focused()));
+    // The window holds only the page on show.
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window);
+    int pages = 0;
+    for (int i = 0; i < root->childCount(); ++i)
+        pages += dynamic_cast<NimRegPage*>(root->child(i)->object()) ? 1 : 0;
+    EXPECT_EQ(pages, 1);
+}
+
+} // namespace
