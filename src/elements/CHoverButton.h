@@ -25,8 +25,6 @@ public:
 
     const elements::BitmapPair& Bitmaps() const { return m_bitmaps; }
 
-    const elements::BitmapPair& Bitmaps() const { return m_bitmaps; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
