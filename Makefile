@@ -2,10 +2,12 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run run-us test test-core test-asan bench clean
+.PHONY: all deps configure build run run-us test test-core test-asan test-fuzz fuzz fuzz-build bench clean
 
 all: build
 
@@ -17,6 +19,10 @@ $(BUILD)/CMakeCache.txt: | deps
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBREVANT_SANITIZE=ON -DBREVANT_BENCH=OFF $(CMAKE_ARGS)
+
+# The fuzz targets: clang's libFuzzer, with the address and undefined-behaviour sanitizers.
+$(FUZZ_BUILD)/CMakeCache.txt: | deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANT_FUZZ=ON -DBREVANT_BENCH=OFF $(CMAKE_ARGS)
 
 configure: deps $(BUILD)/CMakeCache.txt
 
@@ -31,13 +37,24 @@ run-us: configure
 	cmake --build $(BUILD) -j $(JOBS) --target brevant-us
 	$(BUILD)/src/app/brevant-us
 
-# Every test, then every test again under the address, leak and undefined-behaviour sanitizers.
-test: build test-asan
+# Every test, then every test again under the address, leak and undefined-behaviour sanitizers,
+# then each fuzz target for 20 seconds.
+test: build test-asan test-fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+
+# Each fuzz target for FUZZ_SECONDS; any finding fails.
+fuzz: fuzz-build
+	bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test-fuzz: fuzz-build
+	bash scripts/run-fuzz $(FUZZ_BUILD) 20
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target brevant_bench
@@ -50,4 +67,4 @@ bench: configure
 	$(BUILD)/bench/brevant_session_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
