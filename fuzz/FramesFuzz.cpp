@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::string_view kScript
-    = ">WIND HOLD 0 0 640 460 0 Fuzz Wizard\n"
+    = ">WIND HOLD 0 0 640 460 0x20000 Fuzz Wizard\n"
       ">LIST Months\nJanuary\nFebruary\n>PAGE -P0 0 0 640 460 0 Welcome\n"
       "\t>CHECKBOX rbtc 10 10 100 20 Company\n"
       "\t>RULE NXTC rbtc 2 1\n"
