@@ -8,9 +8,11 @@
 #include "WizardFixture.h"
 
 #include "app/RegWind.h"
+#include "app/WizardSessionWindow.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketRecords.h"
 #include "record/FieldList.h"
+#include "session/ModemSession.h"
 
 #include <string_view>
 
@@ -65,9 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RegWind* window = wizard.Window();
     FUZZ_CHECK(window != nullptr);
     window->HandleEvent(window, RegWind::kCmdNext, 0);
+    // The commands as the modem session carries them out on the window.
+    WizardSessionWindow sessionWindow(*window);
+    ModemSession session(sessionWindow, fields);
     packet.setLength(0);
     std::uint8_t* command = nullptr;
     while (NextCommand(packet, command))
-        window->ExecuteServerCommand(command, CommandRoom(packet, command));
+        session.ExecuteServerCommand(command, CommandRoom(packet, command));
     return 0;
 }

@@ -2,8 +2,8 @@
 
 #include "channels/FieldText.h"
 #include "channels/MAPIMailer.h"
+#include "desktop/FileDialogs.h"
 #include "platform/Ansi.h"
-#include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "platform/VendorSettings.h"

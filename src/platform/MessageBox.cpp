@@ -2,14 +2,13 @@
 
 #include "platform/Ansi.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <QThread>
 #include <QtGlobal>
 
 #include <cassert>
 #include <deque>
-#include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -21,113 +20,13 @@ struct BoxState {
     MessageBox::Answer defaultAnswer = MessageBox::Answer::Ok;
     std::deque<MessageBox::Answer> queued;
     std::vector<MessageBox::Shown> shown;
+    MessageBox::Presenter presenter;
 };
 
 BoxState& State()
 {
     static BoxState state;
     return state;
-}
-
-QMessageBox::StandardButtons ButtonsFor(MessageBox::Buttons buttons)
-{
-    switch (buttons) {
-    case MessageBox::Buttons::Ok:
-        return QMessageBox::Ok;
-    case MessageBox::Buttons::OkCancel:
-        return QMessageBox::Ok | QMessageBox::Cancel;
-    case MessageBox::Buttons::YesNo:
-        return QMessageBox::Yes | QMessageBox::No;
-    case MessageBox::Buttons::YesNoCancel:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MessageBox::Buttons::RetryCancel:
-        return QMessageBox::Retry | QMessageBox::Cancel;
-    }
-    assert(false && "unknown button set");
-    return QMessageBox::Ok;
-}
-
-// The first button is the default one, as people expect Enter to confirm.
-QMessageBox::StandardButton DefaultButtonFor(MessageBox::Buttons buttons)
-{
-    switch (buttons) {
-    case MessageBox::Buttons::Ok:
-    case MessageBox::Buttons::OkCancel:
-        return QMessageBox::Ok;
-    case MessageBox::Buttons::YesNo:
-    case MessageBox::Buttons::YesNoCancel:
-        return QMessageBox::Yes;
-    case MessageBox::Buttons::RetryCancel:
-        return QMessageBox::Retry;
-    }
-    assert(false && "unknown button set");
-    return QMessageBox::Ok;
-}
-
-// What closing the box without choosing means.
-MessageBox::Answer DismissalFor(MessageBox::Buttons buttons)
-{
-    switch (buttons) {
-    case MessageBox::Buttons::Ok:
-        return MessageBox::Answer::Ok;
-    case MessageBox::Buttons::YesNo:
-        return MessageBox::Answer::No;
-    case MessageBox::Buttons::OkCancel:
-    case MessageBox::Buttons::YesNoCancel:
-    case MessageBox::Buttons::RetryCancel:
-        return MessageBox::Answer::Cancel;
-    }
-    assert(false && "unknown button set");
-    return MessageBox::Answer::Cancel;
-}
-
-QMessageBox::Icon IconFor(MessageBox::Icon icon)
-{
-    switch (icon) {
-    case MessageBox::Icon::None:
-        return QMessageBox::NoIcon;
-    case MessageBox::Icon::Information:
-        return QMessageBox::Information;
-    case MessageBox::Icon::Warning:
-        return QMessageBox::Warning;
-    case MessageBox::Icon::Critical:
-        return QMessageBox::Critical;
-    case MessageBox::Icon::Question:
-        return QMessageBox::Question;
-    }
-    assert(false && "unknown icon");
-    return QMessageBox::NoIcon;
-}
-
-std::optional<MessageBox::Answer> AnswerFor(QMessageBox::StandardButton button)
-{
-    switch (button) {
-    case QMessageBox::Ok:
-        return MessageBox::Answer::Ok;
-    case QMessageBox::Cancel:
-        return MessageBox::Answer::Cancel;
-    case QMessageBox::Yes:
-        return MessageBox::Answer::Yes;
-    case QMessageBox::No:
-        return MessageBox::Answer::No;
-    case QMessageBox::Retry:
-        return MessageBox::Answer::Retry;
-    default:
-        return std::nullopt;
-    }
-}
-
-MessageBox::Answer Display(
-    const QString& text, const QString& caption, MessageBox::Buttons buttons, MessageBox::Icon icon)
-{
-    QMessageBox box(IconFor(icon), caption, text, ButtonsFor(buttons));
-    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-    // Our texts are never markup; a stray '<' must not turn them into rich text.
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(DefaultButtonFor(buttons));
-    box.exec();
-    auto answer = AnswerFor(box.standardButton(box.clickedButton()));
-    return answer.value_or(DismissalFor(buttons));
 }
 
 } // namespace
@@ -146,14 +45,36 @@ MessageBox::Answer MessageBox::Show(
         state.shown.push_back(Shown { std::string(text), shownCaption, buttons, icon });
         return answer;
     }
-    // Without a widget application there is nothing to show the box on; the text still goes
-    // to the log so it is not lost.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    // Without a desktop there is nothing to show the box on; the text still goes to the log
+    // so it is not lost.
+    if (!state.presenter || !QCoreApplication::instance()
+        || !QCoreApplication::instance()->inherits("QApplication")) {
         qWarning("%s: %s", qUtf8Printable(FromAnsi(shownCaption)), qUtf8Printable(FromAnsi(text)));
-        return DismissalFor(buttons);
+        return Dismissal(buttons);
     }
     assert(QThread::currentThread() == QCoreApplication::instance()->thread());
-    return Display(FromAnsi(text), FromAnsi(shownCaption), buttons, icon);
+    return state.presenter(FromAnsi(text), FromAnsi(shownCaption), buttons, icon);
+}
+
+MessageBox::Answer MessageBox::Dismissal(Buttons buttons)
+{
+    switch (buttons) {
+    case MessageBox::Buttons::Ok:
+        return MessageBox::Answer::Ok;
+    case MessageBox::Buttons::YesNo:
+        return MessageBox::Answer::No;
+    case MessageBox::Buttons::OkCancel:
+    case MessageBox::Buttons::YesNoCancel:
+    case MessageBox::Buttons::RetryCancel:
+        return MessageBox::Answer::Cancel;
+    }
+    assert(false && "unknown button set");
+    return MessageBox::Answer::Cancel;
+}
+
+void MessageBox::SetPresenter(Presenter presenter)
+{
+    State().presenter = std::move(presenter);
 }
 
 void MessageBox::SetDefaultCaption(std::string_view caption)

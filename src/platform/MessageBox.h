@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
-/// Modal message boxes that stay above every other window.
+/// Modal message boxes that stay above every other window. Display-free code asks for them
+/// here; the desktop library presents them (DesktopServices::Install).
 class MessageBox {
 public:
     enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
@@ -25,6 +29,14 @@ public:
     /// caption stands for the default one.
     static Answer Show(std::string_view text, std::string_view caption,
         Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+
+    /// What puts a box on the screen and waits for the answer; without one, and without a
+    /// widget application, the text goes to the log and the box counts as dismissed.
+    using Presenter = std::function<Answer(
+        const QString& text, const QString& caption, Buttons buttons, Icon icon)>;
+    static void SetPresenter(Presenter presenter);
+    /// What closing a box without choosing means.
+    static Answer Dismissal(Buttons buttons);
 
     static void SetDefaultCaption(std::string_view caption);
     static std::string DefaultCaption();
