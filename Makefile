@@ -4,10 +4,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 CORE_BUILD ?= build-core
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run run-us test test-core test-asan bench format format-check clean demo install package
+.PHONY: all deps configure build run run-us test test-core test-asan test-fuzz fuzz fuzz-build bench format format-check clean demo install package
 
 all: build
 
@@ -19,6 +21,10 @@ $(BUILD)/CMakeCache.txt: | deps
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBREVANT_SANITIZE=ON -DBREVANT_BENCH=OFF $(CMAKE_ARGS)
+
+# The fuzz targets: clang's libFuzzer, with the address and undefined-behaviour sanitizers.
+$(FUZZ_BUILD)/CMakeCache.txt: | deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANT_FUZZ=ON -DBREVANT_BENCH=OFF $(CMAKE_ARGS)
 
 configure: deps $(BUILD)/CMakeCache.txt
 
@@ -48,8 +54,9 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB -B $(CURDIR)/$(BUILD)/package
 
-# Every test, then every test again under the address, leak and undefined-behaviour sanitizers.
-test: build test-asan
+# Every test, then every test again under the address, leak and undefined-behaviour sanitizers,
+# then each fuzz target for 20 seconds.
+test: build test-asan test-fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
@@ -71,6 +78,16 @@ format:
 format-check:
 	clang-format-14 --dry-run -Werror $(FORMAT_FILES)
 
+fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+
+# Each fuzz target for FUZZ_SECONDS; any finding fails.
+fuzz: fuzz-build
+	bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test-fuzz: fuzz-build
+	bash scripts/run-fuzz $(FUZZ_BUILD) 20
+
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target brevant_bench
 	$(BUILD)/bench/brevant_bench
@@ -86,4 +103,4 @@ bench: configure
 	$(BUILD)/bench/brevant_page_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CORE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CORE_BUILD) $(FUZZ_BUILD)

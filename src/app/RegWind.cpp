@@ -15,6 +15,7 @@
 #include "reminders/CancelRegMgr.h"
 #include "reminders/RegFile.h"
 #include "reminders/RegStatusWriter.h"
+#include "reminders/ReminderKeeper.h"
 #include "record/Field.h"
 #include "record/PimString.h"
 #include "script/NimStrStream.h"
@@ -382,6 +383,9 @@ void RegWind::EndProgram()
 
 bool RegWind::ConfirmLeave(bool later)
 {
+    // A registered copy has nothing to be reminded of.
+    if (m_registered)
+        return true;
     CancelRegMgr::Choice choice = RunCancelDialog(
         CancelTemplate(), m_headers.GetString(kProductTag),
         m_headers.GetString(FieldTag(std::string_view("PRNM"))), CancelRegMgr::ReminderInterval(),
@@ -465,6 +469,12 @@ bool RegWind::Register()
         SetTopmost(true);
     SaveStatus();
     StoreOutcome(letter);
+    if (RegStatusWriter::IsSuccess(letter)) {
+        m_registered = true;
+        ReminderKeeper reminders;
+        if (reminders.VoidByCode(m_headers.GetString(kProductTag)))
+            reminders.Save();
+    }
     m_lastResult = letter;
     const char outcome[3] = { 'R', letter, '\0' };
     BroadcastEvent(kEvRegistered, reinterpret_cast<std::intptr_t>(outcome));

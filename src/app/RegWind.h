@@ -131,6 +131,8 @@ public:
     bool ExchangeDone() const { return m_exchangeDone; }
     void SetExchangeDone(bool done) { m_exchangeDone = done; }
     char LastResult() const { return m_lastResult; }
+    /// True once a registration has gone out (modem, e-mail or print) in this run.
+    bool Registered() const { return m_registered; }
     /// True once a command has asked the program to end.
     bool QuitPosted() const { return m_quitPosted; }
 
@@ -164,6 +166,7 @@ private:
     std::string m_ftpRedirect;
     int m_cancelCommand = 0;
     char m_lastResult = 0;
+    bool m_registered = false;
     bool m_serverMovedPage = false;
     bool m_exchangeDone = false;
     bool m_useX25 = false;

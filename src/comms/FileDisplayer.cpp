@@ -14,8 +14,11 @@ bool FileDisplayer::OpenFile(std::string_view name)
     if (name.empty())
         return false;
     auto file = std::make_unique<QFile>(platform::FromAnsi(name));
-    // Unbuffered, so the log holds everything up to a crash.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    // The log shows the user's entries and the call: readable by the user alone, whatever
+    // the umask or an older file's mode. Unbuffered, so it holds everything up to a crash.
+    const QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, kPrivate)
+        || !file->setPermissions(kPrivate))
         return false;
     m_file = std::move(file);
     return true;

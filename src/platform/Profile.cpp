@@ -3,10 +3,15 @@
 #include "platform/Ansi.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QVariant>
+
+#include <atomic>
 
 namespace platform {
 
@@ -85,9 +90,10 @@ bool Profile::WriteInt(std::string_view key, int value)
     return Write(key, value);
 }
 
-std::optional<std::vector<std::uint8_t>> Profile::ReadBinary(std::string_view key)
+namespace {
+
+std::optional<std::vector<std::uint8_t>> AsBinary(const QVariant& value)
 {
-    QVariant value = Value(key);
     QByteArray bytes;
     if (value.typeId() == QMetaType::QByteArray) {
         bytes = value.toByteArray();
@@ -98,6 +104,35 @@ std::optional<std::vector<std::uint8_t>> Profile::ReadBinary(std::string_view ke
         return std::nullopt;
     }
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> Profile::ReadBinary(std::string_view key)
+{
+    return AsBinary(Value(key));
+}
+
+std::optional<std::vector<std::uint8_t>> Profile::ReadBinaryFresh(std::string_view key)
+{
+    if (!IsValidKey(key))
+        return std::nullopt;
+    QFile file(FilePath());
+    if (!file.exists())
+        return std::nullopt;
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly))
+        text = file.readAll();
+    // The settings layer parses a snapshot under a name it has never seen, so it has no copy
+    // to serve from its cache; the counter keeps the names of one process apart.
+    static std::atomic<unsigned> snapshots { 0 };
+    QTemporaryFile snapshot(QDir::tempPath()
+        + QStringLiteral("/brevant-settings-%1-XXXXXX").arg(snapshots.fetch_add(1)));
+    if (file.error() != QFileDevice::NoError || !snapshot.open()
+        || snapshot.write(text) != text.size() || !snapshot.flush())
+        return ReadBinary(key);
+    QSettings settings(snapshot.fileName(), QSettings::IniFormat);
+    return AsBinary(settings.value(FromAnsi(key)));
 }
 
 bool Profile::WriteBinary(std::string_view key, const std::vector<std::uint8_t>& bytes)

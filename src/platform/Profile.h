@@ -24,6 +24,10 @@ public:
     /// The stored bytes, or nothing when the key is absent or holds neither bytes nor text.
     static std::optional<std::vector<std::uint8_t>> ReadBinary(std::string_view key);
     static bool WriteBinary(std::string_view key, const std::vector<std::uint8_t>& bytes);
+    /// As ReadBinary, but from the file as it is now. Within one process the settings layer
+    /// serves its cached copy while the file's size and time look unchanged, which misses
+    /// another process's write of the same size within the file system's time resolution.
+    static std::optional<std::vector<std::uint8_t>> ReadBinaryFresh(std::string_view key);
 
     static bool Contains(std::string_view key);
     /// Removes the key, or every key under it when it names a section.

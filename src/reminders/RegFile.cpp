@@ -4,9 +4,13 @@
 #include "record/Field.h"
 #include "record/PimString.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +55,20 @@ FieldTag CodeOf(const FieldList& list, const FieldTag& tag)
     return FieldTag(std::string_view(list.GetString(tag)));
 }
 
+// The value whose code is the tag: its bytes without the zero padding, so that a zero byte
+// inside a code survives.
+std::string CodeValue(const FieldTag& code)
+{
+    const auto& bytes = code.Bytes();
+    std::size_t length = bytes.size();
+    while (length > 0 && bytes[length - 1] == 0)
+        --length;
+    return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+// Personal data: readable by the user alone, whatever the umask.
+constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 } // namespace
 
 RegFile::RegFile()
@@ -70,8 +88,10 @@ void RegFile::CreateIfMissing()
         return;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QFile file(m_path);
-    if (file.open(QIODevice::ReadWrite))
+    if (file.open(QIODevice::ReadWrite, kPrivate)) {
+        file.setPermissions(kPrivate);
         file.close();
+    }
     CheckStatus();
 }
 
@@ -89,6 +109,11 @@ bool RegFile::Load()
 void RegFile::Parse(const std::uint8_t* data, std::size_t size)
 {
     FieldList* target = &m_general;
+    auto endGroup = [&] {
+        if (target != &m_general)
+            FoldIntoEarlierList(target);
+        target = &m_general;
+    };
     std::size_t pos = 0;
     // Damaged data ends the walk; what was read before it is kept.
     while (pos + kHeaderSize <= size) {
@@ -102,31 +127,49 @@ void RegFile::Parse(const std::uint8_t* data, std::size_t size)
         switch (type) {
         case kField:
             if (bodySize < 4)
-                return;
+                return endGroup();
             target->Set(FieldTag::FromBytes(body), body + 4, bodySize - 4);
             break;
         case kVersionRecord:
             if (bodySize < 2)
-                return;
+                return endGroup();
             m_version = GetLittle16(body);
             break;
         case kProductStart:
             if (bodySize < 8)
-                return;
+                return endGroup();
+            endGroup();
             target = FindOrCreateProduct(FieldTag::FromBytes(body), FieldTag::FromBytes(body + 4));
             break;
         case kProductEnd:
-            target = &m_general;
+            endGroup();
             break;
         case kLastProduct:
             if (bodySize < 4)
-                return;
+                return endGroup();
             m_lastProduct = FieldTag::FromBytes(body);
             break;
         default:
             break;
         }
         pos += static_cast<std::size_t>(length);
+    }
+    endGroup();
+}
+
+void RegFile::FoldIntoEarlierList(FieldList* list)
+{
+    FieldTag manufacturer = CodeOf(*list, kManufacturerTag);
+    FieldTag product = CodeOf(*list, kProductTag);
+    auto self = std::find_if(m_products.begin(), m_products.end(),
+        [&](const std::unique_ptr<FieldList>& held) { return held.get() == list; });
+    for (auto it = m_products.begin(); it != m_products.end(); ++it) {
+        if (it == self || CodeOf(**it, kManufacturerTag) != manufacturer
+            || CodeOf(**it, kProductTag) != product)
+            continue;
+        (*it)->Merge(list);
+        m_products.erase(self);
+        return;
     }
 }
 
@@ -151,32 +194,53 @@ FieldList* RegFile::FindOrCreateProduct(const FieldTag& manufacturer, const Fiel
             return list.get();
     }
     auto list = std::make_unique<FieldList>();
-    list->SetString(kManufacturerTag, manufacturer.ToString());
-    list->SetString(kProductTag, product.ToString());
+    list->SetString(kManufacturerTag, CodeValue(manufacturer));
+    list->SetString(kProductTag, CodeValue(product));
     m_products.push_back(std::move(list));
     return m_products.back().get();
 }
 
 std::vector<std::uint8_t> RegFile::Serialize() const
 {
+    std::vector<std::vector<std::uint8_t>> groups;
+    std::vector<bool> current;
+    std::size_t size = 6 + 24;
+    for (const auto& list : m_products) {
+        if (!list->Find(kManufacturerTag) || !list->Find(kProductTag))
+            continue;
+        std::vector<std::uint8_t> group;
+        PutHeader(group, kProductStart, 12);
+        PutTag(group, CodeOf(*list, kManufacturerTag));
+        PutTag(group, CodeOf(*list, kProductTag));
+        for (int i = 0; i < list->Count(); ++i)
+            PutField(group, list->At(i));
+        PutHeader(group, kProductEnd, 4);
+        size += group.size();
+        current.push_back(CodeOf(*list, kProductTag) == m_currentProduct);
+        groups.push_back(std::move(group));
+    }
+    std::vector<std::uint8_t> general;
+    for (int i = 0; i < m_general.Count(); ++i)
+        PutField(general, m_general.At(i));
+    size += general.size();
+    // Past the limit the next reader would lose the general fields, which come last.
+    for (std::size_t i = 0; i < groups.size() && size > kKeepLimit; ++i) {
+        if (current[i])
+            continue;
+        size -= groups[i].size();
+        groups[i].clear();
+    }
+
     std::vector<std::uint8_t> out;
+    out.reserve(size);
     PutHeader(out, kVersionRecord, 6);
     PutLittle16(out, kVersion);
     PutHeader(out, kLastProduct, 24);
     PutTag(out, m_currentProduct);
     out.insert(out.end(), 16, 0);
-    for (const auto& list : m_products) {
-        if (!list->Find(kManufacturerTag) || !list->Find(kProductTag))
-            continue;
-        PutHeader(out, kProductStart, 12);
-        PutTag(out, CodeOf(*list, kManufacturerTag));
-        PutTag(out, CodeOf(*list, kProductTag));
-        for (int i = 0; i < list->Count(); ++i)
-            PutField(out, list->At(i));
-        PutHeader(out, kProductEnd, 4);
-    }
-    for (int i = 0; i < m_general.Count(); ++i)
-        PutField(out, m_general.At(i));
+    for (const auto& group : groups)
+        out.insert(out.end(), group.begin(), group.end());
+    out.insert(out.end(), general.begin(), general.end());
     return out;
 }
 
@@ -197,5 +261,36 @@ bool RegFile::Save()
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    file.setPermissions(kPrivate);
+    if (!file.commit())
+        return false;
+    RemoveLeftOvers();
+    return true;
+}
+
+void RegFile::RemoveLeftOvers() const
+{
+    // A save killed between writing and renaming leaves its temporary file: the file's name,
+    // a dot and six letters, holding nothing or the start of a save. A young one may belong
+    // to a save still running in another wizard.
+    static const QByteArray kSaveStart("\x02\x00\x06\x00", 4);
+    QFileInfo target(m_path);
+    const QString prefix = target.fileName() + '.';
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-kLeftOverSeconds);
+    const auto entries = target.absoluteDir().entryInfoList(
+        { prefix + "??????" }, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        const QString suffix = entry.fileName().mid(prefix.size());
+        bool named = std::all_of(suffix.begin(), suffix.end(),
+            [](QChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+        if (!named || entry.lastModified().toUTC() >= before)
+            continue;
+        QFile file(entry.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray start = file.read(kSaveStart.size());
+        file.close();
+        if (start.isEmpty() || start == kSaveStart)
+            file.remove();
+    }
 }

@@ -12,7 +12,12 @@
 /// and the headers of each product, kept between runs.
 class RegFile : public SmartFile {
 public:
-    static constexpr int kReadLimit = 60000;
+    /// The most a save keeps: other programs of the maker read no further.
+    static constexpr std::size_t kKeepLimit = 60000;
+    /// The most a load reads: a larger file is not ours.
+    static constexpr std::int64_t kReadLimit = 16 * 1024 * 1024;
+    /// A save's temporary file older than this was left by a save that never finished.
+    static constexpr int kLeftOverSeconds = 60;
     static constexpr std::int16_t kVersion = 0x0100;
 
     enum RecordType : std::int16_t {
@@ -39,17 +44,24 @@ public:
     /// Replaces the file with the records of the lists; false when nothing could be written.
     bool Save();
 
-    /// The bytes Save writes.
+    /// The bytes Save writes. When they would pass kKeepLimit, the oldest product groups are
+    /// left out first; the general fields and the current product's groups always stay.
     std::vector<std::uint8_t> Serialize() const;
     /// Reads records from bytes as Load does from the file.
     void Parse(const std::uint8_t* data, std::size_t size);
 
     std::int16_t Version() const { return m_version; }
     const FieldTag& LastProduct() const { return m_lastProduct; }
+    const FieldTag& CurrentProduct() const { return m_currentProduct; }
+    const FieldList& Product(int index) const { return *m_products.at(index); }
     int ProductCount() const { return static_cast<int>(m_products.size()); }
 
 private:
     void CreateIfMissing();
+    /// A list whose codes its fields changed to another list's is folded into that one, so
+    /// that every group the file holds is read back into the list it was written from.
+    void FoldIntoEarlierList(FieldList* list);
+    void RemoveLeftOvers() const;
 
     FieldList m_general;
     std::int16_t m_version = 0;

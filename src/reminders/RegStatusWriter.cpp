@@ -39,3 +39,20 @@ bool RegStatusWriter::WriteStatus(
     return platform::Profile::WriteString(
         StatusKey(m_productCode), FormatStatus(status, when.value_or(platform::Clock::Now())));
 }
+
+char RegStatusWriter::ReadStatus(std::string_view productCode)
+{
+    std::string code(productCode.substr(0, kCodeLength));
+    // A reminder pads a short code (with blanks, or zeros when written by hand); the status is
+    // stored under the code itself.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!code.empty() && code.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos) {
+            std::string text = platform::Profile::ReadString(StatusKey(code));
+            if (!text.empty())
+                return text[0];
+        }
+        std::size_t end = code.find_last_not_of(std::string_view(" \0", 2));
+        code.resize(end == std::string::npos ? 0 : end + 1);
+    }
+    return 0;
+}

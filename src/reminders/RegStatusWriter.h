@@ -28,6 +28,14 @@ public:
 
     const std::string& ProductCode() const { return m_productCode; }
 
+    /// M, E and B: the product is registered.
+    static bool IsSuccess(char status)
+    {
+        return status == kModem || status == kEmail || status == kPrinted;
+    }
+    /// The status code stored for a product (a reminder's code, blank-padded or not), or 0.
+    static char ReadStatus(std::string_view productCode);
+
     /// "<status> YYMMDDhhmm" in local time.
     static std::string FormatStatus(char status, std::chrono::system_clock::time_point when);
     /// The settings key of the product's status, "RegStatus/<code>".

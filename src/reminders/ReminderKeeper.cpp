@@ -1,6 +1,7 @@
 #include "reminders/ReminderKeeper.h"
 
 #include "platform/Clock.h"
+#include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "reminders/TestValues.h"
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -35,15 +35,15 @@ public:
     {
         // The library's own wait backs off to seconds between tries, which lets one busy
         // process starve the others; short tries keep the turns fair.
-        constexpr auto kRetry = std::chrono::milliseconds(2);
-        auto deadline = std::chrono::steady_clock::now()
-            + std::chrono::milliseconds(ReminderKeeper::kLockWaitMilliseconds);
+        constexpr std::int64_t kRetryMilliseconds = 2;
+        const std::int64_t deadline
+            = platform::Clock::Milliseconds() + ReminderKeeper::kLockWaitMilliseconds;
         while (!m_lock.tryLock(0)) {
             if (m_lock.error() == QLockFile::PermissionError
                 || m_lock.error() == QLockFile::UnknownError
-                || std::chrono::steady_clock::now() >= deadline)
+                || platform::Clock::Milliseconds() >= deadline)
                 return false;
-            std::this_thread::sleep_for(kRetry);
+            platform::Pause::Milliseconds(kRetryMilliseconds);
         }
         return true;
     }
@@ -107,7 +107,8 @@ std::vector<std::uint8_t> ReminderKeeper::Serialize(const std::vector<ReminderRe
 
 std::vector<ReminderRecord> ReminderKeeper::ReadStored()
 {
-    auto bytes = platform::Profile::ReadBinary(kSchedulesKey);
+    // Under the lock this must be the file as it is now, not this process's cached copy.
+    auto bytes = platform::Profile::ReadBinaryFresh(kSchedulesKey);
     if (!bytes)
         return {};
     return Parse(bytes->data(), bytes->size());
@@ -122,17 +123,25 @@ void ReminderKeeper::Load()
     m_dirty = false;
 }
 
-bool ReminderKeeper::ApplyChange(std::vector<ReminderRecord>& records, const Change& change)
+bool ReminderKeeper::ApplyChange(std::vector<ReminderRecord>& records, Change& change, bool replay)
 {
     bool matched = false;
     for (ReminderRecord& record : records) {
         if (!record.HasCode(change.productCode))
             continue;
         matched = true;
-        if (change.kind == Change::Kind::Void)
-            record.MarkVoid();
-        else if (!record.IsVoid())
+        if (change.kind == Change::Kind::Void) {
+            if (!replay && !record.IsVoid()) {
+                change.dues.push_back(record.Due());
+                record.MarkVoid();
+            } else if (replay
+                && std::find(change.dues.begin(), change.dues.end(), record.Due())
+                    != change.dues.end()) {
+                record.MarkVoid();
+            }
+        } else if (!record.IsVoid()) {
             record.Reschedule(change.minutes, change.now);
+        }
     }
     return matched;
 }
@@ -158,8 +167,8 @@ bool ReminderKeeper::Save()
     // Another process may have changed the list since it was loaded: apply this keeper's
     // changes to the list as it is stored now.
     std::vector<ReminderRecord> records = ReadStored();
-    for (const Change& change : m_changes)
-        ApplyChange(records, change);
+    for (Change& change : m_changes)
+        ApplyChange(records, change, true);
     return WriteLocked(std::move(records));
 }
 
@@ -199,8 +208,8 @@ const ReminderRecord* ReminderKeeper::NextActive()
 
 bool ReminderKeeper::VoidByCode(std::string_view productCode)
 {
-    Change change { Change::Kind::Void, std::string(productCode), 0, NowSeconds() };
-    if (!ApplyChange(m_records, change))
+    Change change { Change::Kind::Void, std::string(productCode), 0, NowSeconds(), {} };
+    if (!ApplyChange(m_records, change, false))
         return false;
     m_changes.push_back(std::move(change));
     m_dirty = true;
@@ -209,8 +218,8 @@ bool ReminderKeeper::VoidByCode(std::string_view productCode)
 
 bool ReminderKeeper::RescheduleByCode(std::string_view productCode, std::int64_t minutes)
 {
-    Change change { Change::Kind::Reschedule, std::string(productCode), minutes, NowSeconds() };
-    if (!ApplyChange(m_records, change))
+    Change change { Change::Kind::Reschedule, std::string(productCode), minutes, NowSeconds(), {} };
+    if (!ApplyChange(m_records, change, false))
         return false;
     m_changes.push_back(std::move(change));
     m_dirty = true;

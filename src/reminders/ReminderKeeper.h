@@ -61,9 +61,12 @@ private:
         std::string productCode;
         std::int64_t minutes;
         std::int64_t now;
+        // A void names the reminders it was made on by their due times: a reminder of the
+        // product added or postponed since by another process is a new one, and stays.
+        std::vector<std::uint32_t> dues;
     };
 
-    static bool ApplyChange(std::vector<ReminderRecord>& records, const Change& change);
+    static bool ApplyChange(std::vector<ReminderRecord>& records, Change& change, bool replay);
     static std::vector<ReminderRecord> ReadStored();
     bool WriteLocked(std::vector<ReminderRecord> records);
 

@@ -38,6 +38,11 @@ int ReminderRunner::Check()
             continue;
         const ReminderRecord record = *next;
         const std::string code = record.ProductCode();
+        // The product was registered after the reminder was stored: nothing to ask.
+        if (RegStatusWriter::IsSuccess(RegStatusWriter::ReadStatus(code))) {
+            keeper.VoidByCode(code);
+            continue;
+        }
         ++prompts;
         switch (m_prompt(record)) {
         case Answer::RegisterNow: {

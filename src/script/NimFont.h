@@ -52,6 +52,8 @@ public:
     /// The first font whose name equals the text exactly, or none.
     NimFont* FindFont(std::string_view name) const;
     int Count() const { return static_cast<int>(m_fonts.size()); }
+    /// Test hook: drops every font, once nothing that was built with one is left.
+    void ClearForTest() { m_fonts.clear(); }
 
 private:
     std::vector<std::unique_ptr<NimFont>> m_fonts;

@@ -7,7 +7,9 @@
 #include "elements/PimToggleButton.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "reminders/CancelRegMgr.h"
 #include "reminders/RegStatusWriter.h"
+#include "reminders/ReminderKeeper.h"
 #include "support/PrivateCups.h"
 
 #include <QDir>
@@ -76,6 +78,50 @@ TEST_F(PaperAndMailDispatchTest, ASavedEmailFileIsASuccess)
     EXPECT_TRUE(text.contains("LNAM:Lovelace\r\n"));
     EXPECT_FALSE(text.contains(";MTH"));
     EXPECT_TRUE(text.endsWith(">EndFields\r\n"));
+}
+
+// A registered copy: its pending reminder goes, and leaving the thank-you page asks nothing,
+// so "Remind Me in Two Weeks" can no longer undo the registration.
+TEST_F(PaperAndMailDispatchTest, ASuccessVoidsTheReminderAndTheCancelCommandJustQuits)
+{
+    {
+        ReminderKeeper keeper;
+        ASSERT_TRUE(keeper.AddReminder("LDGL", "Ledgerline", "/bin/true", 20160));
+        ASSERT_TRUE(keeper.AddReminder("ATLS", "another product", "/bin/true", 20160));
+    }
+    const QString path = QDir::current().filePath("registration.txt");
+    platform::FileDialogs::SetStandIn([path](const QString&) { return path; });
+    ChooseMethod(";EMR");
+    Click(window, "-CBT");
+    ASSERT_EQ(StoredStatus(), "E");
+    EXPECT_TRUE(window->Registered());
+    {
+        ReminderKeeper keeper;
+        ASSERT_EQ(keeper.Count(), 1);
+        EXPECT_EQ(keeper.Record(0).ProductCode(), "ATLS");
+    }
+
+    // Were the dialog shown, this answer would store a reminder and the status L.
+    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RemindLater);
+    QTest::keyClick(window, Qt::Key_Escape);
+    CancelRegMgr::SetTestAnswer(std::nullopt);
+    EXPECT_TRUE(window->QuitPosted());
+    EXPECT_EQ(StoredStatus(), "E");
+    EXPECT_EQ(ReminderKeeper().Count(), 1);
+}
+
+// A failed attempt is no registration: the cancel command still offers the dialog.
+TEST_F(PaperAndMailDispatchTest, AfterAFailureTheCancelCommandStillAsks)
+{
+    platform::PrintDialog::SetStandIn([](QPrinter&) { return false; });
+    ChooseMethod(";FBR");
+    Click(window, "-CBT");
+    ASSERT_EQ(StoredStatus(), "F");
+    EXPECT_FALSE(window->Registered());
+    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RegisterNow);
+    QTest::keyClick(window, Qt::Key_Escape);
+    CancelRegMgr::SetTestAnswer(std::nullopt);
+    EXPECT_FALSE(window->QuitPosted());
 }
 
 TEST_F(PaperAndMailDispatchTest, ACancelledPrintDialogIsAFailureOnTheSamePage)

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +153,33 @@ TEST_F(EmailChannelTest, FileRouteSavesTheNoticeAndFieldsWithCrLf)
               "forms@registry.example.com");
     EXPECT_EQ(box.caption, "Ledgerline Registration");
     EXPECT_EQ(box.icon, MessageBox::Icon::Information);
+}
+
+// The saved text is the user's own file, to attach wherever they like: unlike the status file
+// it takes the mode the user's umask gives.
+TEST_F(EmailChannelTest, TheSavedFileFollowsTheUmask)
+{
+    const QFile::Permissions kModeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    const struct {
+        mode_t umask;
+        QFile::Permissions mode;
+    } cases[] = {
+        { 022, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                | QFileDevice::ReadOther },
+        { 077, QFileDevice::ReadOwner | QFileDevice::WriteOwner },
+    };
+    for (const auto& c : cases) {
+        const QString name = WorkFile(qPrintable(QString::number(c.umask, 8) + ".txt"));
+        AnswerSaveAs(name);
+        mode_t old = umask(c.umask);
+        bool sent = channels::SendByEmail(&m_headers, m_user, false, true, nullptr);
+        umask(old);
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(QFile::permissions(name) & kModeBits, c.mode) << std::oct << c.umask;
+    }
 }
 
 TEST_F(EmailChannelTest, NoPublicFieldLeavesTheBeginLineStraightBeforeTheEndLine)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace {
@@ -31,6 +33,29 @@ TEST_F(FileDisplayerTest, WritesEveryByteUntranslated)
     log.WriteString("\n\r", false);
     // Read while still open: nothing waits in a buffer.
     EXPECT_EQ(FileBytes("ModemDump.txt"), all + "\r\n\n\r");
+}
+
+// The log holds the user's name and address.
+TEST_F(FileDisplayerTest, TheLogIsTheUsersAloneWhateverTheUmask)
+{
+    const QFile::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFile::Permissions kOwnerAndOthers = kPrivate | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    mode_t old = umask(0);
+    {
+        FileDisplayer log;
+        ASSERT_TRUE(log.OpenFile("ModemDump.txt"));
+    }
+    EXPECT_EQ(QFile::permissions("ModemDump.txt") & kOwnerAndOthers, kPrivate);
+    // An older log readable to all is made private when it is opened again.
+    QFile::setPermissions("ModemDump.txt", kPrivate | QFileDevice::ReadOther);
+    {
+        FileDisplayer log;
+        ASSERT_TRUE(log.OpenFile("ModemDump.txt"));
+    }
+    umask(old);
+    EXPECT_EQ(QFile::permissions("ModemDump.txt") & kOwnerAndOthers, kPrivate);
 }
 
 TEST_F(FileDisplayerTest, OpeningTruncatesAndLeavesTheEarlierFile)

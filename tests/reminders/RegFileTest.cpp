@@ -4,10 +4,13 @@
 #include "support/TempEnv.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -196,17 +199,165 @@ TEST_F(RegFileTest, TruncatedAndRandomFilesNeverCrashAndKeepWhatCameBefore)
     }
 }
 
-TEST_F(RegFileTest, OnlyTheFirstSixtyThousandBytesAreRead)
+// Three hundred products of about 260 bytes each, then the general fields.
+Bytes LargeFile()
 {
     Bytes bytes;
-    while (bytes.size() < 60000 - 12)
-        bytes = Join({ bytes, Record(1, "PADD" + std::string(200, 'p')) });
-    bytes.resize(60000 - 4);
-    bytes = Join({ bytes, Record(1, "LAST" + std::string(20, 'x')) });
-    WriteAll(Path(), bytes);
+    for (int i = 0; i < 300; ++i) {
+        std::string code = "P" + std::to_string(100 + i);
+        bytes = Join({ bytes, Record(3, "VRMT" + code), Record(1, "MFGRVRMT"),
+                       Record(1, "PROD" + code), Record(1, "NOTE" + std::string(220, 'n')),
+                       Record(4, "") });
+    }
+    return Join({ bytes, Record(1, "FNAMAda"), Record(1, "LNAMLovelace") });
+}
+
+std::vector<std::string> ProductCodes(const RegFile& file)
+{
+    std::vector<std::string> codes;
+    for (int i = 0; i < file.ProductCount(); ++i)
+        codes.push_back(file.Product(i).GetString(Tag("PROD")));
+    return codes;
+}
+
+TEST_F(RegFileTest, ALargeFileKeepsTheNameAndDropsTheOldestProductsAtSave)
+{
+    Bytes large = LargeFile();
+    ASSERT_GT(large.size(), 75000u);
+    WriteAll(Path(), large);
+    {
+        RegFile file;
+        ASSERT_TRUE(file.Load());
+        EXPECT_EQ(file.GeneralFields().GetString(Tag("LNAM")), "Lovelace");
+        EXPECT_EQ(file.ProductCount(), 300);
+        // The product running now is one of the oldest.
+        file.FindOrCreateProduct(Tag("VRMT"), Tag("P101"));
+        file.MergeGeneral(List({ { "CITY", "Leeds" } }));
+        ASSERT_TRUE(file.Save());
+    }
+    Bytes saved = ReadAll(Path());
+    EXPECT_LE(saved.size(), RegFile::kKeepLimit);
+    EXPECT_GT(saved.size(), RegFile::kKeepLimit - 300);
+
+    RegFile again;
+    again.Load();
+    EXPECT_EQ(again.GeneralFields().GetString(Tag("FNAM")), "Ada");
+    EXPECT_EQ(again.GeneralFields().GetString(Tag("LNAM")), "Lovelace");
+    EXPECT_EQ(again.GeneralFields().GetString(Tag("CITY")), "Leeds");
+    std::vector<std::string> codes = ProductCodes(again);
+    ASSERT_GT(codes.size(), 100u);
+    EXPECT_EQ(codes.front(), "P101");
+    EXPECT_EQ(codes.back(), "P399");
+    // The others kept are the newest, in their order.
+    EXPECT_EQ(codes[1], "P" + std::to_string(400 - codes.size() + 1));
+}
+
+// Files the program did not write itself: what a load makes of them must come back from the
+// next save as it was.
+TEST_F(RegFileTest, WhatWasLoadedComesBackFromTheNextSave)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        { "a zero byte inside the codes",
+          Join({ Record(3, "V\0MTL\0\0L"s), Record(1, "NOTEx"), Record(4, ""),
+                 Record(3, "V\0MTL\0GL"s), Record(1, "NOTEy"), Record(4, "") }) },
+        { "a product field other than the header",
+          Join({ Record(3, "VRMTAAAA"), Record(1, "PRODBBBB"), Record(1, "NOTEa"), Record(4, ""),
+                 Record(3, "VRMTAAAA"), Record(1, "PRODBBBB"), Record(1, "NOTEb"), Record(4, ""),
+                 Record(3, "VRMTBBBB"), Record(1, "VERS2"), Record(4, "") }) },
+        { "a manufacturer field other than the header",
+          Join({ Record(3, "VRMTAAAA"), Record(1, "MFGRXXXX"), Record(4, ""),
+                 Record(3, "XXXXAAAA"), Record(1, "NOTEz"), Record(1, "MFGRVRMT") }) },
+    };
+    auto state = [](const RegFile& file) {
+        std::string out = "general";
+        auto add = [&](const FieldList& list) {
+            for (int i = 0; i < list.Count(); ++i)
+                out += " " + list.At(i).GetTag().ToString() + "=" + std::string(list.At(i).View());
+        };
+        add(file.GeneralFields());
+        for (int i = 0; i < file.ProductCount(); ++i) {
+            out += " | product";
+            add(file.Product(i));
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        WriteAll(Path(), c.file);
+        RegFile first;
+        first.Load();
+        ASSERT_TRUE(first.Save()) << c.name;
+        RegFile second;
+        second.Load();
+        EXPECT_EQ(state(second), state(first)) << c.name;
+        EXPECT_EQ(second.LastProduct(), first.CurrentProduct()) << c.name;
+    }
+}
+
+TEST_F(RegFileTest, ASaveRemovesTheTemporaryFilesOfKilledSaves)
+{
     RegFile file;
-    file.Load();
-    EXPECT_EQ(file.GeneralFields().Find(Tag("LAST")), nullptr);
+    const Bytes saveStart = Record(2, std::string("\x00\x01", 2));
+    struct LeftOver {
+        QString name;
+        Bytes content;
+        bool old;
+        bool removed;
+    };
+    const LeftOver leftOvers[] = {
+        { Path() + ".aBcDeF", Join({ saveStart, Record(5, "PR") }), true, true },
+        { Path() + ".QwErTy", {}, true, true },
+        // A save of another wizard may still be writing it.
+        { Path() + ".ZyXwVu", saveStart, false, false },
+        // The user's own files.
+        { Path() + ".backup", Bytes { 'm', 'y', ' ', 'n', 'o', 't', 'e', 's' }, true, false },
+        { Path() + ".old123", saveStart, true, false },
+    };
+    for (const LeftOver& leftOver : leftOvers) {
+        WriteAll(leftOver.name, leftOver.content);
+        if (leftOver.old) {
+            QFile aged(leftOver.name);
+            ASSERT_TRUE(aged.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(aged.setFileTime(
+                QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+        }
+    }
+    file.MergeGeneral(List({ { "FNAM", "Ada" } }));
+    ASSERT_TRUE(file.Save());
+    for (const LeftOver& leftOver : leftOvers)
+        EXPECT_EQ(QFile::exists(leftOver.name), !leftOver.removed) << leftOver.name.toStdString();
+}
+
+QFile::Permissions ModeBits(const QString& path)
+{
+    return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser
+                                          | QFileDevice::ExeUser);
+}
+
+TEST_F(RegFileTest, TheFileIsTheUsersAloneWhateverTheUmask)
+{
+    const QFile::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    mode_t old = umask(0);
+    {
+        RegFile file;
+        EXPECT_EQ(ModeBits(Path()), kPrivate);
+        file.MergeGeneral(List({ { "FNAM", "Ada" } }));
+        EXPECT_TRUE(file.Save());
+        EXPECT_EQ(ModeBits(Path()), kPrivate);
+    }
+    // A file an earlier version left readable to all is made private at the next save.
+    QFile::setPermissions(Path(), kPrivate | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    {
+        RegFile file;
+        file.Load();
+        EXPECT_TRUE(file.Save());
+    }
+    umask(old);
+    EXPECT_EQ(ModeBits(Path()), kPrivate);
 }
 
 TEST_F(RegFileTest, AReadOnlyFileIsNeverWritten)

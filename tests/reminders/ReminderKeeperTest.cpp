@@ -1,15 +1,21 @@
 #include "reminders/ReminderKeeper.h"
 
 #include "platform/Clock.h"
+#include "platform/Profile.h"
 #include "reminders/ReminderBytes.h"
 #include "reminders/TestValues.h"
 #include "support/TempEnv.h"
 
+#include <QElapsedTimer>
+#include <QLockFile>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -162,6 +168,67 @@ TEST_F(ReminderKeeperTest, SaveKeepsWhatAnotherWriterAddedMeanwhile)
     ASSERT_TRUE(scheduler.Save());
 
     EXPECT_EQ(StoredCodes(), (std::vector<std::string> { "AAAA:a", "NEW1:added later" }));
+    EXPECT_EQ(StoredRecord("AAAA")->Postponed(), 1u);
+}
+
+// The scheduler voids the reminder it put to the user; the wizard it started may meanwhile
+// have stored a new one for the same product, which must survive the scheduler's save.
+TEST_F(ReminderKeeperTest, AVoidSparesAReminderAddedSinceForTheSameProduct)
+{
+    {
+        ReminderKeeper keeper;
+        keeper.AddReminder("AAAA", "seen", "/a", 30);
+        keeper.AddReminder("BBBB", "other", "/b", 30);
+    }
+    ReminderKeeper scheduler;
+    ASSERT_TRUE(scheduler.VoidByCode("AAAA"));
+    ASSERT_TRUE(scheduler.VoidByCode("BBBB"));
+    platform::Clock::SetTestNow(
+        std::chrono::system_clock::time_point(std::chrono::seconds(kNow + 600)));
+    {
+        ReminderKeeper wizard;
+        ASSERT_TRUE(wizard.AddReminder("AAAA", "two weeks", "/a", 20160));
+    }
+    ASSERT_TRUE(scheduler.Save());
+
+    EXPECT_EQ(StoredCodes(), (std::vector<std::string> { "AAAA:two weeks" }));
+    EXPECT_EQ(StoredRecord("AAAA")->Due(), std::uint32_t(kNow + 600 + 20160 * 60));
+}
+
+// The wait for another process's lock runs on the program's clock, so it can be tested
+// without waiting it out.
+TEST_F(ReminderKeeperTest, GivesUpWhenTheLockStaysTakenPastTheWait)
+{
+    {
+        ReminderKeeper keeper;
+        keeper.AddReminder("AAAA", "a", "/a", 30);
+    }
+    QLockFile held(platform::Profile::FilePath() + ".reminders.lock");
+    ASSERT_TRUE(held.tryLock(0));
+    ReminderKeeper keeper;
+    keeper.RescheduleByCode("AAAA", 0);
+
+    platform::Clock::SetTestMilliseconds(0);
+    std::atomic<bool> done { false };
+    std::thread clock([&] {
+        while (!done) {
+            platform::Clock::AdvanceTestMilliseconds(1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    QElapsedTimer real;
+    real.start();
+    bool saved = keeper.Save();
+    done = true;
+    clock.join();
+    platform::Clock::SetTestMilliseconds(std::nullopt);
+
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(keeper.IsDirty());
+    // Ten seconds of the program's clock, far less of the real one.
+    EXPECT_LT(real.elapsed(), ReminderKeeper::kLockWaitMilliseconds / 2);
+    held.unlock();
+    EXPECT_TRUE(keeper.Save());
     EXPECT_EQ(StoredRecord("AAAA")->Postponed(), 1u);
 }
 

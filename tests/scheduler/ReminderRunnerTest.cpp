@@ -3,6 +3,8 @@
 #include "scheduler/SchedulerFixture.h"
 #include "scheduler/SchedulerProgram.h"
 
+#include "reminders/RegStatusWriter.h"
+
 namespace {
 
 using namespace schedulertest;
@@ -90,6 +92,30 @@ TEST_F(ReminderRunnerTest, TwoProductsGiveTwoPromptsInStoredOrder)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].ProductCode(), "AAAA");
     EXPECT_EQ(stored[0].Postponed(), 1u);
+}
+
+// A copy registered since its reminder was stored is not asked about again; a short code is
+// stored blank-padded in the reminder but bare in the status.
+TEST_F(ReminderRunnerTest, ARegisteredProductIsNotAskedAboutAndLosesItsReminder)
+{
+    Store({ Reminder("MODM", "By modem", kNow - 5), Reminder("FAIL", "Failed once", kNow - 5),
+        Reminder("AB", "By e-mail", kNow - 5), Reminder("PRNT", "Printed", kNow - 5),
+        Reminder("LATR", "Later", kNow - 5) });
+    const std::pair<const char*, char> statuses[]
+        = { { "MODM", 'M' }, { "FAIL", 'F' }, { "AB", 'E' }, { "PRNT", 'B' }, { "LATR", 'L' } };
+    for (const auto& [code, status] : statuses)
+        ASSERT_TRUE(RegStatusWriter(code).WriteStatus(status));
+    ReminderDialog::QueueTestAnswer(2);
+    ReminderDialog::QueueTestAnswer(2);
+
+    SchedulerProgram program = Program();
+    program.Run();
+
+    EXPECT_EQ(Shown(), (Strings { "Failed once", "Later" }));
+    Strings kept;
+    for (const ReminderRecord& record : Stored())
+        kept.push_back(record.ProductCode());
+    EXPECT_EQ(kept, (Strings { "FAIL", "LATR" }));
 }
 
 TEST_F(ReminderRunnerTest, TwoRemindersOfOneProductGiveOnePrompt)

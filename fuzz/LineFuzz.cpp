@@ -1,0 +1,67 @@
+// The line's text handling, against a far end that says whatever the input says: the Hayes
+// dialogue and its result codes, the drain after the call connects, the X.25 logon and the
+// packet exchange, then the hang-up. Every wait ends, on the program's clock, and the far end
+// hangs up when the input runs out.
+//
+// Byte 0 is the most a read takes at once, byte 1 whether the call goes through the X.25
+// logon; the rest is the far end's turns (MemoryLine.h).
+#include "FuzzEnvironment.h"
+#include "MemoryLine.h"
+
+#include "comms/TapiHayes.h"
+#include "comms/X25.h"
+#include "platform/Clock.h"
+#include "platform/Profile.h"
+#include "protocol/ExchangeFailure.h"
+#include "protocol/Packet.h"
+#include "protocol/PacketExchanger.h"
+#include "protocol/PacketRecords.h"
+
+#include <QFile>
+
+#include <string_view>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::PrepareProcess(false);
+    // The line service wants a device that exists; the port behind it is the memory one.
+    const QString modem = fuzzsupport::Folder() + "/modem";
+    QFile(modem).open(QIODevice::WriteOnly);
+    platform::Profile::WriteString("Modem/Device", modem.toStdString());
+    platform::Clock::SetTestMilliseconds(0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    memoryline::Load(data + 2, size - 2, data[0] % 64 + 1);
+    const bool x25 = data[1] % 2 != 0;
+
+    TapiHayes device("");
+    PacketExchanger exchanger(false, &device);
+    Packet packet;
+    try {
+        if (device.DialNumber(x25 ? "0044 20 7946 0000" : "555-0100")) {
+            device.TossInput(10, 0);
+            if (x25 && X25(&device).Logon() != 0)
+                return 0;
+            exchanger.StartExchange();
+            constexpr std::string_view kKind("TYPE:Register\0", 14);
+            packet.StartPacket(Packet::kData);
+            packet.Append(kKind.data(), static_cast<int>(kKind.size()));
+            packet.FinishPacket();
+            exchanger.SendPacket(packet);
+            exchanger.ReceivePacket(packet, true, false, 0);
+            packet.setLength(0);
+            std::uint8_t* command = nullptr;
+            while (NextCommand(packet, command))
+                FUZZ_CHECK(CommandRoom(packet, command) >= kCommandHeadSize);
+        }
+    } catch (const ExchangeFailure&) {
+    }
+    device.HangUp();
+    device.Close();
+    return 0;
+}
