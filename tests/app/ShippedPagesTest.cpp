@@ -3,6 +3,7 @@
 #include "app/TestElements.h"
 #include "app/WizardHost.h"
 #include "elements/CHoverButton.h"
+#include "elements/Constraint.h"
 #include "elements/NimEdit.h"
 #include "elements/NimPopup.h"
 #include "elements/PimToggleButton.h"
@@ -99,6 +100,59 @@ TEST_F(ShippedPagesTest, TheCompanyBranchAndBackAgain)
     ASSERT_EQ(window->CurrentPageIndex(), 3) << platform::MessageBox::ShownBoxes().back().text;
     Click(window, "-PBT"); // the hidden copy of the group remembers "Company"
     EXPECT_EQ(window->CurrentPageIndex(), 2);
+}
+
+struct ShippedRule {
+    const char* name;
+    std::uint32_t flags;
+    std::int32_t minimum;
+    std::int32_t maximum;
+};
+
+// The field rules every shipped script of the edition carries, the French one included.
+void ExpectShippedRules()
+{
+    const bool us = std::string_view(BREVANT_EDITION) == "us";
+    const ShippedRule rules[] = { { "REQD", 1, 0, 32767 }, { "FNAM", 1, 0, 32 },
+        { "LNAM", 1, 0, 32 }, { "COMP", 1, 0, 40 }, { "ADD1", 1, 0, 45 }, { "ADD2", 0, 0, 45 },
+        { "CITY", us ? 1u : 0u, 0, 35 }, { "STAT", us ? 1u : 0u, 0, us ? 50 : 18 },
+        { "ZIPC", us ? 1u : 0u, 0, 18 }, { "CTRY", 1, 0, us ? 70 : 35 }, { "PHON", 1, 0, 20 },
+        { "FAXX", 0, 0, 20 }, { "EMAL", 0, 0, 64 }, { "DAYS", 1, 0, 32767 },
+        { "MNTH", 1, 0, 32767 }, { "YEAR", 1, 0, 32767 } };
+    for (const ShippedRule& rule : rules) {
+        SCOPED_TRACE(rule.name);
+        const Constraint* found = FindConstraint(rule.name);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->GetFlags(), rule.flags);
+        EXPECT_EQ(found->GetMinimum(), rule.minimum);
+        EXPECT_EQ(found->GetMaximum(), rule.maximum);
+    }
+}
+
+TEST_F(ShippedPagesTest, TheFieldRulesAreTheProductsTable)
+{
+    ExpectShippedRules();
+    if (std::string_view(BREVANT_EDITION) != "intl")
+        return;
+    // Without a postcode, or with one of 13 characters, the customer goes on.
+    Click(window, "-CBT");
+    FillPersonalDetails(window);
+    Type(window, "ZIPC", "");
+    Type(window, "STAT", "Greater London");
+    Click(window, "-CBT");
+    ASSERT_EQ(window->CurrentPageIndex(), 3) << platform::MessageBox::ShownBoxes().back().text;
+    Click(window, "-PBT");
+    Type(window, "ZIPC", "1234567890123");
+    Click(window, "-CBT");
+    ASSERT_EQ(window->CurrentPageIndex(), 3) << platform::MessageBox::ShownBoxes().back().text;
+
+    Click(window, "-PBT");
+    Click(window, "-PBT");
+    Choose(window, "-Lng", "Fran\xE7" "ais FR");
+    window->HandleEvent(Current<NimPopup>(window, "-Lng"), evChoiceMade, 2);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->windowTitle(), QString::fromUtf8("Enregistrement de Ledgerline 5.5"));
+    ExpectShippedRules();
 }
 
 TEST_F(ShippedPagesTest, LanguageSwitchThereAndBackKeepsTheEntries)
