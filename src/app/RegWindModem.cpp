@@ -221,6 +221,8 @@ bool RegWind::RunModemSession(FieldList& fields)
                 DelayTenths(35);
             } else {
                 device.ShowStatus(StatusText(6, "Connection failed"));
+                // Left up as long as any status text, or the failure would go unread.
+                DelayTenths(kStatusMinTenths);
                 dialog->hide();
             }
             device.HangUp();

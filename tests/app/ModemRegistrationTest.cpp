@@ -9,6 +9,7 @@
 #include "elements/NimEdit.h"
 #include "elements/NimRegPage.h"
 #include "peers/PeerProcess.h"
+#include "platform/Clock.h"
 #include "platform/LineService.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
@@ -20,6 +21,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -79,6 +82,75 @@ Bytes PayloadOf(const Packet& packet)
     return Bytes(packet.data() + Packet::kHeaderSize,
         packet.data() + packet.length() - Packet::kCheckSize);
 }
+
+// What the progress dialog has painted, as it paints it: each text and icon of its labels,
+// and the moment the dialog went from the screen.
+class PaintRecorder : public QObject {
+public:
+    struct Painted {
+        std::string what;
+        std::int64_t at;
+    };
+    PaintRecorder() { qApp->installEventFilter(this); }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+
+    std::vector<Painted> painted;
+
+    const Painted* Find(const std::string& what) const
+    {
+        for (const Painted& p : painted) {
+            if (p.what == what)
+                return &p;
+        }
+        return nullptr;
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const Painted& p : painted)
+            texts.push_back(p.what);
+        return texts;
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(target);
+        auto* dialog = widget ? dynamic_cast<StatusDialog*>(widget->window()) : nullptr;
+        if (!dialog)
+            return false;
+        if (!m_dialogs.contains(dialog)) {
+            m_dialogs.insert(dialog);
+            // A dialog may go with its owner's clean-up rather than be hidden first.
+            connect(dialog, &QObject::destroyed, this, [this, dialog] {
+                m_dialogs.remove(dialog);
+                Note("hidden");
+            });
+        }
+        if (event->type() == QEvent::Hide && widget == dialog) {
+            Note("hidden");
+        } else if (event->type() == QEvent::Paint) {
+            if (auto* label = qobject_cast<QLabel*>(widget)) {
+                if (!label->pixmap().isNull())
+                    Note("icon " + label->property("iconId").toString().toStdString());
+                else if (!label->text().isEmpty())
+                    Note(label->text().toStdString());
+            }
+        }
+        return false;
+    }
+
+private:
+    QSet<QObject*> m_dialogs;
+
+    void Note(std::string what)
+    {
+        while (!what.empty() && (what.back() == '\n' || what.back() == '\r'))
+            what.pop_back();
+        if (painted.empty() || painted.back().what != what)
+            painted.push_back({ what, platform::Clock::Milliseconds() });
+    }
+};
 
 // The real window, noting the record each session is given.
 class RecordingWindow : public RegWind {
@@ -160,8 +232,25 @@ protected:
         return std::find(shown.begin(), shown.end(), text) != shown.end();
     }
 
+    // Every text of the status line was painted, and the last one stayed up for at least
+    // the tenths given before the dialog went.
+    void ExpectPaintedAndKeptUp(int lastTenths)
+    {
+        for (const std::string& text : shown)
+            EXPECT_NE(paints.Find(text), nullptr)
+                << text << " never painted; painted " << testing::PrintToString(paints.Texts());
+        ASSERT_FALSE(shown.empty());
+        const PaintRecorder::Painted* last = paints.Find(shown.back());
+        const PaintRecorder::Painted* hidden = paints.Find("hidden");
+        ASSERT_NE(last, nullptr);
+        ASSERT_NE(hidden, nullptr);
+        EXPECT_GE(hidden->at - last->at, static_cast<std::int64_t>(lastTenths * 100 * kPauseFactor))
+            << shown.back();
+    }
+
     std::unique_ptr<peers::PeerProcess> peer;
     std::vector<std::string> shown;
+    PaintRecorder paints;
 };
 
 TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
@@ -313,6 +402,9 @@ TEST_F(X25RegistrationTest, ALogonThatFailsAtAnyAnswerEndsTheCall)
         ASSERT_GE(shown.size(), 2u);
         EXPECT_EQ(shown[shown.size() - 2], "X25");
         EXPECT_EQ(shown.back(), "X25 Connection failed");
+        ExpectPaintedAndKeptUp(20);
+        EXPECT_NE(paints.Find("icon 2016"), nullptr) << "connected";
+        paints.painted.clear();
         peer->Stop();
         EXPECT_TRUE(peer->Payloads("in-data").empty());
     }
@@ -345,6 +437,10 @@ struct FailureCase {
     std::vector<std::string> messages;
     // Presses Cancel once this text is on the status line.
     const char* cancelOn = nullptr;
+    // How long the last text stays on screen, in tenths.
+    int lastTenths = 35;
+    // No modem configured at all.
+    bool noLine = false;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out)
@@ -358,7 +454,8 @@ class ModemFailureTest : public ModemRegistrationTest,
 TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
 {
     const FailureCase& c = GetParam();
-    StartPeer(c.peerArgs);
+    if (!c.noLine)
+        StartPeer(c.peerArgs);
     ReachModemPage(kTollFree);
     if (c.cancelOn) {
         auto* timer = new QTimer(window);
@@ -384,6 +481,8 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
     for (const std::string& message : c.messages)
         EXPECT_TRUE(Shown(message)) << message << " among " << testing::PrintToString(shown);
     EXPECT_EQ(shown.back(), c.messages.back());
+    ExpectPaintedAndKeptUp(c.lastTenths);
+    EXPECT_NE(paints.Find("icon 2014"), nullptr) << "dialling";
     peer.reset();
     qDeleteAll(window->findChildren<QTimer*>());
 
@@ -404,7 +503,11 @@ INSTANTIATE_TEST_SUITE_P(Modem, ModemFailureTest,
         FailureCase { "CancelWhileSending", { "--line-rate", "300" },
             { "Sending your information", "Connection Cancelled" }, "Sending your information" },
         FailureCase { "HangUpInTheExchange", { "--hangup-after-in", "40" },
-            { "Connection failed" } }),
+            { "Connection failed" }, nullptr, 15 },
+        FailureCase { "NoLine", {},
+            { "There is no line available. Make sure it is not in use or check modem settings",
+                "Connection failed" },
+            nullptr, 35, true }),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 } // namespace
