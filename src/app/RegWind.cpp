@@ -3,6 +3,7 @@
 #include "channels/EmailChannel.h"
 #include "channels/FieldText.h"
 #include "channels/PrintForm.h"
+#include "elements/CodePageCheck.h"
 #include "elements/MethodPage.h"
 #include "elements/NimControl.h"
 #include "elements/NimRegPage.h"
@@ -184,11 +185,16 @@ void RegWind::GotoPage(int index)
 bool RegWind::CollectElement(NimWind* element, bool validate, std::vector<std::uint8_t>& records,
                              NimWind*& failed)
 {
+    FieldTag tag = element->GetTag();
+    // Whatever the direction: a character the record cannot carry would be lost.
+    if (!tag.IsDecoration() && !elements::CheckCodePage(*element)) {
+        failed = element;
+        return false;
+    }
     if (validate && !element->Validate()) {
         failed = element;
         return false;
     }
-    FieldTag tag = element->GetTag();
     if (!tag.IsDecoration())
         AppendRecord(records, tag, element->GetValueText(kTextCapacity));
     if (element->GetFlags() & kFlagRecordSelfOnly)
@@ -340,7 +346,8 @@ int RegWind::HandleEvent(NimWind* source, int code, std::intptr_t param)
         StepCommand(code);
         break;
     case kCmdRegister:
-        CollectPage(false);
+        if (!CollectPage(false))
+            break;
         if (Register())
             RecordRegisteredItem();
         break;
@@ -348,13 +355,13 @@ int RegWind::HandleEvent(NimWind* source, int code, std::intptr_t param)
     case kCmdLater:
         if (ConfirmLeave(code == kCmdLater)) {
             setFocus();
-            CollectPage(false);
-            EndProgram();
+            if (CollectPage(false))
+                EndProgram();
         }
         break;
     case kCmdFinish:
-        CollectPage(false);
-        EndProgram();
+        if (CollectPage(false))
+            EndProgram();
         break;
     default:
         break;
@@ -523,8 +530,8 @@ void RegWind::SwitchLanguage(int selection)
     // A language with no script keeps the pages there are rather than leaving none.
     if (!m_interpreter->Host().FindScript("PAGES" + suffix))
         return;
-    if (CurrentPage())
-        CollectPage(false);
+    if (CurrentPage() && !CollectPage(false))
+        return;
     int index = m_currentPage;
     ResetPages();
     m_interpreter->Reload(suffix);

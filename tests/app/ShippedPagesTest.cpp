@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -153,6 +154,49 @@ TEST_F(ShippedPagesTest, TheFieldRulesAreTheProductsTable)
     QCoreApplication::processEvents();
     ASSERT_EQ(window->windowTitle(), QString::fromUtf8("Enregistrement de Ledgerline 5.5"));
     ExpectShippedRules();
+}
+
+// The record's code page is fixed: a name it cannot carry is refused, never sent as '?'.
+TEST_F(ShippedPagesTest, ALetterTheRecordCannotCarryHoldsThePageEveryWay)
+{
+    Click(window, "-CBT");
+    ASSERT_EQ(window->CurrentPageIndex(), 1);
+    FillPersonalDetails(window);
+    auto* first = Current<NimEdit>(window, "FNAM");
+    first->LineEdit()->setText(QString::fromUtf8("\u0418\u0432\u0430\u043d \u0141ukasz"));
+    auto* channels = dynamic_cast<testsupport::ChannelWindow*>(window);
+    channels->answer = true;
+
+    struct Leave {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Leave ways[] = { { "Continue", [&] { Click(window, "-CBT"); } },
+        { "Back", [&] { Click(window, "-PBT"); } },
+        { "Register", [&] { window->HandleEvent(nullptr, 810, 0); } },
+        { "Finish", [&] { window->HandleEvent(nullptr, 2999, 0); } } };
+    for (const Leave& way : ways) {
+        SCOPED_TRACE(way.name);
+        platform::MessageBox::ClearShown();
+        first->LineEdit()->deselect();
+        way.act();
+        EXPECT_EQ(window->CurrentPageIndex(), 1);
+        ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
+        const auto& box = platform::MessageBox::ShownBoxes().back();
+        EXPECT_NE(box.text.find("\"FNAM\" field holds characters that cannot be sent"),
+            std::string::npos) << box.text;
+        EXPECT_EQ(box.caption, "Unsupported Characters");
+        EXPECT_EQ(first->LineEdit()->selectedText(), first->LineEdit()->text());
+    }
+    EXPECT_TRUE(channels->calls.empty());
+    EXPECT_TRUE(window->isVisible());
+
+    // Letters of the code page beyond Latin-1 go through as they are.
+    first->LineEdit()->setText(QString::fromUtf8("\u017dofie \u0152uvre"));
+    platform::MessageBox::ClearShown();
+    Click(window, "-CBT");
+    ASSERT_EQ(window->CurrentPageIndex(), 3);
+    EXPECT_EQ(window->UserFields().GetString(FieldTag(std::string_view("FNAM"))), "\x8Eofie \x8Cuvre");
 }
 
 TEST_F(ShippedPagesTest, LanguageSwitchThereAndBackKeepsTheEntries)
