@@ -3,6 +3,7 @@
 #include "app/TestElements.h"
 #include "app/WizardHost.h"
 #include "elements/CHoverButton.h"
+#include "elements/ColumnMenu.h"
 #include "elements/Constraint.h"
 #include "elements/NimEdit.h"
 #include "elements/NimPopup.h"
@@ -16,7 +17,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +200,66 @@ TEST_F(ShippedPagesTest, ALetterTheRecordCannotCarryHoldsThePageEveryWay)
     Click(window, "-CBT");
     ASSERT_EQ(window->CurrentPageIndex(), 3);
     EXPECT_EQ(window->UserFields().GetString(FieldTag(std::string_view("FNAM"))), "\x8Eofie \x8Cuvre");
+}
+
+// Checks, while the popup's menu is open, that it and each of its sub-menus lie on the
+// screen's available area; gives how many items could be reached.
+int ReachableItems(NimPopup& popup, const QRect& area)
+{
+    int reached = 0;
+    QTimer::singleShot(0, [&] {
+        ColumnMenu* menu = popup.Menu();
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_TRUE(area.contains(menu->geometry())) << popup.GetListName();
+        for (int entry = 0; entry < menu->EntryCount(); ++entry) {
+            const QRect onScreen(menu->mapToGlobal(menu->EntryRect(entry).topLeft()),
+                menu->EntryRect(entry).size());
+            if (!area.contains(onScreen))
+                continue;
+            ColumnMenu* sub = menu->SubMenu(entry);
+            if (!sub) {
+                ++reached;
+                continue;
+            }
+            QTest::mouseMove(menu, menu->EntryRect(entry).center());
+            EXPECT_EQ(menu->OpenSubMenu(), sub);
+            EXPECT_TRUE(area.contains(sub->geometry()))
+                << menu->EntryText(entry).toStdString() << " at " << sub->geometry().y() << "+"
+                << sub->geometry().height();
+            for (int item = 0; item < sub->EntryCount(); ++item) {
+                const QRect r(sub->mapToGlobal(sub->EntryRect(item).topLeft()),
+                    sub->EntryRect(item).size());
+                reached += area.contains(r) ? 1 : 0;
+            }
+        }
+        menu->hide();
+    });
+    popup.OpenMenu();
+    return reached;
+}
+
+// Long lists (states and provinces, countries) fit whatever screen the wizard is on; the
+// screen is the offscreen platform's, sized by the test's configuration.
+TEST_F(ShippedPagesTest, EveryChoiceMenuFitsTheScreen)
+{
+    const QRect area = window->screen()->availableGeometry();
+    if (const QByteArray size = qgetenv("BREVANT_TEST_SCREEN"); !size.isEmpty()) {
+        ASSERT_EQ(QString("%1x%2").arg(area.width()).arg(area.height()), QString(size));
+    }
+    window->show();
+    Click(window, "-CBT");
+    for (const char* tag : { "STAT", "CTRY", "DAYS", "MNTH", "YEAR" }) {
+        auto* popup = Current<NimPopup>(window, tag);
+        if (!popup)
+            continue;
+        SCOPED_TRACE(tag);
+        int items = 0;
+        for (int entry = 0; entry < popup->Menu()->EntryCount(); ++entry) {
+            ColumnMenu* sub = popup->Menu()->SubMenu(entry);
+            items += sub ? sub->EntryCount() : 1;
+        }
+        EXPECT_EQ(ReachableItems(*popup, area), items);
+    }
 }
 
 TEST_F(ShippedPagesTest, LanguageSwitchThereAndBackKeepsTheEntries)
