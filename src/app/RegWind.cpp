@@ -8,6 +8,7 @@
 #include "elements/NimControl.h"
 #include "elements/NimRegPage.h"
 #include "platform/Ansi.h"
+#include "platform/MessageBox.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketRecords.h"
 #include "comms/TextDisplayer.h"
@@ -25,6 +26,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
+#include <QMouseEvent>
 
 namespace {
 
@@ -101,6 +104,9 @@ RegWind::RegWind(NimStrStream& in, PageScriptMgr* interpreter)
     setWindowTitle(platform::FromAnsi(title));
     SetWindow(this);
     SetBounds(NimRect { x, y, x + width, y + height });
+    // The pictures have one size; a window manager must not stretch the window around them.
+    setFixedSize(size());
+    platform::MessageBox::SetOwnerWindow(this);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
         move(area.left() + (area.width() - this->width()) / 2,
@@ -112,6 +118,8 @@ RegWind::RegWind(NimStrStream& in, PageScriptMgr* interpreter)
 
 RegWind::~RegWind()
 {
+    if (platform::MessageBox::OwnerWindow() == this)
+        platform::MessageBox::SetOwnerWindow(nullptr);
     SetQuiet(true);
     SaveStatus();
 }
@@ -575,6 +583,36 @@ void RegWind::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void RegWind::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QDialog::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    // The window manager moves it where it can; elsewhere the window follows the pointer.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void RegWind::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragOffset || !(event->buttons() & Qt::LeftButton)) {
+        QDialog::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    move(event->globalPosition().toPoint() - *m_dragOffset);
+}
+
+void RegWind::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset.reset();
+    QDialog::mouseReleaseEvent(event);
 }
 
 void RegWind::reject()

@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QSaveFile>
 
 namespace channels {
@@ -41,6 +42,9 @@ constexpr FieldTag kProductTag { std::string_view("PROD") };
 
 std::string Caption()
 {
+    // The wizard's own title, as every box of the registration carries.
+    if (QWidget* owner = platform::MessageBox::OwnerWindow(); owner && !owner->windowTitle().isEmpty())
+        return platform::ToAnsi(owner->windowTitle());
     return platform::ToAnsi(QGuiApplication::applicationDisplayName());
 }
 

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
 #include <QThread>
 #include <QtGlobal>
 
@@ -17,6 +19,7 @@ namespace {
 
 struct BoxState {
     std::string defaultCaption;
+    QPointer<QWidget> owner;
     bool recording = false;
     MessageBox::Answer defaultAnswer = MessageBox::Answer::Ok;
     std::deque<MessageBox::Answer> queued;
@@ -125,6 +128,16 @@ MessageBox::Answer Display(
     // Our texts are never markup; a stray '<' must not turn them into rich text.
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(DefaultButtonFor(buttons));
+    if (QWidget* owner = State().owner; owner && owner->isVisible()) {
+        // Shown first so it has its final size, then set over the middle of the owner.
+        box.winId();
+        if (box.windowHandle() && owner->windowHandle())
+            box.windowHandle()->setTransientParent(owner->windowHandle());
+        box.show();
+        QRect frame = box.frameGeometry();
+        frame.moveCenter(owner->frameGeometry().center());
+        box.move(frame.topLeft());
+    }
     box.exec();
     auto answer = AnswerFor(box.standardButton(box.clickedButton()));
     return answer.value_or(DismissalFor(buttons));
@@ -137,6 +150,8 @@ MessageBox::Answer MessageBox::Show(
 {
     BoxState& state = State();
     std::string shownCaption(caption.empty() ? std::string_view(state.defaultCaption) : caption);
+    if (caption.empty() && state.owner && !state.owner->windowTitle().isEmpty())
+        shownCaption = ToAnsi(state.owner->windowTitle());
     if (state.recording || !state.queued.empty()) {
         Answer answer = state.defaultAnswer;
         if (!state.queued.empty()) {
@@ -164,6 +179,16 @@ void MessageBox::SetDefaultCaption(std::string_view caption)
 std::string MessageBox::DefaultCaption()
 {
     return State().defaultCaption;
+}
+
+void MessageBox::SetOwnerWindow(QWidget* window)
+{
+    State().owner = window;
+}
+
+QWidget* MessageBox::OwnerWindow()
+{
+    return State().owner;
 }
 
 void MessageBox::SetNextAnswer(Answer answer)

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+class QWidget;
+
 namespace platform {
 
 /// Modal message boxes that stay above every other window.
@@ -28,6 +30,11 @@ public:
 
     static void SetDefaultCaption(std::string_view caption);
     static std::string DefaultCaption();
+    /// The program's main window: boxes are centred on it, and a box with an empty caption
+    /// takes its title in place of the default one. It does not own them, so a box still
+    /// works while that window is disabled. Null for none.
+    static void SetOwnerWindow(QWidget* window);
+    static QWidget* OwnerWindow();
 
     /// Queues the answer to the next box, which is then recorded instead of displayed.
     static void SetNextAnswer(Answer answer);

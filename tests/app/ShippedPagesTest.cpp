@@ -15,7 +15,13 @@
 #include "script/PageScriptMgr.h"
 #include "support/TempEnv.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWindow>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -260,6 +266,86 @@ TEST_F(ShippedPagesTest, EveryChoiceMenuFitsTheScreen)
         }
         EXPECT_EQ(ReachableItems(*popup, area), items);
     }
+}
+
+// The window has no caption bar and one size: a window manager may not stretch it, and any
+// point that is not a control moves it.
+TEST_F(ShippedPagesTest, TheWindowKeepsItsSizeAndMovesByItsPicture)
+{
+    window->show();
+    EXPECT_EQ(window->minimumSize(), QSize(640, 460));
+    EXPECT_EQ(window->maximumSize(), QSize(640, 460));
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->minimumSize(), window->windowHandle()->maximumSize());
+
+    Click(window, "-CBT");
+    // A point of the page's picture with no control over it, then a control.
+    const QPoint free(300, 380);
+    QWidget* picture = window->childAt(free);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(window->CurrentPage()->Window()->isAncestorOf(picture)
+        || picture == window->CurrentPage()->Window());
+    ASSERT_EQ(qobject_cast<QAbstractButton*>(picture), nullptr);
+    const QPoint start = window->pos();
+    const QPoint at = picture->mapFrom(window, free);
+    QTest::mousePress(picture, Qt::LeftButton, {}, at);
+    QTest::mouseMove(picture, at + QPoint(40, 30));
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, at + QPoint(40, 30));
+    EXPECT_EQ(window->pos(), start + QPoint(40, 30));
+
+    QLineEdit* name = Current<NimEdit>(window, "FNAM")->LineEdit();
+    QTest::mousePress(name, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(name, QPoint(45, 35));
+    QTest::mouseRelease(name, Qt::LeftButton, {}, QPoint(45, 35));
+    EXPECT_EQ(window->pos(), start + QPoint(40, 30));
+}
+
+// Boxes come up over the wizard and carry its title, not the program's name.
+TEST_F(ShippedPagesTest, MessageBoxesSitOnTheWizardUnderItsTitle)
+{
+    window->show();
+    window->move(40, 30);
+    platform::MessageBox::RemoveRecorder();
+    QString title;
+    QPoint centre;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        centre = box->frameGeometry().center();
+        box->close();
+    });
+    platform::MessageBox::Show("There is no line available.", {});
+    EXPECT_EQ(title, window->windowTitle());
+    EXPECT_LE((centre - window->frameGeometry().center()).manhattanLength(), 2);
+}
+
+// The Quit and Later dialog lies within the wizard's width and shows its whole question.
+TEST_F(ShippedPagesTest, TheQuitDialogFitsInsideTheWizard)
+{
+    window->show();
+    QRect dialogFrame;
+    bool questionFits = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialogFrame = dialog->frameGeometry();
+        if (auto* question = dialog->findChild<QLabel*>("id6002")) {
+            const QRect needed = question->fontMetrics().boundingRect(
+                question->contentsRect(), Qt::TextWordWrap | question->alignment(), question->text());
+            questionFits = question->contentsRect().contains(needed);
+        }
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
+                << button->text().toStdString();
+            if (button->text() == "Register Now")
+                QTimer::singleShot(0, button, &QAbstractButton::click);
+        }
+    });
+    window->HandleEvent(nullptr, 811, 0);
+    EXPECT_LE(dialogFrame.width(), window->width());
+    EXPECT_TRUE(questionFits);
+    EXPECT_FALSE(window->QuitPosted());
 }
 
 TEST_F(ShippedPagesTest, LanguageSwitchThereAndBackKeepsTheEntries)
