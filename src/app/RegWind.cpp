@@ -25,7 +25,10 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 #include <QWindow>
 #include <QMouseEvent>
 
@@ -63,6 +66,25 @@ void AppendRecord(std::vector<std::uint8_t>& records, const FieldTag& tag, std::
     records.push_back(':');
     records.insert(records.end(), value.begin(), value.end());
     records.push_back(0);
+}
+
+// Qt's own dialogs and buttons (Save As, Print, a box's Cancel) speak the script's language:
+// its suffix names the language ("FR"). English needs none.
+void LoadQtTranslations(std::string_view suffix)
+{
+    static std::unique_ptr<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    const QLocale language(QString::fromLatin1(suffix.data(), qsizetype(suffix.size())).toLower());
+    if (language.language() == QLocale::C || language.language() == QLocale::English)
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator.get()))
+        installed = std::move(translator);
 }
 
 } // namespace
@@ -542,6 +564,7 @@ void RegWind::SwitchLanguage(int selection)
         return;
     int index = m_currentPage;
     ResetPages();
+    LoadQtTranslations(suffix);
     m_interpreter->Reload(suffix);
     if (index >= 0)
         GotoPage(index);

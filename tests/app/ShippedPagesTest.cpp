@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QWindow>
 #include <QImage>
 #include <QScreen>
@@ -363,6 +364,10 @@ TEST_F(ShippedPagesTest, LanguageSwitchThereAndBackKeepsTheEntries)
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Enregistrement de Ledgerline 5.5"));
     EXPECT_EQ(Current<NimPopup>(window, "-Lng")->GetValueText(), "Fran\xE7" "ais FR");
+    // Qt's own boxes and dialogs speak French too.
+    EXPECT_EQ(QMessageBox(QMessageBox::NoIcon, "", "", QMessageBox::Cancel)
+                  .button(QMessageBox::Cancel)->text(), "Annuler");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "Enregistrer sous");
     Click(window, "-CBT");
     ASSERT_EQ(window->CurrentPageIndex(), 1);
     EXPECT_EQ(Current<NimEdit>(window, "FNAM")->GetText(), "Ada");
@@ -373,6 +378,8 @@ TEST_F(ShippedPagesTest, LanguageSwitchThereAndBackKeepsTheEntries)
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), "Ledgerline 5.5 Registration");
     EXPECT_EQ(window->PageCount(), 6);
+    EXPECT_EQ(QMessageBox(QMessageBox::NoIcon, "", "", QMessageBox::Cancel)
+                  .button(QMessageBox::Cancel)->text(), "Cancel");
     Click(window, "-CBT");
     EXPECT_EQ(Current<NimEdit>(window, "FNAM")->GetText(), "Ada");
 }
