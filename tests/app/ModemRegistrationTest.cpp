@@ -4,6 +4,7 @@
 #include "comms/CommDevice.h"
 #include "comms/DialogStaticDisplayer.h"
 #include "comms/CtryDialerWind.h"
+#include "comms/DialogControl.h"
 #include "comms/StatusDialog.h"
 #include "elements/NimCombo.h"
 #include "elements/NimEdit.h"
@@ -21,7 +22,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QSet>
 #include <QDir>
 #include <QFile>
@@ -29,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -491,6 +497,120 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
     EXPECT_TRUE(Register()) << (shown.empty() ? "" : shown.back());
     EXPECT_EQ(window->CurrentPageIndex(), 5);
     EXPECT_EQ(StoredStatus(), "M");
+}
+
+// On a real X server (the xcb platform): what the screen itself shows of the progress dialog
+// while the failure text is up, grabbed from the server by another program during the pause.
+class ModemScreenTest : public ModemRegistrationTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "needs a real X server; run under screen/xvfb-run.sh";
+        ModemRegistrationTest::SetUp();
+        platform::Pause::SetTestTimeFactor(0.5);
+    }
+};
+
+// The share of pixels of the rectangle that differ noticeably between two images.
+double ShareChanged(const QImage& a, const QImage& b, const QRect& rect)
+{
+    int changed = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            changed += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green())
+                    + std::abs(p.blue() - q.blue()) > 48;
+        }
+    }
+    return double(changed) / (rect.width() * rect.height());
+}
+
+// The progress dialog as Qt draws it with the text on its status line.
+QImage Rendered(QWidget* parent, const char* text)
+{
+    StatusDialog dialog(2011, parent);
+    dialog.CreateDialog();
+    dialog.SetIcon(2013, 2014);
+    if (DialogStaticDisplayer* status = dialog.CreateStatusDisplayer(2012))
+        status->WriteString(text, false);
+    return dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(ModemScreenTest, TheFailureTextIsOnTheScreenWhileItIsUp)
+{
+    struct Case {
+        const char* name;
+        QStringList peerArgs;
+        const char* failure;
+        const char* cancelOn;
+    };
+    const Case cases[] = { { "busy", { "--dial-default", "BUSY" }, "Connection failed", nullptr },
+        { "cancelled", { "--dial-delay", "20000" }, "Connection Cancelled", "Dialing Call" } };
+    const QString folder = QStringLiteral(BREVANT_PAGES_OUTPUT "/") + BREVANT_EDITION;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ReachModemPage(kTollFree);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        StartPeer(c.peerArgs);
+        const QString png = QString("%1/progress-%2.png").arg(folder, c.name);
+        QFile::remove(png);
+        std::thread grabber;
+        DialogStaticDisplayer::SetOutputObserver([&](std::string_view text) {
+            shown.emplace_back(text);
+            if (text != c.failure || grabber.joinable())
+                return;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (dynamic_cast<StatusDialog*>(top)) {
+                    const QString id = QString::number(top->winId());
+                    // Well inside the time the text stays up, once the session sleeps.
+                    grabber = std::thread([id, png] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                        QProcess::execute("python3",
+                            { QStringLiteral(BREVANT_SOURCE_DIR "/tests/app/screen/grab-window.py"),
+                                id, png });
+                    });
+                    break;
+                }
+            }
+        });
+        if (c.cancelOn) {
+            auto* timer = new QTimer(window);
+            QObject::connect(timer, &QTimer::timeout, [this, c] {
+                if (shown.empty() || shown.back() != c.cancelOn)
+                    return;
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    if (auto* dialog = dynamic_cast<StatusDialog*>(top)) {
+                        for (auto* button : dialog->findChildren<QAbstractButton*>())
+                            button->click();
+                    }
+                }
+            });
+            timer->start(20);
+        }
+        EXPECT_FALSE(Register());
+        DialogStaticDisplayer::SetOutputObserver({});
+        qDeleteAll(window->findChildren<QTimer*>());
+        const bool grabbed = grabber.joinable();
+        if (grabbed)
+            grabber.join();
+        ASSERT_TRUE(grabbed) << "the failure was never shown";
+        peer.reset();
+
+        QImage onScreen(png);
+        ASSERT_FALSE(onScreen.isNull()) << png.toStdString();
+        onScreen = onScreen.convertToFormat(QImage::Format_RGB32);
+        const QImage failure = Rendered(window, c.failure);
+        const QImage before = Rendered(window, "Dialing Call");
+        ASSERT_EQ(onScreen.size(), failure.size());
+        StatusDialog probe(2011, window);
+        probe.CreateDialog();
+        const QRect line = FindDialogControl(&probe, 2012)->geometry();
+        EXPECT_LT(ShareChanged(onScreen, failure, line), 0.02);
+        EXPECT_GT(ShareChanged(onScreen, before, line), 0.02);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modem, ModemFailureTest,
