@@ -43,7 +43,8 @@ constexpr FieldTag kProductTag { std::string_view("PROD") };
 std::string Caption()
 {
     // The wizard's own title, as every box of the registration carries.
-    if (QWidget* owner = platform::MessageBox::OwnerWindow(); owner && !owner->windowTitle().isEmpty())
+    QWidget* owner = platform::MessageBox::OwnerWindow();
+    if (owner && !owner->windowTitle().isEmpty())
         return platform::ToAnsi(owner->windowTitle());
     return platform::ToAnsi(QGuiApplication::applicationDisplayName());
 }

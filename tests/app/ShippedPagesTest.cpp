@@ -206,7 +206,8 @@ TEST_F(ShippedPagesTest, ALetterTheRecordCannotCarryHoldsThePageEveryWay)
     platform::MessageBox::ClearShown();
     Click(window, "-CBT");
     ASSERT_EQ(window->CurrentPageIndex(), 3);
-    EXPECT_EQ(window->UserFields().GetString(FieldTag(std::string_view("FNAM"))), "\x8Eofie \x8Cuvre");
+    EXPECT_EQ(window->UserFields().GetString(FieldTag(std::string_view("FNAM"))),
+        "\x8Eofie \x8Cuvre");
 }
 
 // Checks, while the popup's menu is open, that it and each of its sub-menus lie on the
@@ -332,8 +333,8 @@ TEST_F(ShippedPagesTest, TheQuitDialogFitsInsideTheWizard)
         ASSERT_NE(dialog, nullptr);
         dialogFrame = dialog->frameGeometry();
         if (auto* question = dialog->findChild<QLabel*>("id6002")) {
-            const QRect needed = question->fontMetrics().boundingRect(
-                question->contentsRect(), Qt::TextWordWrap | question->alignment(), question->text());
+            const QRect needed = question->fontMetrics().boundingRect(question->contentsRect(),
+                Qt::TextWordWrap | question->alignment(), question->text());
             questionFits = question->contentsRect().contains(needed);
         }
         for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {

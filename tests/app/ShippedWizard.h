@@ -96,7 +96,8 @@ inline void Choose(RegWind* window, const char* tag, const char* item)
 inline void FillPersonalDetails(RegWind* window)
 {
     for (auto [tag, text] : { std::pair { "FNAM", "Ada" }, { "LNAM", "Lovelace" },
-                              { "ADD1", "12 St James's Square" }, { "CITY", "London" }, { "PHON", "020 7946 0958" },
+                              { "ADD1", "12 St James's Square" }, { "CITY", "London" },
+                              { "PHON", "020 7946 0958" },
                               { "ZIPC", "SW1Y 4JH" } })
         Type(window, tag, text);
     Choose(window, "CTRY", "United Kingdom");

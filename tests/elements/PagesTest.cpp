@@ -63,17 +63,19 @@ TEST(NimRegPage, NoTitleLeavesTheNextLineAlone)
         [](NimStrStream& in, NimWind* parent) -> NimRegPage* { return new MethodPage(in, parent); },
         [](NimStrStream& in, NimWind* parent) -> NimRegPage* { return new ModemPage(in, parent); },
     };
-    for (Make make : kinds)
-    for (const char* ending : { "0\n", "0 \t\n", "0\r\n" }) {
-        SCOPED_TRACE(testing::PrintToString(ending));
-        std::string text = std::string("-P0 0 0 640 460 ") + ending + ">GRAPHIC -PIC 0 0 0 WELC\n";
-        NimStrStream in(text);
-        auto window = std::make_unique<TestWindow>();
-        NimRegPage* page = make(in, window.get());
-        EXPECT_EQ(page->GetText(), "");
-        std::string next;
-        ReadWord(in, next);
-        EXPECT_EQ(next, ">GRAPHIC");
+    for (Make make : kinds) {
+        for (const char* ending : { "0\n", "0 \t\n", "0\r\n" }) {
+            SCOPED_TRACE(testing::PrintToString(ending));
+            std::string text
+                = std::string("-P0 0 0 640 460 ") + ending + ">GRAPHIC -PIC 0 0 0 WELC\n";
+            NimStrStream in(text);
+            auto window = std::make_unique<TestWindow>();
+            NimRegPage* page = make(in, window.get());
+            EXPECT_EQ(page->GetText(), "");
+            std::string next;
+            ReadWord(in, next);
+            EXPECT_EQ(next, ">GRAPHIC");
+        }
     }
 }
 

@@ -417,7 +417,8 @@ TEST_F(PopupTest, ARequiredPopupAcceptsItsFirstLineOnceChosen)
     Constraint required("MNTH", Constraint::kFlagRequired, 0, 0);
     for (const char* caption : { "_", "Choose a month" }) {
         SCOPED_TRACE(caption);
-        NimPopup* popup = MakePopup(std::string("MNTH 10 10 80 15 3070 8770 0 ") + caption, *months);
+        NimPopup* popup
+            = MakePopup(std::string("MNTH 10 10 80 15 3070 8770 0 ") + caption, *months);
         popup->SetConstraint(&required);
         EXPECT_EQ(popup->GetText(), "January");
         EXPECT_FALSE(popup->Validate());
