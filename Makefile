@@ -2,10 +2,11 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+CORE_BUILD ?= build-core
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run run-us test test-core test-asan bench clean
+.PHONY: all deps configure build run run-us test test-core test-asan bench format format-check clean
 
 all: build
 
@@ -39,6 +40,21 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The display-free core alone, configured without Qt's user-interface modules.
+test-core: deps
+	cmake -S . -B $(CORE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBREVANT_CORE_ONLY=ON -DBREVANT_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(CORE_BUILD) -j $(JOBS)
+	cd $(CORE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+FORMAT_DIRS  = src tests tools bench fuzz
+FORMAT_FILES = $(shell find $(wildcard $(FORMAT_DIRS)) -name '*.cpp' -o -name '*.h' 2>/dev/null)
+
+format:
+	clang-format-14 -i $(FORMAT_FILES)
+
+format-check:
+	clang-format-14 --dry-run -Werror $(FORMAT_FILES)
+
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target brevant_bench
 	$(BUILD)/bench/brevant_bench
@@ -50,4 +66,4 @@ bench: configure
 	$(BUILD)/bench/brevant_session_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CORE_BUILD)

@@ -3,6 +3,7 @@
 
 #include "app/RegWind.h"
 #include "app/WizardHost.h"
+#include "desktop/DesktopServices.h"
 #include "comms/CommDevice.h"
 #include "peers/PeerProcess.h"
 #include "platform/LineService.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::DesktopServices::Install();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -126,12 +126,15 @@ endfunction()
 
 # brevant_test(<name> SOURCES ... LIBS ...)
 # One GoogleTest binary per tests/ folder, run on Qt's offscreen platform. OWN_APPLICATION:
-# the tests make their own application object, so main makes none.
+# the tests make their own application object, so main makes none. CORE: the tests need no
+# display, so main makes a QCoreApplication and nothing of the user interface is linked.
 function(brevant_test name)
-    cmake_parse_arguments(ARG "OWN_APPLICATION" "EDITION" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_APPLICATION;CORE" "EDITION" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_OWN_APPLICATION)
         set(test_main brevant_test_main_plain)
+    elseif(ARG_CORE)
+        set(test_main brevant_test_main_core)
     else()
         set(test_main brevant_test_main_qt)
     endif()

@@ -2,10 +2,11 @@
 
 #include "app/WizardHost.h"
 #include "channels/CPrintMeView.h"
-#include "comms/TextDisplayer.h"
+#include "desktop/DesktopServices.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "progress/TextDisplayer.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
 #include "script/ScriptHost.h"
@@ -19,6 +20,7 @@ CTallowApp::CTallowApp(int& argc, char** argv, std::unique_ptr<ScriptHost> host)
     : QApplication(argc, argv)
     , m_host(host ? std::move(host) : std::make_unique<WizardHost>())
 {
+    platform::DesktopServices::Install();
 }
 
 CTallowApp::~CTallowApp()

@@ -11,7 +11,7 @@
 #include "platform/MessageBox.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketRecords.h"
-#include "comms/TextDisplayer.h"
+#include "progress/TextDisplayer.h"
 #include "reminders/CancelRegMgr.h"
 #include "reminders/RegFile.h"
 #include "reminders/RegStatusWriter.h"

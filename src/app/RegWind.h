@@ -93,12 +93,8 @@ public:
     RegFile& StatusFile() { return *m_statusFile; }
 
     // The registration channels; each reports whether the registration went out.
+    /// The call by modem, which a ModemSession makes over this window.
     virtual bool RunModemSession(FieldList& record);
-    /// True for a number of the X.25 network: long, not the direct line, not toll-free.
-    bool NeedsX25(std::string_view number) const;
-    /// Carries out one command record of the server's reply; room is how many bytes of the
-    /// reply lie from the record to its end.
-    virtual void ExecuteServerCommand(const std::uint8_t* record, std::size_t room);
     bool UseX25() const { return m_useX25; }
     virtual bool SendByEmail(bool skipPrivate);
     /// The tagged lines of the e-mail text: the given list, or the headers with the user

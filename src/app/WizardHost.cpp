@@ -1,7 +1,7 @@
 #include "app/WizardHost.h"
 
 #include "app/RegWind.h"
-#include "comms/CtryDialerWind.h"
+#include "elements/CtryDialerWind.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/MethodPage.h"

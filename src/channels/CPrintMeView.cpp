@@ -1,10 +1,10 @@
 #include "channels/CPrintMeView.h"
 
 #include "channels/FieldText.h"
+#include "desktop/PrintDialog.h"
 #include "elements/CDibWnd.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
-#include "platform/PrintDialog.h"
 #include "platform/Resources.h"
 #include "record/Field.h"
 #include "record/FieldList.h"

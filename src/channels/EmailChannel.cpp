@@ -2,8 +2,8 @@
 
 #include "channels/FieldText.h"
 #include "channels/MAPIMailer.h"
+#include "desktop/FileDialogs.h"
 #include "platform/Ansi.h"
-#include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "platform/VendorSettings.h"
@@ -14,7 +14,6 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QWidget>
 #include <QSaveFile>
 
 namespace channels {
@@ -43,9 +42,8 @@ constexpr FieldTag kProductTag { std::string_view("PROD") };
 std::string Caption()
 {
     // The wizard's own title, as every box of the registration carries.
-    QWidget* owner = platform::MessageBox::OwnerWindow();
-    if (owner && !owner->windowTitle().isEmpty())
-        return platform::ToAnsi(owner->windowTitle());
+    if (const QString title = platform::MessageBox::OwnerTitle(); !title.isEmpty())
+        return platform::ToAnsi(title);
     return platform::ToAnsi(QGuiApplication::applicationDisplayName());
 }
 

@@ -3,6 +3,7 @@
 #include "comms/Displayer.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "platform/Format.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "platform/VendorSettings.h"
@@ -14,18 +15,11 @@
 
 bool cancelRequested = false;
 
+using platform::Format;
+
 namespace {
 
 constexpr int kTossChunk = 100;
-
-template <typename... Args> std::string Format(const char* format, Args... args)
-{
-    char buffer[160];
-    const int length = std::snprintf(buffer, sizeof buffer, format, args...);
-    if (length < 0)
-        return {};
-    return std::string(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
-}
 
 } // namespace
 

@@ -1,10 +1,7 @@
 #include "comms/CountryDialer.h"
 
-#include "platform/Ansi.h"
 #include "platform/Resources.h"
 #include "script/NimStrStream.h"
-
-#include <QComboBox>
 
 #include <algorithm>
 #include <cassert>
@@ -104,12 +101,10 @@ void CountryDialer::ParseLine(std::string_view line)
     record->number = ReadField(line, pos, "\t\r\n", kNumberSize);
 }
 
-void CountryDialer::FillCombo(int column, int, std::string_view countryFilter,
-    std::string_view cityFilter, QComboBox* combo) const
+std::vector<std::string> CountryDialer::Entries(
+    int column, std::string_view countryFilter, std::string_view cityFilter) const
 {
-    if (!combo || m_records.empty())
-        return;
-    combo->clear();
+    std::vector<std::string> entries;
     std::optional<std::string_view> previous;
     for (const Record& record : m_records) {
         if (!countryFilter.empty() && record.country != countryFilter)
@@ -121,7 +116,8 @@ void CountryDialer::FillCombo(int column, int, std::string_view countryFilter,
                                                         : record.country;
         if (previous && *previous == text)
             continue;
-        combo->addItem(platform::FromAnsi(text));
+        entries.push_back(text);
         previous = text;
     }
+    return entries;
 }

@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-class QComboBox;
-
 /// The table of the network's local access numbers by country and city, read once from the
 /// text resource "X25NUMS" (one line per number: country, city and number, tab separated),
 /// and the lists the country dialer shows from it.
@@ -42,11 +40,10 @@ public:
     /// to the first tab, then the city up to a tab and the number up to a tab, each after
     /// skipping white space and cut to its size. Missing fields are empty.
     virtual void ParseLine(std::string_view line);
-    /// Empties the combo and lists the column's texts of the records that match the filters
-    /// (an empty filter matches every record), each run of equal texts once. Nothing happens
-    /// without a combo or with an empty table. reserved is not used.
-    virtual void FillCombo(int column, int reserved, std::string_view countryFilter,
-        std::string_view cityFilter, QComboBox* combo) const;
+    /// The column's texts of the records that match the filters (an empty filter matches
+    /// every record), each run of equal texts once.
+    virtual std::vector<std::string> Entries(
+        int column, std::string_view countryFilter, std::string_view cityFilter) const;
     /// Reads the resource "X25NUMS"; a missing or empty one leaves the table empty.
     virtual void LoadTable();
     /// A new empty record at the end of the table, or none when the table is full. The

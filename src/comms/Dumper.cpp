@@ -1,9 +1,12 @@
 #include "comms/Dumper.h"
 
 #include "comms/Displayer.h"
+#include "platform/Format.h"
 
 #include <cstdio>
 #include <string>
+
+using platform::Format;
 
 namespace {
 
@@ -11,20 +14,6 @@ constexpr std::size_t kBytesPerLine = 10;
 constexpr std::size_t kBytesPerGroup = 5;
 constexpr const char* kGroupGap = "   ";
 constexpr const char* kCharacterLead = "     ||  ";
-
-template <typename... Args> std::string Format(const char* format, Args... args)
-{
-    char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, format, args...);
-    if (length < 0)
-        return {};
-    if (static_cast<std::size_t>(length) < sizeof buffer)
-        return std::string(buffer, static_cast<std::size_t>(length));
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, args...);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "comms/Displayer.h"
 #include "comms/Dumper.h"
 #include "comms/ShowSystemError.h"
+#include "platform/Format.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
@@ -15,19 +16,12 @@
 #include <string>
 #include <vector>
 
+using platform::Format;
+
 namespace {
 
 // Stands where the first serial port's name stood.
 constexpr std::string_view kFirstSerialPort = "/dev/ttyS0";
-
-template <typename... Args> std::string Format(const char* format, Args... args)
-{
-    char buffer[128];
-    const int length = std::snprintf(buffer, sizeof buffer, format, args...);
-    if (length < 0)
-        return {};
-    return std::string(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "elements/Constraint.h"
 
+#include "elements/ExpandPercent.h"
 #include "elements/NimWind.h"
 #include "platform/MessageBox.h"
 #include "record/FieldTag.h"
@@ -40,34 +41,19 @@ std::vector<std::unique_ptr<Constraint>>& Constraints()
     return constraints;
 }
 
-// A script's string table may replace the message, so its text is never used as a format:
-// integer conversions take the number, "%%" is a percent sign, and anything else stays as
-// it stands.
+// Integer conversions take the number.
 std::string FormatNumber(std::string_view text, std::int32_t number)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%' || i + 1 == text.size()) {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (text[i + 1] == '%') {
-            out.push_back('%');
-            ++i;
-            continue;
-        }
-        std::size_t conversion = i + 1;
-        if (text[conversion] == 'l' && conversion + 1 < text.size())
-            ++conversion;
-        char c = text[conversion];
-        if (c == 'd' || c == 'i' || c == 'u') {
-            out += std::to_string(number);
-            i = conversion;
-            continue;
-        }
-        out.push_back(text[i]);
-    }
-    return out;
+    return elements::ExpandPercent(text, [number](std::string_view rest) {
+        std::size_t length = 0;
+        if (rest[0] == 'l' && rest.size() > 1)
+            ++length;
+        const char c = rest[length];
+        using Replaced = std::optional<std::pair<std::string, std::size_t>>;
+        if (c == 'd' || c == 'i' || c == 'u')
+            return Replaced({ std::to_string(number), length + 1 });
+        return Replaced();
+    });
 }
 
 bool Refuse(const std::string& text, const Message& caption)

@@ -1,6 +1,7 @@
 #include "elements/NimEdit.h"
 
 #include "elements/ButtonArguments.h"
+#include "elements/TextSelection.h"
 #include "elements/ThinBorder.h"
 #include "elements/WindowText.h"
 #include "platform/Ansi.h"
@@ -61,17 +62,6 @@ protected:
 private:
     FocusHooks m_hooks;
 };
-
-// The edit-control selection request: a negative start removes the selection, a negative end
-// (or one past the text) runs to the end, and the ends may come in either order.
-std::pair<int, int> SelectionRange(int start, int end, int length)
-{
-    int to = end < 0 ? length : std::min(end, length);
-    int from = std::min(start, length);
-    if (from > to)
-        std::swap(from, to);
-    return { from, to };
-}
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to)
 {
@@ -198,25 +188,10 @@ std::string NimEdit::GetText(int capacity) const
 void NimEdit::SelectText(int start, int end)
 {
     Editor()->setFocus(Qt::OtherFocusReason);
-    if (m_lineEdit) {
-        if (start < 0) {
-            m_lineEdit->deselect();
-            return;
-        }
-        auto [from, to] = SelectionRange(start, end, static_cast<int>(m_lineEdit->text().size()));
-        m_lineEdit->setSelection(from, to - from);
-        return;
-    }
-    QTextCursor cursor = m_plainEdit->textCursor();
-    if (start < 0) {
-        cursor.clearSelection();
-    } else {
-        auto [from, to]
-            = SelectionRange(start, end, static_cast<int>(m_plainEdit->toPlainText().size()));
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-    }
-    m_plainEdit->setTextCursor(cursor);
+    if (m_lineEdit)
+        elements::SelectInLineEdit(*m_lineEdit, start, end);
+    else
+        elements::SelectInPlainEdit(*m_plainEdit, start, end);
 }
 
 void NimEdit::AddBorder()

@@ -1,6 +1,7 @@
 #include "elements/NimWind.h"
 
 #include "elements/Constraint.h"
+#include "elements/TextSelection.h"
 #include "elements/ThinBorder.h"
 #include "elements/WindowText.h"
 #include "platform/Ansi.h"
@@ -39,41 +40,6 @@ std::int32_t Saturate(std::int64_t value)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-// The edit-control selection request: a negative start removes the selection, a negative
-// end (or one past the text) runs to the end, and the two ends may come in either order.
-std::pair<int, int> SelectionRange(int start, int end, int length)
-{
-    int to = end < 0 ? length : std::min(end, length);
-    int from = std::min(start, length);
-    if (from > to)
-        std::swap(from, to);
-    return { from, to };
-}
-
-void SelectInLineEdit(QLineEdit& edit, int start, int end)
-{
-    if (start < 0) {
-        edit.deselect();
-        return;
-    }
-    auto [from, to] = SelectionRange(start, end, static_cast<int>(edit.text().size()));
-    edit.setSelection(from, to - from);
-}
-
-void SelectInPlainEdit(QPlainTextEdit& edit, int start, int end)
-{
-    QTextCursor cursor = edit.textCursor();
-    if (start < 0) {
-        cursor.clearSelection();
-    } else {
-        int length = static_cast<int>(edit.toPlainText().size());
-        auto [from, to] = SelectionRange(start, end, length);
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-    }
-    edit.setTextCursor(cursor);
 }
 
 } // namespace
@@ -329,11 +295,11 @@ void NimWind::SelectText(int start, int end)
         return;
     m_window->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(m_window))
-        SelectInLineEdit(*edit, start, end);
+        elements::SelectInLineEdit(*edit, start, end);
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_window))
-        SelectInPlainEdit(*plain, start, end);
+        elements::SelectInPlainEdit(*plain, start, end);
     else if (auto* combo = qobject_cast<QComboBox*>(m_window); combo && combo->lineEdit())
-        SelectInLineEdit(*combo->lineEdit(), start, end);
+        elements::SelectInLineEdit(*combo->lineEdit(), start, end);
 }
 
 void NimWind::SetFont(const NimFont& font)

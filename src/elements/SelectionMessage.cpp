@@ -1,5 +1,6 @@
 #include "elements/SelectionMessage.h"
 
+#include "elements/ExpandPercent.h"
 #include "platform/MessageBox.h"
 #include "script/NimStringTable.h"
 
@@ -13,26 +14,15 @@ constexpr int kRequiredCaption = 2;
 
 std::string FormatListMessage(std::string_view text, std::string_view listName)
 {
-    std::string out;
+    // The message has one argument; a second "%s" names nothing.
     bool named = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%' || i + 1 == text.size()) {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (text[i + 1] == '%') {
-            out.push_back('%');
-            ++i;
-        } else if (text[i + 1] == 's' && !named) {
-            // The message has one argument; a second "%s" names nothing.
-            out += listName;
-            named = true;
-            ++i;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
+    return ExpandPercent(text, [&](std::string_view rest) {
+        using Replaced = std::optional<std::pair<std::string, std::size_t>>;
+        if (rest[0] != 's' || named)
+            return Replaced();
+        named = true;
+        return Replaced({ std::string(listName), 1 });
+    });
 }
 
 void ShowSelectionRequired(std::string_view fallback, std::string_view listName)

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class QWidget;
+class QObject;
 
 namespace platform {
 
-/// Modal message boxes that stay above every other window.
+/// Modal message boxes that stay above every other window. Display-free code asks for them
+/// here; the desktop library presents them (DesktopServices::Install).
 class MessageBox {
 public:
     enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
@@ -28,13 +32,23 @@ public:
     static Answer Show(std::string_view text, std::string_view caption,
         Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
 
+    /// What puts a box on the screen and waits for the answer; without one, and without a
+    /// widget application, the text goes to the log and the box counts as dismissed.
+    using Presenter = std::function<Answer(
+        const QString& text, const QString& caption, Buttons buttons, Icon icon)>;
+    static void SetPresenter(Presenter presenter);
+    /// What closing a box without choosing means.
+    static Answer Dismissal(Buttons buttons);
+
     static void SetDefaultCaption(std::string_view caption);
     static std::string DefaultCaption();
-    /// The program's main window: boxes are centred on it, and a box with an empty caption
-    /// takes its title in place of the default one. It does not own them, so a box still
-    /// works while that window is disabled. Null for none.
-    static void SetOwnerWindow(QWidget* window);
-    static QWidget* OwnerWindow();
+    /// The program's main window: the desktop centres boxes on it, and a box with an empty
+    /// caption takes its title in place of the default one. It does not own them, so a box
+    /// still works while that window is disabled. Null for none.
+    static void SetOwnerWindow(QObject* window);
+    static QObject* OwnerWindow();
+    /// The main window's title; empty without one.
+    static QString OwnerTitle();
 
     /// Queues the answer to the next box, which is then recorded instead of displayed.
     static void SetNextAnswer(Answer answer);

@@ -1,8 +1,6 @@
 #include "platform/Screen.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QtMath>
+#include <utility>
 
 namespace platform {
 
@@ -16,16 +14,25 @@ std::optional<int>& TestDpi()
     return dpi;
 }
 
+Screen::DpiSource& Source()
+{
+    static Screen::DpiSource source;
+    return source;
+}
+
 } // namespace
 
 int Screen::LogicalDpiY()
 {
     if (TestDpi())
         return *TestDpi();
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return kDefaultDpi;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? qRound(screen->logicalDotsPerInchY()) : kDefaultDpi;
+    const std::optional<int> dpi = Source() ? Source()() : std::nullopt;
+    return dpi.value_or(kDefaultDpi);
+}
+
+void Screen::SetDpiSource(DpiSource source)
+{
+    Source() = std::move(source);
 }
 
 void Screen::SetTestDpi(std::optional<int> dpi)

@@ -3,14 +3,16 @@
 #include "platform/Ansi.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
+
+#include <utility>
 
 namespace platform {
 
 namespace {
 Shell::Recorder g_recorder;
+Shell::UrlOpener g_opener;
 } // namespace
 
 bool Shell::IsOpenableUrl(std::string_view address)
@@ -31,7 +33,8 @@ bool Shell::openUrl(std::string_view address)
     QUrl url(FromAnsi(address).trimmed(), QUrl::StrictMode);
     if (g_recorder)
         return g_recorder(url.toString(), {});
-    return QDesktopServices::openUrl(url);
+    // Only a desktop has a handler for web addresses.
+    return g_opener && g_opener(url);
 }
 
 bool Shell::startProgram(const QString& path, const QStringList& args)
@@ -46,6 +49,11 @@ bool Shell::startProgram(const QString& path, const QStringList& args)
 QString Shell::programPath()
 {
     return QCoreApplication::applicationFilePath();
+}
+
+void Shell::SetUrlOpener(UrlOpener opener)
+{
+    g_opener = std::move(opener);
 }
 
 void Shell::SetRecorder(Recorder recorder)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QUrl;
+
 #include <functional>
 #include <string_view>
 
@@ -19,6 +21,10 @@ public:
     /// Starts a program detached, with its arguments passed as they are.
     static bool startProgram(const QString& path, const QStringList& args);
     static QString programPath();
+
+    /// Hands a checked address to the desktop's handler; set by DesktopServices::Install.
+    using UrlOpener = std::function<bool(const QUrl& url)>;
+    static void SetUrlOpener(UrlOpener opener);
 
     /// Test hook: when set, openUrl and startProgram call it instead of the desktop and report
     /// what it returns.

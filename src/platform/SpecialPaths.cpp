@@ -1,31 +1,31 @@
 #include "platform/SpecialPaths.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 namespace platform {
 
 namespace {
 
-// The variable when it names an absolute folder, as the base-directory rules require;
-// otherwise the fallback below the home folder.
-QString XdgDir(const char* variable, const char* fallback)
+// The same lookup as the settings file's, so the status file, the settings and the autostart
+// entry always agree on where the base folders are. A relative value is taken from the
+// working folder, as the settings file takes it.
+QString Location(QStandardPaths::StandardLocation location)
 {
-    QString value = qEnvironmentVariable(variable);
-    if (!value.isEmpty() && QDir::isAbsolutePath(value))
-        return QDir::cleanPath(value);
-    return QDir::cleanPath(QDir::homePath() + "/" + fallback);
+    return QDir::cleanPath(
+        QDir::current().absoluteFilePath(QStandardPaths::writableLocation(location)));
 }
 
 } // namespace
 
 QString SpecialPaths::dataDir()
 {
-    return XdgDir("XDG_DATA_HOME", ".local/share");
+    return Location(QStandardPaths::GenericDataLocation);
 }
 
 QString SpecialPaths::configDir()
 {
-    return XdgDir("XDG_CONFIG_HOME", ".config");
+    return Location(QStandardPaths::GenericConfigLocation);
 }
 
 QString SpecialPaths::startupDir()

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-/// The folders the program keeps its files in.
+/// The folders the program keeps its files in, found as QStandardPaths finds them.
 class SpecialPaths {
 public:
     /// $XDG_DATA_HOME, or ~/.local/share: where the status file lives.

@@ -1,6 +1,7 @@
 #include "protocol/PacketExchanger.h"
 
 #include "comms/CommDevice.h"
+#include "platform/Format.h"
 #include "protocol/ByteOrder.h"
 #include "protocol/ExchangeFailure.h"
 #include "protocol/Packet.h"
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+
+using platform::Format;
 
 namespace {
 
@@ -24,13 +27,6 @@ bool IsStaleControl(const Packet& packet)
 {
     const char type = packet.type();
     return (type == Packet::kAck || type == Packet::kNak) && packet.LengthField() == kControlLength;
-}
-
-std::string Format(const char* format, long value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
 }
 
 } // namespace
@@ -81,7 +77,7 @@ char PacketExchanger::SendPacket(Packet& packet)
     if (!m_device)
         throw ExchangeFailure();
     for (int sends = 1;; ++sends) {
-        Log(Format("Sending %ld byte packet", packet.length()).c_str());
+        Log(Format("Sending %ld byte packet", static_cast<long>(packet.length())).c_str());
         m_device->TossInput(10, kDrainLimit);
         m_device->Send(packet.data(), packet.length());
         // The last transmission is not awaited.
@@ -112,7 +108,7 @@ void PacketExchanger::ReceivePacket(
                 throw ExchangeFailure();
             DelayTenths(10);
             m_device->TossInput(50, kDrainLimit);
-            Log(Format("In ReceivePacket only got %ld", got).c_str());
+            Log(Format("In ReceivePacket only got %ld", static_cast<long>(got)).c_str());
             if (acknowledge)
                 SendNak();
         } else {

@@ -1,7 +1,7 @@
 #include "reminders/BetterDialog.h"
 
+#include "desktop/DialogTemplate.h"
 #include "platform/Resources.h"
-#include "reminders/DialogTemplate.h"
 
 #include <QAbstractButton>
 #include <QLabel>

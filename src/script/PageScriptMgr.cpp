@@ -219,6 +219,32 @@ void PageScriptMgr::SetTextField(char list)
 void PageScriptMgr::Execute(int keyword)
 {
     NimStrStream& in = *m_in;
+    // The elements made from their arguments alone, in or out of the current font.
+    static constexpr struct {
+        int keyword;
+        Creator create;
+        bool takesFont;
+    } kElements[] = {
+        { kCaption, &ScriptHost::CreateCaption, true },
+        { kCheckBox, &ScriptHost::CreateCheckBox, true },
+        { kRadioButton, &ScriptHost::CreateRadioButton, true },
+        { kPushButton, &ScriptHost::CreatePushButton, true },
+        { kGraphic, &ScriptHost::CreateGraphic, false },
+        { kHoverButton, &ScriptHost::CreateHoverButton, false },
+        { kToggleButton, &ScriptHost::CreateToggleButton, false },
+        { kCountryDialer, &ScriptHost::CreateCountryDialer, true },
+        { kDataHolder, &ScriptHost::CreateDataHolder, false },
+        { kClearButton, &ScriptHost::CreateClearButton, true },
+        { kHorizRule, &ScriptHost::CreateHorizRule, false },
+        { kBox, &ScriptHost::CreateBox, false },
+    };
+    for (const auto& element : kElements) {
+        if (element.keyword == keyword) {
+            CreateElement(element.create, element.takesFont);
+            return;
+        }
+    }
+
     switch (keyword) {
     case kList:
         m_lists.push_back(std::make_unique<NimStringList>(in));
@@ -241,27 +267,6 @@ void PageScriptMgr::Execute(int keyword)
         m_font = NimFontMgr::Instance().FindFont(name);
         break;
     }
-    case kCaption:
-        CreateElement(&ScriptHost::CreateCaption, true);
-        break;
-    case kCheckBox:
-        CreateElement(&ScriptHost::CreateCheckBox, true);
-        break;
-    case kRadioButton:
-        CreateElement(&ScriptHost::CreateRadioButton, true);
-        break;
-    case kPushButton:
-        CreateElement(&ScriptHost::CreatePushButton, true);
-        break;
-    case kGraphic:
-        CreateElement(&ScriptHost::CreateGraphic, false);
-        break;
-    case kHoverButton:
-        CreateElement(&ScriptHost::CreateHoverButton, false);
-        break;
-    case kToggleButton:
-        CreateElement(&ScriptHost::CreateToggleButton, false);
-        break;
     case kBasicGroup:
     case kGroup:
     case kMultiGroup: {
@@ -358,12 +363,6 @@ void PageScriptMgr::Execute(int keyword)
             AfterElement(m_host.CreateCombo(in, *this, FindList(listName)), true);
         break;
     }
-    case kCountryDialer:
-        CreateElement(&ScriptHost::CreateCountryDialer, true);
-        break;
-    case kDataHolder:
-        CreateElement(&ScriptHost::CreateDataHolder, false);
-        break;
     case kStringTable:
         DefineStringTable(in);
         break;
@@ -388,12 +387,6 @@ void PageScriptMgr::Execute(int keyword)
             m_host.SetCancelTemplate(m_window, id);
         break;
     }
-    case kClearButton:
-        CreateElement(&ScriptHost::CreateClearButton, true);
-        break;
-    case kHorizRule:
-        CreateElement(&ScriptHost::CreateHorizRule, false);
-        break;
     case kSetMail: {
         std::string option;
         ReadWord(in, option, kTextLimit);
@@ -403,9 +396,6 @@ void PageScriptMgr::Execute(int keyword)
         break;
     }
     case kCmnt:
-        break;
-    case kBox:
-        CreateElement(&ScriptHost::CreateBox, false);
         break;
     case kGetCommandLineHeaders:
         if (m_window)

@@ -1,7 +1,7 @@
 #include "app/CTallowApp.h"
 
 #include "app/RegWind.h"
-#include "comms/TextDisplayer.h"
+#include "progress/TextDisplayer.h"
 #include "platform/MessageBox.h"
 #include "script/NimStringTable.h"
 #include "script/PageScriptMgr.h"

@@ -2,9 +2,9 @@
 #include "app/ShippedWizard.h"
 #include "app/WizardHost.h"
 #include "channels/CPrintMeView.h"
+#include "desktop/FileDialogs.h"
+#include "desktop/PrintDialog.h"
 #include "elements/PimToggleButton.h"
-#include "platform/FileDialogs.h"
-#include "platform/PrintDialog.h"
 #include "platform/Profile.h"
 #include "reminders/RegStatusWriter.h"
 

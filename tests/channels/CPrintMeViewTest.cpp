@@ -4,7 +4,7 @@
 #include "channels/PrintForm.h"
 #include "elements/CDibWnd.h"
 #include "platform/MessageBox.h"
-#include "platform/PrintDialog.h"
+#include "desktop/PrintDialog.h"
 #include "platform/Profile.h"
 #include "script/NimStringTable.h"
 #include "support/TempEnv.h"

@@ -1,11 +1,12 @@
 #include "channels/EmailChannel.h"
 
 #include "ChannelFixtures.h"
+#include "desktop/FileDialogs.h"
 #include "platform/Clock.h"
-#include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "script/NimStringTable.h"
+#include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
 
 #include <QDateTime>
@@ -41,8 +42,6 @@ protected:
         MessageBox::ClearShown();
         ClearStringTables();
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Ledgerline Registration"));
-        m_oldLogin = qgetenv("LOGNAME");
-        qputenv("LOGNAME", "jsmith");
     }
     void TearDown() override
     {
@@ -50,7 +49,6 @@ protected:
         platform::Clock::SetTestNow(std::nullopt);
         MessageBox::RemoveRecorder();
         ClearStringTables();
-        qputenv("LOGNAME", m_oldLogin);
     }
 
     QString WorkFile(const char* name) const { return QDir(m_env.workDir()).filePath(name); }
@@ -108,7 +106,7 @@ protected:
 
     testsupport::TempEnv m_env;
     std::vector<QString> m_suggested;
-    QByteArray m_oldLogin;
+    testsupport::ScopedEnv m_login { "LOGNAME", "jsmith" };
 
     const Packet m_headers = HeaderPacket({ { "PROD", "Ledgerline 5.5" }, { ";MTH", ";EMR" },
         { "FNAM", "(header)" }, { "_CAL", "5550100" }, { "rbtp", "1" }, { "MANU", "Verimont" } });

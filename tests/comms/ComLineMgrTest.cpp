@@ -1,9 +1,7 @@
 #include "comms/ComLineMgr.h"
 
-#include "comms/DialogControl.h"
 #include "comms/RecordingDisplayer.h"
 #include "comms/ScriptedModem.h"
-#include "comms/StatusDialog.h"
 #include "comms/TapiHayes.h"
 #include "peers/PeerProcess.h"
 #include "platform/Clock.h"
@@ -16,9 +14,6 @@
 #include "script/NimStringTable.h"
 #include "support/TempEnv.h"
 
-#include <QAbstractButton>
-#include <QLabel>
-#include <QTest>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -376,31 +371,6 @@ TEST_F(ComLineMgrTest, AModemThatDoesNotAnswerCannotOpenTheLine)
     ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
     EXPECT_EQ(platform::MessageBox::ShownBoxes()[0].text, "A phone line could not be opened");
     EXPECT_THAT(m_status.Lines(), ElementsAre(kNoLine));
-}
-
-TEST_F(ComLineMgrTest, CancelAbortsTheConnectWait)
-{
-    m_modem.SetOutcome("5550001", { "", {} });
-    QWidget wizard;
-    wizard.show();
-    StatusDialog dialog(2011, &wizard);
-    ASSERT_TRUE(dialog.CreateDialog());
-    dialog.SetCancelFlag(&cancelRequested);
-    auto device = MakeDevice();
-    device->SetAbortFlag(&cancelRequested);
-    QTimer::singleShot(300, [&dialog] {
-        QTest::mouseClick(
-            qobject_cast<QAbstractButton*>(FindDialogControl(&dialog, 2)), Qt::LeftButton);
-    });
-
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(device->DialNumber("5550001"));
-    EXPECT_TRUE(cancelRequested);
-    EXPECT_GE(Elapsed(start), 250);
-    EXPECT_LT(Elapsed(start), 3'000);
-    EXPECT_THAT(m_status.Lines(), ElementsAre("Dialing Call"));
-    device->HangUp();
-    EXPECT_NE(m_modem.Received().find("ATD5550001\r\rATH0\r"), std::string::npos);
 }
 
 TEST_F(ComLineMgrTest, TheConnectWaitEndsAfterFiftySeconds)

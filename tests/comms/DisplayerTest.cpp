@@ -3,12 +3,9 @@
 #include "comms/FileBytes.h"
 #include "comms/FileDisplayer.h"
 #include "comms/QStringPrinter.h"
-#include "comms/TextDisplayer.h"
 #include "platform/Clock.h"
 #include "platform/Pause.h"
 #include "support/TempEnv.h"
-
-#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -83,28 +80,6 @@ TEST_F(DisplayerTest, ShowLastErrorWritesTheSystemTextAndReturnsTheCode)
     EXPECT_EQ(Logged(), expected);
 }
 
-TEST_F(DisplayerTest, ClearFirstReplacesInsteadOfAppending)
-{
-    QPlainTextEdit edit;
-    TextDisplayer console;
-    console.SetTargetWindow(&edit);
-
-    for (Displayer* d : { static_cast<Displayer*>(&console), static_cast<Displayer*>(&m_file) })
-        EXPECT_FALSE(d->SetClearFirst(true));
-    for (Displayer* d : { static_cast<Displayer*>(&console), static_cast<Displayer*>(&m_file) }) {
-        d->WriteString("A", true);
-        d->WriteString("B", true);
-    }
-    EXPECT_EQ(edit.toPlainText(), "B");
-    // A file cannot be cleared, but clear-first still leaves out the line ends.
-    EXPECT_EQ(Logged(), "AB");
-
-    EXPECT_TRUE(console.SetClearFirst(false));
-    console.WriteString("C", true);
-    console.WriteString("D", false);
-    EXPECT_EQ(edit.toPlainText(), "BC\nD");
-}
-
 TEST_F(DisplayerTest, DisabledWritesNothingButWriteCharBypasses)
 {
     Clock::SetTestMilliseconds(1000);
@@ -124,22 +99,6 @@ TEST_F(DisplayerTest, DisabledWritesNothingButWriteCharBypasses)
     EXPECT_FALSE(m_file.SetEnabled(true));
     m_file.WriteString("y", true);
     EXPECT_EQ(Logged(), "xy\r\n");
-}
-
-TEST_F(DisplayerTest, WriteCharIgnoresClearFirstAndTheInterval)
-{
-    QPlainTextEdit edit;
-    TextDisplayer console;
-    console.SetTargetWindow(&edit);
-    console.SetClearFirst(true);
-    console.SetMinInterval(15);
-    Clock::SetTestMilliseconds(1000);
-
-    console.WriteString("Dialling", true);
-    console.WriteChar('.');
-    console.WriteChar('.');
-    EXPECT_EQ(edit.toPlainText(), "Dialling..");
-    EXPECT_EQ(console.LastWriteTime(), 1000);
 }
 
 TEST_F(DisplayerTest, MinIntervalSpacesWritesEvenFromClockZero)

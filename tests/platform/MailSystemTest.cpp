@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Profile.h"
+#include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
 
 #include <QDateTime>
@@ -21,18 +22,7 @@ using Result = MailSystem::Result;
 
 class MailSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_oldPath = qgetenv("PATH");
-        m_oldLogin = qgetenv("LOGNAME");
-        qputenv("LOGNAME", "jsmith");
-    }
-    void TearDown() override
-    {
-        qputenv("PATH", m_oldPath);
-        qputenv("LOGNAME", m_oldLogin);
-        platform::Clock::SetTestNow(std::nullopt);
-    }
+    void TearDown() override { platform::Clock::SetTestNow(std::nullopt); }
 
     // A sendmail stand-in: a shell script with the given body, made executable.
     QString WriteProgram(const QString& name, const QString& script, bool executable = true)
@@ -78,8 +68,8 @@ protected:
     }
 
     testsupport::TempEnv m_env;
-    QByteArray m_oldPath;
-    QByteArray m_oldLogin;
+    testsupport::ScopedEnv m_path = testsupport::ScopedEnv::Keep("PATH");
+    testsupport::ScopedEnv m_login { "LOGNAME", "jsmith" };
 };
 
 TEST_F(MailSystemTest, IsAvailableOnlyWithTheSettingAndAProgram)

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "reminders/ReminderBytes.h"
+#include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,7 @@ using std::chrono::system_clock;
 
 class RegStatusWriterTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_hadZone = qEnvironmentVariableIsSet("TZ");
-        m_oldZone = qgetenv("TZ");
-        qputenv("TZ", "UTC");
-    }
-    void TearDown() override
-    {
-        platform::Clock::SetTestNow(std::nullopt);
-        if (m_hadZone)
-            qputenv("TZ", m_oldZone);
-        else
-            qunsetenv("TZ");
-    }
+    void TearDown() override { platform::Clock::SetTestNow(std::nullopt); }
 
     static QString Stored(const char* code)
     {
@@ -37,8 +25,7 @@ protected:
     testsupport::TempEnv m_env;
 
 private:
-    QByteArray m_oldZone;
-    bool m_hadZone = false;
+    testsupport::ScopedEnv m_zone { "TZ", "UTC" };
 };
 
 TEST_F(RegStatusWriterTest, FormatsTheLetterAndTheLocalTime)

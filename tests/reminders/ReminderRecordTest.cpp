@@ -1,6 +1,7 @@
 #include "reminders/ReminderRecord.h"
 
 #include "reminders/ReminderBytes.h"
+#include "support/ScopedEnv.h"
 
 #include <QByteArray>
 
@@ -19,25 +20,9 @@ Bytes ToVector(const ReminderRecord::Bytes& bytes)
 }
 
 class ReminderRecordTest : public testing::Test {
-protected:
-    // Due texts are local time; pin the zone so the expected digits hold everywhere.
-    void SetUp() override
-    {
-        m_oldZone = qgetenv("TZ");
-        m_hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "UTC");
-    }
-    void TearDown() override
-    {
-        if (m_hadZone)
-            qputenv("TZ", m_oldZone);
-        else
-            qunsetenv("TZ");
-    }
-
 private:
-    QByteArray m_oldZone;
-    bool m_hadZone = false;
+    // Due texts are local time; pin the zone so the expected digits hold everywhere.
+    testsupport::ScopedEnv m_zone { "TZ", "UTC" };
 };
 
 TEST_F(ReminderRecordTest, NoDueTimeGivesElevenZeroDigits)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/DesktopServices.h"
 #include "support/TempEnv.h"
 
 int main(int argc, char** argv)
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
     // Nothing a test does may reach the real home folder, even a test that forgets its fixture.
     testsupport::TempEnv processWide;
     QApplication app(argc, argv);
+    platform::DesktopServices::Install();
     return RUN_ALL_TESTS();
 }

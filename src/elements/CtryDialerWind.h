@@ -75,6 +75,9 @@ public:
     const CountryDialer& Table() const { return *m_table; }
 
 private:
+    /// Refills the list with the table's entries of that column.
+    void FillList(
+        NimCombo* list, int column, std::string_view country, std::string_view city) const;
     void Build();
     void FitDroppedList(NimCombo& list) const;
     std::array<NimWind*, 4> Children() const;

@@ -1,7 +1,7 @@
-#include "comms/DialogStaticDisplayer.h"
+#include "progress/DialogStaticDisplayer.h"
 
-#include "comms/DialogControl.h"
 #include "platform/Ansi.h"
+#include "progress/DialogControl.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "comms/DialogControl.h"
+#include "progress/DialogControl.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "platform/PrintDialog.h"
+#include "desktop/PrintDialog.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

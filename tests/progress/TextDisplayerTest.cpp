@@ -1,4 +1,4 @@
-#include "comms/TextDisplayer.h"
+#include "progress/TextDisplayer.h"
 
 #include "comms/QStringPrinter.h"
 

@@ -1,26 +1,25 @@
-#include "app/RegWind.h"
+#include "session/ModemSession.h"
 
 #include "comms/CommDevice.h"
-#include "comms/DialogStaticDisplayer.h"
 #include "comms/Dumper.h"
 #include "comms/FileDisplayer.h"
-#include "comms/StatusDialog.h"
 #include "comms/TapiHayes.h"
-#include "comms/TextDisplayer.h"
 #include "comms/X25.h"
-#include "elements/NimRegPage.h"
 #include "platform/VendorSettings.h"
 #include "protocol/ExchangeFailure.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketExchanger.h"
 #include "protocol/PacketRecords.h"
 #include "record/Field.h"
+#include "record/FieldList.h"
 #include "script/NimStringTable.h"
-
-#include <QApplication>
+#include "session/SessionWindow.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,6 +37,14 @@ constexpr int kIconReceiveFirst = 2019;
 constexpr int kIconReceiveLast = 2020;
 constexpr std::uint16_t kStatusMinTenths = 15;
 constexpr std::size_t kMaxNumberDigits = 40;
+
+// Entries of the window's string table "RGWN" the status line shows.
+constexpr int kCheckingText = 1;
+constexpr int kSendingProductText = 3;
+constexpr int kSendingFieldsText = 4;
+constexpr int kReceivingText = 5;
+constexpr int kFailedText = 6;
+constexpr int kCancelledText = 12;
 
 const FieldTag kDeviceTag(std::string_view("CmDv"));
 const FieldTag kFirstNameTag(std::string_view("FNAM"));
@@ -79,7 +86,13 @@ FieldTag TagAt(const std::uint8_t* bytes)
 
 } // namespace
 
-bool RegWind::NeedsX25(std::string_view number) const
+ModemSession::ModemSession(SessionWindow& window, FieldList& fields)
+    : m_window(window)
+    , m_fields(fields)
+{
+}
+
+bool ModemSession::NeedsX25(std::string_view number)
 {
     std::string digits;
     for (char c : number) {
@@ -98,135 +111,59 @@ bool RegWind::NeedsX25(std::string_view number) const
     return true;
 }
 
-bool RegWind::RunModemSession(FieldList& fields)
+bool ModemSession::Run()
 {
     bool result = true;
 
     // Preparation.
-    auto dialog = std::make_unique<StatusDialog>(kStatusTemplate, this);
     cancelRequested = false;
-    dialog->SetCancelFlag(&cancelRequested);
-    dialog->CreateDialog();
-    setEnabled(false);
+    std::unique_ptr<SessionProgress> dialog
+        = m_window.OpenProgress(kStatusTemplate, &cancelRequested);
+    m_window.SetBusy(true);
     SetIdleCallback([view = dialog.get()] { view->Animate(); });
-    DialogStaticDisplayer* status = dialog->CreateStatusDisplayer(kStatusText);
+    Displayer* status = dialog->CreateStatusDisplayer(kStatusText);
     status->SetClearFirst(true);
     status->SetMinInterval(kStatusMinTenths);
     dialog->SetIcon(kStatusIcon, kIconIdle);
 
     // Declared before the device, which may still log as it hangs up on destruction.
     FileDisplayer dumpFile;
-    Dumper dumper(GlobalTextDisplayer());
+    Dumper dumper(m_window.LogDisplayer());
     {
-        TapiHayes device(fields.GetString(kDeviceTag));
+        TapiHayes device(m_fields.GetString(kDeviceTag));
         device.SetAbortFlag(&cancelRequested);
         device.SetStatusDisplayer(status);
-        device.SetLogDisplayer(GlobalTextDisplayer());
+        device.SetLogDisplayer(m_window.LogDisplayer());
         device.SetDumper(&dumper);
         PacketExchanger exchanger(false, &device);
         Packet packet;
-        FieldList kind;
 
-        if (EqualsIgnoringCase(fields.GetString(kFirstNameTag), kDumpSwitch)) {
+        if (EqualsIgnoringCase(m_fields.GetString(kFirstNameTag), kDumpSwitch)) {
             dumpFile.OpenFile(kDumpFile);
             dumper.SetDisplayer(&dumpFile);
             device.SetLogDisplayer(&dumpFile);
             device.SetVerbose(1);
-            QApplication::beep();
+            m_window.Beep();
         }
 
         std::string number = platform::VendorSettings::Read(kDefaultDialSetting);
-        if (std::string called = fields.GetString(kDialNumberTag); !called.empty())
+        if (std::string called = m_fields.GetString(kDialNumberTag); !called.empty())
             number = called;
         m_useX25 = NeedsX25(number);
-        number = fields.GetString(kDialPrefixTag) + number;
+        number = m_fields.GetString(kDialPrefixTag) + number;
 
         try {
-            device.ShowStatus(StatusText(1, "Checking for modem"));
-            dialog->SetIcon(kStatusIcon, kIconDialing);
-            if (!device.DialNumber(number)) {
-                device.HangUp();
-                device.ShowStatus(cancelRequested ? StatusText(12, "Connection Cancelled")
-                                                  : StatusText(6, "Connection failed"));
-                DelayTenths(35);
-                device.Close();
-                dialog->hide();
-                result = false;
-            }
-
+            result = OpenAndDial(device, *dialog, number);
+            if (result && m_useX25)
+                result = LogOn(device, *dialog);
             if (result) {
-                dialog->SetIcon(kStatusIcon, kIconConnected);
-                device.Log("Before Flush");
-                DelayTenths(5);
-                device.TossInput(10, 0);
-                device.Log("After Flush");
-
-                if (m_useX25) {
-                    X25 logon(&device);
-                    if (logon.Logon() != 0) {
-                        result = false;
-                        device.ShowStatus("X25");
-                        device.ShowStatus(StatusText(6, "X25 Connection failed"));
-                        DelayTenths(20);
-                    } else {
-                        dialog->SetIcon(kStatusIcon, kIconNetwork);
-                    }
-                }
-            }
-
-            if (result) {
-                exchanger.StartExchange();
-                device.Log("After Exchg");
-
-                kind.SetString(kKindTag, m_exchangeDone ? "Order" : "Register");
-                packet.StartPacket(Packet::kData);
-                std::vector<std::uint8_t> record;
-                kind.Find(kKindTag)->AppendRecord(record);
-                packet.Append(record.data(), static_cast<int>(record.size()));
-                packet.FinishPacket();
-                exchanger.SendPacket(packet);
-
-                device.ShowStatus(StatusText(3, "Sending Product Info"));
-                dialog->StartAnimation(kStatusIcon, kIconSendFirst, kIconSendLast);
-                if (m_productPacket)
-                    exchanger.SendPacket(*m_productPacket);
-
-                packet.StartPacket(Packet::kData);
-                WriteFields(&packet, &fields, kSkipUnderscore);
-                packet.FinishPacket();
-                device.ShowStatus(StatusText(4, "Sending your information"));
-                exchanger.SendPacket(packet);
-
-                dialog->StartAnimation(kStatusIcon, kIconReceiveFirst, kIconReceiveLast);
-                device.ShowStatus(StatusText(5, "Receiving information"));
-                exchanger.ReceivePacket(packet, true, false, 0);
-
-                dialog->StopAnimation(kIconDialing);
-                DelayTenths(20);
-                device.HangUp();
-                device.Close();
-                dialog->SetIcon(kStatusIcon, kIconIdle);
-
-                packet.setLength(0);
-                std::uint8_t* command = nullptr;
-                while (NextCommand(packet, command))
-                    ExecuteServerCommand(command, CommandRoom(packet, command));
+                Exchange(device, *dialog, exchanger, packet);
+                HangUp(device, *dialog);
+                ApplyServerCommands(packet);
                 m_exchangeDone = true;
             }
         } catch (const ExchangeFailure&) {
-            device.SetCancelled(false);
-            dialog->StopAnimation(0);
-            if (cancelRequested) {
-                device.ShowStatus(StatusText(12, "Connection Cancelled"));
-                DelayTenths(35);
-            } else {
-                device.ShowStatus(StatusText(6, "Connection failed"));
-                // Left up as long as any status text, or the failure would go unread.
-                DelayTenths(kStatusMinTenths);
-                dialog->hide();
-            }
-            device.HangUp();
-            device.Close();
+            Abandon(device, *dialog);
             result = false;
         }
         // The dialog and its status line go first; the device must not write to them after.
@@ -236,13 +173,111 @@ bool RegWind::RunModemSession(FieldList& fields)
     // Clean-up.
     SetIdleCallback(std::function<void()>());
     dialog.reset();
-    setEnabled(true);
-    raise();
-    activateWindow();
+    m_window.SetBusy(false);
     return result;
 }
 
-void RegWind::ExecuteServerCommand(const std::uint8_t* record, std::size_t room)
+bool ModemSession::OpenAndDial(TapiHayes& device, SessionProgress& dialog, std::string_view number)
+{
+    device.ShowStatus(StatusText(kCheckingText, "Checking for modem"));
+    dialog.SetIcon(kStatusIcon, kIconDialing);
+    if (!device.DialNumber(number)) {
+        device.HangUp();
+        device.ShowStatus(cancelRequested ? StatusText(kCancelledText, "Connection Cancelled")
+                                          : StatusText(kFailedText, "Connection failed"));
+        DelayTenths(35);
+        device.Close();
+        dialog.Hide();
+        return false;
+    }
+
+    dialog.SetIcon(kStatusIcon, kIconConnected);
+    device.Log("Before Flush");
+    DelayTenths(5);
+    device.TossInput(10, 0);
+    device.Log("After Flush");
+    return true;
+}
+
+bool ModemSession::LogOn(TapiHayes& device, SessionProgress& dialog)
+{
+    X25 logon(&device);
+    if (logon.Logon() != 0) {
+        device.ShowStatus("X25");
+        device.ShowStatus(StatusText(kFailedText, "X25 Connection failed"));
+        DelayTenths(20);
+        return false;
+    }
+    dialog.SetIcon(kStatusIcon, kIconNetwork);
+    return true;
+}
+
+void ModemSession::Exchange(
+    TapiHayes& device, SessionProgress& dialog, PacketExchanger& exchanger, Packet& packet)
+{
+    exchanger.StartExchange();
+    device.Log("After Exchg");
+
+    FieldList kind;
+    kind.SetString(kKindTag, m_exchangeDone ? "Order" : "Register");
+    packet.StartPacket(Packet::kData);
+    std::vector<std::uint8_t> record;
+    kind.Find(kKindTag)->AppendRecord(record);
+    packet.Append(record.data(), static_cast<int>(record.size()));
+    packet.FinishPacket();
+    exchanger.SendPacket(packet);
+
+    device.ShowStatus(StatusText(kSendingProductText, "Sending Product Info"));
+    dialog.StartAnimation(kStatusIcon, kIconSendFirst, kIconSendLast);
+    if (m_productPacket)
+        exchanger.SendPacket(*m_productPacket);
+
+    packet.StartPacket(Packet::kData);
+    WriteFields(&packet, &m_fields, kSkipUnderscore);
+    packet.FinishPacket();
+    device.ShowStatus(StatusText(kSendingFieldsText, "Sending your information"));
+    exchanger.SendPacket(packet);
+
+    dialog.StartAnimation(kStatusIcon, kIconReceiveFirst, kIconReceiveLast);
+    device.ShowStatus(StatusText(kReceivingText, "Receiving information"));
+    exchanger.ReceivePacket(packet, true, false, 0);
+}
+
+void ModemSession::HangUp(TapiHayes& device, SessionProgress& dialog)
+{
+    dialog.StopAnimation(kIconDialing);
+    DelayTenths(20);
+    device.HangUp();
+    device.Close();
+    dialog.SetIcon(kStatusIcon, kIconIdle);
+}
+
+void ModemSession::ApplyServerCommands(Packet& packet)
+{
+    packet.setLength(0);
+    std::uint8_t* command = nullptr;
+    while (NextCommand(packet, command))
+        ExecuteServerCommand(command, CommandRoom(packet, command));
+}
+
+void ModemSession::Abandon(TapiHayes& device, SessionProgress& dialog)
+{
+    device.SetCancelled(false);
+    dialog.StopAnimation(0);
+    if (cancelRequested) {
+        device.ShowStatus(StatusText(kCancelledText, "Connection Cancelled"));
+        DelayTenths(35);
+    } else {
+        device.ShowStatus(StatusText(kFailedText, "Connection failed"));
+        // Left up as long as any status text, or the failure would go unread.
+        DelayTenths(kStatusMinTenths);
+        dialog.Hide();
+    }
+    device.HangUp();
+    device.Close();
+}
+
+void ModemSession::ExecuteServerCommand(const std::uint8_t* record, std::size_t room)
 {
     if (!record || room < kCommandHeadSize)
         return;
@@ -258,30 +293,30 @@ void RegWind::ExecuteServerCommand(const std::uint8_t* record, std::size_t room)
         const Field value(TagAt(record + kCommandHeadSize),
             std::string_view(
                 reinterpret_cast<const char*>(record + kCommandIntegerOffset + 1), length));
-        SetPageValue(value.GetTag(), value, 0);
+        m_window.SetPageValue(value.GetTag(), value, 0);
         break;
     }
     case kHideField:
     case kShowField:
         if (size < kCommandIntegerOffset)
             return;
-        ShowChild(TagAt(record + kCommandHeadSize), index == kShowField);
+        m_window.ShowChild(TagAt(record + kCommandHeadSize), index == kShowField);
         break;
     case kNextScreen:
     case kPreviousScreen: {
-        const int before = m_currentPage;
-        BroadcastEvent(index == kNextScreen ? kCmdNext : kCmdPrevious, 0);
-        if (m_currentPage != before)
-            m_serverMovedPage = true;
+        const int before = m_window.CurrentPageIndex();
+        m_window.BroadcastEvent(index == kNextScreen ? kCmdNext : kCmdPrevious, 0);
+        if (m_window.CurrentPageIndex() != before)
+            m_window.SetServerMovedPage(true);
         break;
     }
     case kScriptText: {
-        if (size <= kCommandIntegerOffset || !m_interpreter)
+        if (size <= kCommandIntegerOffset || !m_window.CanRunScript())
             return;
         const char* text = reinterpret_cast<const char*>(record + kCommandIntegerOffset);
         const std::size_t room = size - kCommandIntegerOffset;
         const void* end = std::memchr(text, '\0', room);
-        RunScriptText(std::string_view(
+        m_window.RunScriptText(std::string_view(
             text, end ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : room));
         break;
     }

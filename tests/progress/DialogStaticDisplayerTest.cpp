@@ -1,4 +1,4 @@
-#include "comms/DialogStaticDisplayer.h"
+#include "progress/DialogStaticDisplayer.h"
 
 #include "comms/QStringPrinter.h"
 

@@ -1,8 +1,9 @@
-#include "comms/CtryDialerWind.h"
+#include "elements/CtryDialerWind.h"
 
 #include "comms/CountryDialer.h"
 #include "elements/NimCombo.h"
 #include "elements/NimEdit.h"
+#include "platform/Ansi.h"
 
 #include <QFontMetrics>
 
@@ -69,7 +70,7 @@ void CtryDialerWind::Build()
     m_numberBox = new NimEdit(this, FieldTag(std::string_view(kNumberBoxTag)),
         NimRect { 0, m_layout.boxTop, right, m_layout.boxBottom }, kNumberBoxId, 0);
 
-    m_table->FillCombo(CountryDialer::kCountryColumn, 0, {}, {}, m_countryList);
+    FillList(m_countryList, CountryDialer::kCountryColumn, {}, {});
     m_countryList->SetValue(0);
     Refresh(0);
 }
@@ -83,17 +84,28 @@ void CtryDialerWind::FitDroppedList(NimCombo& list) const
     list.setMaxVisibleItems(std::max(1, dropped / itemHeight));
 }
 
+void CtryDialerWind::FillList(
+    NimCombo* list, int column, std::string_view country, std::string_view city) const
+{
+    // Without a table the lists keep what they hold.
+    if (!list || m_table->Count() == 0)
+        return;
+    list->clear();
+    for (const std::string& entry : m_table->Entries(column, country, city))
+        list->addItem(platform::FromAnsi(entry));
+}
+
 void CtryDialerWind::Refresh(int start)
 {
     std::string country = TextOf(*m_countryList);
     std::string city = TextOf(*m_cityList);
     if (start <= 0) {
-        m_table->FillCombo(CountryDialer::kCityColumn, 0, country, {}, m_cityList);
+        FillList(m_cityList, CountryDialer::kCityColumn, country, {});
         m_cityList->SetValue(0);
         city = TextOf(*m_cityList);
     }
     if (start <= 1) {
-        m_table->FillCombo(CountryDialer::kNumberColumn, 0, country, city, m_numberList);
+        FillList(m_numberList, CountryDialer::kNumberColumn, country, city);
         m_numberList->SetValue(0);
     }
     // A customer who picks a number from the list expects to dial that one, so it goes into

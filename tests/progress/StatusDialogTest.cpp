@@ -1,10 +1,10 @@
-#include "comms/StatusDialog.h"
+#include "progress/StatusDialog.h"
 
-#include "comms/DialogControl.h"
-#include "comms/DialogStaticDisplayer.h"
 #include "comms/QStringPrinter.h"
 #include "platform/Clock.h"
 #include "platform/Resources.h"
+#include "progress/DialogControl.h"
+#include "progress/DialogStaticDisplayer.h"
 #include "record/FieldTag.h"
 #include "script/NimStringTable.h"
 

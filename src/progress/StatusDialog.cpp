@@ -1,10 +1,11 @@
-#include "comms/StatusDialog.h"
+#include "progress/StatusDialog.h"
 
-#include "comms/DialogControl.h"
-#include "comms/DialogStaticDisplayer.h"
+#include "desktop/DialogTemplate.h"
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
 #include "platform/Resources.h"
+#include "progress/DialogControl.h"
+#include "progress/DialogStaticDisplayer.h"
 #include "script/NimStringTable.h"
 
 #include <QAbstractButton>
@@ -12,17 +13,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
-#include <QFile>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
+#include <QTimer>
 #include <QVariant>
 #include <QWindow>
-#include <QtUiTools/QUiLoader>
 
 #include <memory>
 #include <optional>
@@ -38,39 +36,6 @@ constexpr qint64 kExposeWaitMilliseconds = 2000;
 constexpr int kExposePollMilliseconds = 20;
 // Set on an icon control by the template, and kept up to date by SetIcon.
 constexpr const char* kIconIdProperty = "iconId";
-
-// Dialog units as the template font measures them: a quarter of the average character width
-// across, an eighth of the character height down.
-class DialogUnits {
-public:
-    explicit DialogUnits(const QFont& font)
-    {
-        const QFontMetrics metrics(font);
-        const QString letters
-            = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-        m_baseX = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
-        m_baseY = metrics.height();
-    }
-
-    QRect ToPixels(const QRect& units) const
-    {
-        return QRect(X(units.x()), Y(units.y()), X(units.width()), Y(units.height()));
-    }
-
-private:
-    int X(int units) const { return Scale(units, m_baseX, 4); }
-    int Y(int units) const { return Scale(units, m_baseY, 8); }
-    static int Scale(int value, int numerator, int denominator)
-    {
-        const long long product = static_cast<long long>(value) * numerator;
-        const long long half = denominator / 2;
-        return static_cast<int>(
-            product >= 0 ? (product + half) / denominator : (product - half) / denominator);
-    }
-
-    int m_baseX = 1;
-    int m_baseY = 1;
-};
 
 } // namespace
 
@@ -89,31 +54,7 @@ StatusDialog::~StatusDialog()
 
 bool StatusDialog::LoadTemplate()
 {
-    const QString path = platform::Resources::DialogTemplate(m_templateId);
-    if (path.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QUiLoader loader;
-    std::unique_ptr<QWidget> form(loader.load(&file));
-    if (!form)
-        return false;
-
-    const DialogUnits units(form->font());
-    setFont(form->font());
-    setWindowTitle(form->windowTitle());
-    // The controls move over to this dialog, so it is the template's window itself.
-    const QList<QWidget*> controls = form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* control : controls) {
-        const bool hidden = control->isHidden();
-        const QRect geometry = units.ToPixels(control->geometry());
-        control->setParent(this);
-        control->setGeometry(geometry);
-        control->setHidden(hidden);
-    }
-    setFixedSize(units.ToPixels(QRect(QPoint(0, 0), form->size())).size());
-    return true;
+    return DialogTemplate::Apply(m_templateId, *this);
 }
 
 bool StatusDialog::CreateDialog()

@@ -1,7 +1,7 @@
-#include "comms/TextDisplayer.h"
+#include "progress/TextDisplayer.h"
 
-#include "comms/DialogControl.h"
 #include "platform/Ansi.h"
+#include "progress/DialogControl.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

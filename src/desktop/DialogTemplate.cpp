@@ -1,4 +1,4 @@
-#include "reminders/DialogTemplate.h"
+#include "desktop/DialogTemplate.h"
 
 #include "platform/Resources.h"
 

@@ -1,0 +1,118 @@
+#include "app/WizardSessionWindow.h"
+
+#include "app/RegWind.h"
+#include "progress/DialogStaticDisplayer.h"
+#include "progress/StatusDialog.h"
+#include "progress/TextDisplayer.h"
+#include "session/ModemSession.h"
+
+#include <QApplication>
+
+static_assert(ModemSession::kCmdNext == RegWind::kCmdNext
+    && ModemSession::kCmdPrevious == RegWind::kCmdPrevious);
+
+namespace {
+
+class StatusDialogProgress : public SessionProgress {
+public:
+    StatusDialogProgress(int templateId, QWidget* parent, bool* cancelFlag)
+        : m_dialog(templateId, parent)
+    {
+        m_dialog.SetCancelFlag(cancelFlag);
+        m_dialog.CreateDialog();
+    }
+
+    Displayer* CreateStatusDisplayer(int controlId) override
+    {
+        return m_dialog.CreateStatusDisplayer(controlId);
+    }
+    void SetIcon(int controlId, int iconId) override { m_dialog.SetIcon(controlId, iconId); }
+    void StartAnimation(int controlId, int firstIcon, int lastIcon) override
+    {
+        m_dialog.StartAnimation(controlId, firstIcon, lastIcon);
+    }
+    void StopAnimation(int iconId) override { m_dialog.StopAnimation(iconId); }
+    void Animate() override { m_dialog.Animate(); }
+    void Hide() override { m_dialog.hide(); }
+
+private:
+    StatusDialog m_dialog;
+};
+
+} // namespace
+
+WizardSessionWindow::WizardSessionWindow(RegWind& window)
+    : m_window(window)
+{
+}
+
+std::unique_ptr<SessionProgress> WizardSessionWindow::OpenProgress(int templateId, bool* cancelFlag)
+{
+    return std::make_unique<StatusDialogProgress>(templateId, &m_window, cancelFlag);
+}
+
+void WizardSessionWindow::SetBusy(bool busy)
+{
+    m_window.setEnabled(!busy);
+    if (!busy) {
+        m_window.raise();
+        m_window.activateWindow();
+    }
+}
+
+Displayer* WizardSessionWindow::LogDisplayer()
+{
+    return GlobalTextDisplayer();
+}
+
+void WizardSessionWindow::Beep()
+{
+    QApplication::beep();
+}
+
+void WizardSessionWindow::SetPageValue(const FieldTag& tag, const PimString& value, int mode)
+{
+    m_window.SetPageValue(tag, value, mode);
+}
+
+void WizardSessionWindow::ShowChild(const FieldTag& tag, bool show)
+{
+    m_window.ShowChild(tag, show);
+}
+
+int WizardSessionWindow::BroadcastEvent(int code, std::intptr_t param)
+{
+    return m_window.BroadcastEvent(code, param);
+}
+
+bool WizardSessionWindow::CanRunScript() const
+{
+    return m_window.Interpreter() != nullptr;
+}
+
+void WizardSessionWindow::RunScriptText(std::string_view text)
+{
+    m_window.RunScriptText(text);
+}
+
+int WizardSessionWindow::CurrentPageIndex() const
+{
+    return m_window.CurrentPageIndex();
+}
+
+void WizardSessionWindow::SetServerMovedPage(bool moved)
+{
+    m_window.SetServerMovedPage(moved);
+}
+
+bool RegWind::RunModemSession(FieldList& fields)
+{
+    WizardSessionWindow window(*this);
+    ModemSession session(window, fields);
+    session.SetProductPacket(m_productPacket.get());
+    session.SetExchangeDone(m_exchangeDone);
+    const bool sent = session.Run();
+    m_useX25 = session.UseX25();
+    m_exchangeDone = session.ExchangeDone();
+    return sent;
+}

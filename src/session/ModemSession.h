@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+class FieldList;
+class Packet;
+class PacketExchanger;
+class SessionProgress;
+class SessionWindow;
+class TapiHayes;
+
+/// One registration by modem: open the line and dial, log on to the X.25 network when the
+/// number needs it, exchange the packets with the server, hang up, and carry out the
+/// commands of the server's reply on the window.
+class ModemSession {
+public:
+    /// The commands the server's "next" and "previous screen" words send to the window.
+    static constexpr int kCmdPrevious = 2000;
+    static constexpr int kCmdNext = 2001;
+
+    ModemSession(SessionWindow& window, FieldList& fields);
+
+    /// The product packet sent before the user's fields; none when null.
+    void SetProductPacket(Packet* packet) { m_productPacket = packet; }
+    /// After an exchange the next one is an order rather than a registration.
+    void SetExchangeDone(bool done) { m_exchangeDone = done; }
+    bool ExchangeDone() const { return m_exchangeDone; }
+    /// Whether the last call went through the X.25 network.
+    bool UseX25() const { return m_useX25; }
+
+    /// The whole call; true when the registration went out and the reply came back.
+    bool Run();
+
+    /// True for a number of the X.25 network: long, not the direct line, not toll-free.
+    static bool NeedsX25(std::string_view number);
+    /// Carries out one command record of the server's reply; room is how many bytes of the
+    /// reply lie from the record to its end.
+    void ExecuteServerCommand(const std::uint8_t* record, std::size_t room);
+
+private:
+    bool OpenAndDial(TapiHayes& device, SessionProgress& progress, std::string_view number);
+    bool LogOn(TapiHayes& device, SessionProgress& progress);
+    void Exchange(
+        TapiHayes& device, SessionProgress& progress, PacketExchanger& exchanger, Packet& reply);
+    void HangUp(TapiHayes& device, SessionProgress& progress);
+    void ApplyServerCommands(Packet& reply);
+    void Abandon(TapiHayes& device, SessionProgress& progress);
+
+    SessionWindow& m_window;
+    FieldList& m_fields;
+    Packet* m_productPacket = nullptr;
+    bool m_exchangeDone = false;
+    bool m_useX25 = false;
+};

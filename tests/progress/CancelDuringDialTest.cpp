@@ -1,0 +1,100 @@
+#include "progress/StatusDialog.h"
+
+#include "comms/CommDevice.h"
+#include "comms/RecordingDisplayer.h"
+#include "comms/ScriptedModem.h"
+#include "comms/TapiHayes.h"
+#include "platform/LineService.h"
+#include "platform/MessageBox.h"
+#include "platform/Pause.h"
+#include "platform/Profile.h"
+#include "progress/DialogControl.h"
+#include "script/NimStringTable.h"
+#include "support/TempEnv.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+using commstest::RecordingDisplayer;
+using commstest::ScriptedModem;
+using platform::LineService;
+using testing::ElementsAre;
+
+// The progress dialog's Cancel button during a call on the scripted modem.
+class ComLineMgrTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_modem.IsOpen());
+        platform::Profile::WriteString(LineService::kDeviceSetting, m_modem.SlavePath());
+        platform::MessageBox::InstallRecorder();
+        platform::MessageBox::ClearShown();
+        // Hang-up guards and release retries are real pauses; their length is not under test.
+        platform::Pause::SetTestTimeFactor(0.01);
+    }
+    void TearDown() override
+    {
+        platform::MessageBox::RemoveRecorder();
+        platform::Pause::SetTestTimeFactor(1.0);
+        cancelRequested = false;
+        ClearStringTables();
+    }
+
+    std::unique_ptr<TapiHayes> MakeDevice(std::string_view name = {})
+    {
+        auto device = std::make_unique<TapiHayes>(name);
+        device->SetStatusDisplayer(&m_status);
+        device->SetLogDisplayer(&m_log);
+        return device;
+    }
+
+    static std::int64_t Elapsed(std::chrono::steady_clock::time_point since)
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - since)
+            .count();
+    }
+
+    testsupport::TempEnv m_env;
+    ScriptedModem m_modem;
+    RecordingDisplayer m_status;
+    RecordingDisplayer m_log;
+};
+
+TEST_F(ComLineMgrTest, CancelAbortsTheConnectWait)
+{
+    m_modem.SetOutcome("5550001", { "", {} });
+    QWidget wizard;
+    wizard.show();
+    StatusDialog dialog(2011, &wizard);
+    ASSERT_TRUE(dialog.CreateDialog());
+    dialog.SetCancelFlag(&cancelRequested);
+    auto device = MakeDevice();
+    device->SetAbortFlag(&cancelRequested);
+    QTimer::singleShot(300, [&dialog] {
+        QTest::mouseClick(
+            qobject_cast<QAbstractButton*>(FindDialogControl(&dialog, 2)), Qt::LeftButton);
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(device->DialNumber("5550001"));
+    EXPECT_TRUE(cancelRequested);
+    EXPECT_GE(Elapsed(start), 250);
+    EXPECT_LT(Elapsed(start), 3'000);
+    EXPECT_THAT(m_status.Lines(), ElementsAre("Dialing Call"));
+    device->HangUp();
+    EXPECT_NE(m_modem.Received().find("ATD5550001\r\rATH0\r"), std::string::npos);
+}
+
+} // namespace

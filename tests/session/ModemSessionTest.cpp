@@ -1,0 +1,278 @@
+#include "session/ModemSession.h"
+
+#include "comms/CommDevice.h"
+#include "comms/Displayer.h"
+#include "peers/PeerProcess.h"
+#include "platform/LineService.h"
+#include "platform/Pause.h"
+#include "platform/Profile.h"
+#include "record/FieldList.h"
+#include "record/FieldTag.h"
+#include "record/PimString.h"
+#include "session/SessionWindow.h"
+#include "support/TempEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// What the session did to the window and its progress display, one line per call.
+struct Journal {
+    std::vector<std::string> calls;
+    std::vector<std::string> status;
+    bool Has(const std::string& call) const
+    {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+};
+
+class JournalDisplayer : public Displayer {
+public:
+    explicit JournalDisplayer(Journal& journal)
+        : m_journal(journal)
+    {
+    }
+    void Clear() override { }
+    void Output(const char* text, std::size_t length) override
+    {
+        std::string line(text, length);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (!line.empty())
+            m_journal.status.push_back(line);
+    }
+
+private:
+    Journal& m_journal;
+};
+
+class RecordingProgress : public SessionProgress {
+public:
+    explicit RecordingProgress(Journal& journal)
+        : m_journal(journal)
+        , m_status(journal)
+    {
+    }
+    Displayer* CreateStatusDisplayer(int controlId) override
+    {
+        m_journal.calls.push_back("status line " + std::to_string(controlId));
+        return &m_status;
+    }
+    void SetIcon(int, int iconId) override
+    {
+        m_journal.calls.push_back("icon " + std::to_string(iconId));
+    }
+    void StartAnimation(int, int firstIcon, int lastIcon) override
+    {
+        m_journal.calls.push_back(
+            "animate " + std::to_string(firstIcon) + "-" + std::to_string(lastIcon));
+    }
+    void StopAnimation(int iconId) override
+    {
+        m_journal.calls.push_back("stop " + std::to_string(iconId));
+    }
+    void Animate() override { }
+    void Hide() override { m_journal.calls.push_back("hide"); }
+
+private:
+    Journal& m_journal;
+    JournalDisplayer m_status;
+};
+
+class RecordingWindow : public SessionWindow {
+public:
+    std::unique_ptr<SessionProgress> OpenProgress(int templateId, bool* cancelFlag) override
+    {
+        journal.calls.push_back("open " + std::to_string(templateId));
+        EXPECT_NE(cancelFlag, nullptr);
+        return std::make_unique<RecordingProgress>(journal);
+    }
+    void SetBusy(bool busy) override { journal.calls.push_back(busy ? "busy" : "idle"); }
+    Displayer* LogDisplayer() override { return nullptr; }
+    void Beep() override { journal.calls.push_back("beep"); }
+
+    void SetPageValue(const FieldTag& tag, const PimString& value, int mode) override
+    {
+        journal.calls.push_back(
+            "set " + tag.ToString() + "=" + std::string(value.View()) + " " + std::to_string(mode));
+    }
+    void ShowChild(const FieldTag& tag, bool show) override
+    {
+        journal.calls.push_back((show ? "show " : "hide ") + tag.ToString());
+    }
+    int BroadcastEvent(int code, std::intptr_t) override
+    {
+        journal.calls.push_back("event " + std::to_string(code));
+        if (code == ModemSession::kCmdNext && page < lastPage)
+            ++page;
+        if (code == ModemSession::kCmdPrevious && page > 0)
+            --page;
+        return 0;
+    }
+    bool CanRunScript() const override { return hasInterpreter; }
+    void RunScriptText(std::string_view text) override
+    {
+        journal.calls.push_back("script " + std::string(text));
+    }
+    int CurrentPageIndex() const override { return page; }
+    void SetServerMovedPage(bool moved) override
+    {
+        journal.calls.push_back(moved ? "moved" : "not moved");
+    }
+
+    Journal journal;
+    int page = 4;
+    int lastPage = 5;
+    bool hasInterpreter = true;
+};
+
+// A command record as NextCommand leaves it: word, length, then the arguments.
+Bytes Command(const char* word, const std::string& arguments)
+{
+    Bytes record(word, word + 4);
+    const auto n = static_cast<std::uint32_t>(arguments.size());
+    for (int shift : { 24, 16, 8, 0 })
+        record.push_back(static_cast<std::uint8_t>(n >> shift));
+    record.insert(record.end(), arguments.begin(), arguments.end());
+    return record;
+}
+
+class ModemSessionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::Pause::SetTestTimeFactor(0.05);
+        cancelRequested = false;
+    }
+    void TearDown() override
+    {
+        platform::Pause::SetTestTimeFactor(1.0);
+        cancelRequested = false;
+    }
+
+    void Execute(const Bytes& record, std::size_t room)
+    {
+        ModemSession session(window, fields);
+        session.ExecuteServerCommand(record.data(), room);
+    }
+    void Execute(const Bytes& record) { Execute(record, record.size()); }
+
+    testsupport::TempEnv env;
+    RecordingWindow window;
+    FieldList fields;
+};
+
+TEST_F(ModemSessionTest, ServerCommandsReachTheWindow)
+{
+    struct Case {
+        Bytes record;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        { Command("SETF", std::string("dlpr") + char(2) + "9,"), { "set dlpr=9, 0" } },
+        // A value longer than the packet holds is cut at the packet's end.
+        { Command("SETF", std::string("dlpr") + char(200) + "9,"), { "set dlpr=9, 0" } },
+        { Command("HIDF", "_CAL"), { "hide _CAL" } },
+        { Command("SHOF", "_CAL"), { "show _CAL" } },
+        { Command("NSCR", ""), { "event 2001", "moved" } },
+        { Command("PSCR", ""), { "event 2000", "moved" } },
+        { Command("TCMD", std::string(4, '\0') + ">END" + '\0' + "after"), { "script >END" } },
+        { Command("TCMD", std::string(4, '\0') + ">END"), { "script >END" } },
+        { Command("GOTO", std::string(4, '\0')), {} },
+        { Command("XXXX", ""), {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calls.empty() ? "nothing" : c.calls.front());
+        window.journal.calls.clear();
+        window.page = 4;
+        Execute(c.record);
+        EXPECT_EQ(window.journal.calls, c.calls);
+    }
+}
+
+TEST_F(ModemSessionTest, CommandsThatCannotBeCarriedOutDoNothing)
+{
+    // A move at the last page leaves the page where it was and the flag alone.
+    window.page = window.lastPage;
+    Execute(Command("NSCR", ""));
+    EXPECT_EQ(window.journal.calls, std::vector<std::string> { "event 2001" });
+
+    // Without an interpreter there is nothing to run script text with.
+    window.journal.calls.clear();
+    window.hasInterpreter = false;
+    Execute(Command("TCMD", std::string(4, '\0') + ">END"));
+    EXPECT_TRUE(window.journal.calls.empty());
+
+    // Records cut short by the end of the packet.
+    for (std::size_t room : { 0u, 7u, 11u, 12u }) {
+        SCOPED_TRACE(room);
+        Execute(Command("SETF", std::string("dlpr") + char(2) + "9,"), room);
+        Execute(Command("HIDF", "_CAL"), std::min<std::size_t>(room, 11));
+    }
+    EXPECT_TRUE(window.journal.calls.empty());
+    ModemSession(window, fields).ExecuteServerCommand(nullptr, 100);
+    EXPECT_TRUE(window.journal.calls.empty());
+}
+
+TEST_F(ModemSessionTest, WithoutAModemTheCallFailsAndTheWindowComesBack)
+{
+    ModemSession session(window, fields);
+    EXPECT_FALSE(session.Run());
+    EXPECT_FALSE(session.ExchangeDone());
+    ASSERT_GE(window.journal.status.size(), 2u);
+    EXPECT_EQ(window.journal.status.front(), "Checking for modem");
+    EXPECT_EQ(window.journal.status.back(), "Connection failed");
+    const std::vector<std::string>& calls = window.journal.calls;
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), "open 2011");
+    EXPECT_EQ(calls[1], "busy");
+    EXPECT_TRUE(window.journal.Has("hide"));
+    EXPECT_EQ(calls.back(), "idle");
+}
+
+TEST_F(ModemSessionTest, ACallSendsTheRecordAndCarriesOutTheReply)
+{
+    const Bytes set = Command("SETF", std::string("dlpr") + char(2) + "9,");
+    const Bytes next = Command("NSCR", "");
+    QByteArray reply;
+    for (const Bytes* record : { &set, &next })
+        reply.append(reinterpret_cast<const char*>(record->data()), qsizetype(record->size()));
+    peers::PeerProcess peer(
+        { "--modem", "--time-factor", "0.1", "--guard", "5", "--dial-delay", "200", "--start-delay",
+            "300", "--expect", "2", "--reply-hex", QString::fromLatin1(reply.toHex()) });
+    ASSERT_TRUE(peer.Start());
+    platform::Profile::WriteString(platform::LineService::kDeviceSetting, peer.SlavePath());
+    fields.SetString(FieldTag(std::string_view("LNAM")), "Lovelace");
+    fields.SetString(FieldTag(std::string_view("_CAL")), "1-800-555-0142");
+
+    ModemSession session(window, fields);
+    ASSERT_TRUE(session.Run()) << window.journal.status.back();
+    peer.Stop();
+
+    EXPECT_TRUE(session.ExchangeDone());
+    EXPECT_FALSE(session.UseX25());
+    EXPECT_EQ(peer.Count("dial 18005550142"), 1);
+    const std::vector<Bytes> payloads = peer.Payloads("in-data");
+    ASSERT_EQ(payloads.size(), 2u) << "the kind and the fields; no product packet was given";
+    EXPECT_EQ(
+        std::string(payloads[0].begin(), payloads[0].end()), std::string("TYPE:Register\0", 14));
+    const std::string sent(payloads[1].begin(), payloads[1].end());
+    EXPECT_NE(sent.find("LNAM:Lovelace"), std::string::npos);
+    EXPECT_EQ(sent.find("_CAL"), std::string::npos);
+
+    EXPECT_EQ(window.journal.status,
+        (std::vector<std::string> { "Checking for modem", "Dialing Call", "Connected",
+            "Sending Product Info", "Sending your information", "Receiving information" }));
+    const std::vector<std::string> expected = { "open 2011", "busy", "status line 2012",
+        "icon 2021", "icon 2014", "icon 2016", "animate 2017-2018", "animate 2019-2020",
+        "stop 2014", "icon 2021", "set dlpr=9, 0", "event 2001", "moved", "idle" };
+    EXPECT_EQ(window.journal.calls, expected);
+}
+
+} // namespace
