@@ -516,7 +516,7 @@ bool RegWind::SendByEmail(bool skipPrivate)
 
 bool RegWind::PrintForm(bool mailInCard)
 {
-    return channels::PrintForm(m_productPacket.get(), m_userFields, mailInCard);
+    return channels::PrintForm(m_productPacket.get(), m_userFields, mailInCard, windowTitle());
 }
 
 void RegWind::WriteFieldText(

@@ -5,7 +5,9 @@
 #include "elements/CDibWnd.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
+#include "platform/PrintSpooler.h"
 #include "platform/Resources.h"
+#include "progress/TextDisplayer.h"
 #include "record/Field.h"
 #include "record/FieldList.h"
 #include "record/FieldTag.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
@@ -37,6 +40,8 @@ constexpr int kFaxLine1Entry = 4;
 constexpr int kFaxLine2Entry = 5;
 constexpr int kFaxLine3Entry = 6;
 constexpr int kNotFinishedEntry = 7;
+constexpr int kFaxJobEntry = 8;
+constexpr int kCardJobEntry = 9;
 constexpr int kNotStartedEntry = 61702;
 
 constexpr int kReturnAddressResource = 2028;
@@ -193,6 +198,18 @@ void Warn(std::string_view fallback, int entry)
         platform::MessageBox::Buttons::Ok, platform::MessageBox::Icon::Warning);
 }
 
+// The person is told the job did not start; why is for the diagnostic log.
+void RefusedJob(const QPrinter& printer, const QString& why)
+{
+    if (TextDisplayer* log = GlobalTextDisplayer()) {
+        log->WriteString(
+            platform::ToAnsi(
+                QStringLiteral("Print job for %1 refused: %2").arg(printer.printerName(), why)),
+            true);
+    }
+    Warn("Could not start print job.", kNotStartedEntry);
+}
+
 } // namespace
 
 CPrintMeView::CPrintMeView(QWidget* parent, platform::Edition edition)
@@ -231,15 +248,36 @@ bool CPrintMeView::OnPreparePrinting(QPrinter& printer)
     return !m_cancelled;
 }
 
+QString CPrintMeView::JobName(bool mailIn) const
+{
+    const std::string what = mailIn ? LookupString("mail-in card", kCardJobEntry, kTable)
+                                    : LookupString("fax form", kFaxJobEntry, kTable);
+    QString title = m_windowTitle.trimmed();
+    if (title.isEmpty())
+        title = QGuiApplication::applicationDisplayName();
+    return title + QLatin1Char(' ') + platform::FromAnsi(what);
+}
+
 bool CPrintMeView::PrintRegistrationForm(bool mailIn)
 {
     m_mailIn = mailIn;
     m_cancelled = false;
     QPrinter printer(QPrinter::HighResolution);
+    // Named before the dialog, which offers the name for a file to print to.
+    printer.setDocName(JobName(mailIn));
     if (!OnPreparePrinting(printer))
         return false;
 
+    // A job for a print queue is handed over only once the page is finished, and the painter
+    // does not learn whether the queue took it: that is asked of the queue itself.
+    const bool spooled
+        = printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty();
     // A job that never started printed nothing, whatever the person chose in the dialog.
+    QString why;
+    if (spooled && !platform::PrintSpooler::Accepts(printer.printerName(), &why)) {
+        RefusedJob(printer, why);
+        return false;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         Warn("Could not start print job.", kNotStartedEntry);
@@ -248,6 +286,10 @@ bool CPrintMeView::PrintRegistrationForm(bool mailIn)
     OnDraw(painter, true);
     if (!painter.end()) {
         Warn("The form could not be printed.", kNotFinishedEntry);
+        return false;
+    }
+    if (spooled && !platform::PrintSpooler::LastJobTaken()) {
+        RefusedJob(printer, platform::PrintSpooler::LastMessage());
         return false;
     }
     return true;

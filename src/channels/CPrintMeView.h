@@ -38,6 +38,10 @@ public:
     virtual bool PrintRegistrationForm(bool mailIn);
     /// The fields to print, not owned; null clears them.
     virtual void SetPrintList(const FieldList* list);
+    /// The registration window's title, which names the print jobs.
+    void SetWindowTitle(const QString& title) { m_windowTitle = title; }
+    /// The document name of a job: the window's title and what the page is.
+    QString JobName(bool mailIn) const;
     /// Draws the page with the painter's device as it stands; the card's furniture is drawn on
     /// a printer only.
     void OnDraw(QPainter& painter, bool toPrinter);
@@ -62,6 +66,7 @@ private:
     void DrawFieldLines(QPainter& painter, int firstLine, int linesPerColumn);
 
     const FieldList* m_printList = nullptr;
+    QString m_windowTitle;
     CDibWnd* m_bitmapWindow = nullptr;
     bool m_mailIn = false;
     bool m_cancelled = false;

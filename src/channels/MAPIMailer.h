@@ -22,14 +22,15 @@ public:
     MAPIMailer& operator=(const MAPIMailer&) = delete;
 
     virtual bool IsAvailable();
-    /// The window kept disabled while the mail system works.
+    /// The window kept disabled, under the progress dialog, while the mail system works.
     virtual void SetOwner(QWidget* owner);
     virtual void SetAddresses(std::string_view originatorName, std::string_view recipientAddress,
         std::string_view subject);
     /// The body; it ends at its first NUL byte, if it has one.
     virtual void SetNoteText(std::string text);
-    /// True when the mail system took the message. A missing or broken mail program and a
-    /// refused send are reported to the person here; a stopped send or refused sender is not.
+    /// True when the mail system took the message. The progress dialog shows while it works,
+    /// and its Cancel stops the send. A missing or broken mail program and a refused send are
+    /// reported to the person here; a stopped send or refused sender is not.
     virtual bool Send();
     /// Whether the mail system is usable, found out once per mailer.
     virtual bool CheckMapi();

@@ -4,15 +4,19 @@
 #include "channels/FieldText.h"
 #include "record/FieldList.h"
 
+#include <QString>
+
 namespace channels {
 
-bool PrintForm(const Packet* productPacket, const FieldList& userFields, bool mailIn)
+bool PrintForm(
+    const Packet* productPacket, const FieldList& userFields, bool mailIn, const QString& title)
 {
     CPrintMeView* view = CPrintMeView::Current();
     if (view == nullptr)
         return false;
     const FieldList list = MergedFieldList(productPacket, 0, userFields);
     view->SetPrintList(&list);
+    view->SetWindowTitle(title);
     const bool printed = view->PrintRegistrationForm(mailIn);
     view->SetPrintList(nullptr);
     return printed;

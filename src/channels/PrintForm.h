@@ -2,12 +2,14 @@
 
 class FieldList;
 class Packet;
+class QString;
 
 namespace channels {
 
 /// Prints the registration through the application's print view: every header of the
-/// product packet (which may be null) with the user fields merged in. False when there is no
-/// print view or nothing was printed.
-bool PrintForm(const Packet* productPacket, const FieldList& userFields, bool mailIn);
+/// product packet (which may be null) with the user fields merged in. The registration
+/// window's title names the job. False when there is no print view or nothing was printed.
+bool PrintForm(
+    const Packet* productPacket, const FieldList& userFields, bool mailIn, const QString& title);
 
 } // namespace channels

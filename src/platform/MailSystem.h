@@ -37,14 +37,30 @@ public:
 
     /// How long a send may take before it is stopped and counted as failed.
     static constexpr int kSendTimeoutMs = 120000;
+    /// How much of the program's error output is kept.
+    static constexpr qsizetype kMaxErrorOutput = 64 * 1024;
+
+    /// What a send is told, and tells, while the program runs.
+    struct Watch {
+        /// Raised (by a Cancel button, say) to stop the program; read after each look at the
+        /// pending events, at least every 100 ms.
+        const bool* cancelFlag = nullptr;
+        int timeoutMs = kSendTimeoutMs;
+        /// Receives what the program wrote on its error output, up to kMaxErrorOutput bytes.
+        QByteArray* errorOutput = nullptr;
+        /// Set when the error output was longer than what was kept.
+        bool* errorOutputCut = nullptr;
+    };
 
     static bool IsAvailable();
     /// The profile's "MAIL/Sendmail" when set (it must then name a program), else "sendmail"
     /// on the search path, else "/usr/sbin/sendmail"; empty when none is found.
     static QString SendmailProgram();
 
-    /// Hands the message to `sendmail -t -oi`, dated now, and waits for the program's verdict
-    /// without taking input from the person meanwhile.
+    /// Hands the message to `sendmail -t -oi`, dated now, and waits for the program's verdict,
+    /// handling pending events meanwhile. The program runs in a process group of its own: on
+    /// a cancel (UserAbort) or a time-out (Failure) the whole group is ended.
+    static Result Send(const Message& message, const Watch& watch);
     static Result Send(const Message& message);
 
     /// The message as the program reads it: RFC 5322 headers, an empty line, the body.

@@ -5,12 +5,15 @@
 #include "desktop/FileDialogs.h"
 #include "desktop/PrintDialog.h"
 #include "elements/PimToggleButton.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "reminders/RegStatusWriter.h"
+#include "support/PrivateCups.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -99,6 +102,74 @@ TEST_F(PaperAndMailDispatchTest, APrintedCardIsASuccess)
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+}
+
+} // namespace
+
+namespace {
+
+// The same, printing through a real print server of the test's own.
+class SpooledDispatchTest : public PaperAndMailDispatchTest {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::PrivateCups::Installed())
+            GTEST_SKIP() << "cupsd is not installed: no print server to print through";
+        PaperAndMailDispatchTest::SetUp();
+        m_cups = std::make_unique<testsupport::PrivateCups>();
+        std::string why;
+        ASSERT_TRUE(m_cups->Start(&why)) << why;
+        platform::MessageBox::InstallRecorder();
+        platform::MessageBox::ClearShown();
+    }
+    void TearDown() override
+    {
+        platform::MessageBox::RemoveRecorder();
+        m_cups.reset();
+        PaperAndMailDispatchTest::TearDown();
+    }
+
+    void PrintTo(const char* queue)
+    {
+        platform::PrintDialog::SetStandIn([queue](QPrinter& printer) {
+            printer.setPrinterName(queue);
+            return printer.printerName() == queue;
+        });
+    }
+
+    std::unique_ptr<testsupport::PrivateCups> m_cups;
+};
+
+TEST_F(SpooledDispatchTest, ACardTheQueueTakesIsASuccessNamedAfterTheWindow)
+{
+    PrintTo(testsupport::PrivateCups::kAccepting);
+    ChooseMethod(";BRR");
+    const std::string name = window->windowTitle().toStdString() + " mail-in card";
+    Click(window, "-CBT");
+    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(StoredStatus(), "B");
+    EXPECT_TRUE(platform::MessageBox::ShownBoxes().empty());
+
+    ASSERT_TRUE(m_cups->WaitForJobs());
+    EXPECT_EQ(
+        m_cups->JobTitles(testsupport::PrivateCups::kAccepting), std::vector<std::string> { name });
+    QProcess text;
+    text.start("pdftotext", { m_cups->OutputFile(testsupport::PrivateCups::kAccepting), "-" });
+    ASSERT_TRUE(text.waitForFinished());
+    EXPECT_TRUE(text.readAllStandardOutput().contains("Lovelace"));
+}
+
+TEST_F(SpooledDispatchTest, AJobTheQueueRefusesIsAFailureOnTheSamePage)
+{
+    PrintTo(testsupport::PrivateCups::kRejecting);
+    ChooseMethod(";FBR");
+    Click(window, "-CBT");
+    EXPECT_EQ(window->CurrentPageIndex(), 4);
+    EXPECT_EQ(StoredStatus(), "F");
+    ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
+    EXPECT_EQ(platform::MessageBox::ShownBoxes()[0].text, "Could not start print job.");
+    ASSERT_TRUE(m_cups->WaitForJobs());
+    EXPECT_FALSE(QFile::exists(m_cups->OutputFile(testsupport::PrivateCups::kRejecting)));
 }
 
 } // namespace

@@ -2,18 +2,22 @@
 
 #include "ChannelFixtures.h"
 #include "channels/PrintForm.h"
+#include "desktop/PrintDialog.h"
 #include "elements/CDibWnd.h"
 #include "platform/MessageBox.h"
-#include "desktop/PrintDialog.h"
 #include "platform/Profile.h"
+#include "progress/TextDisplayer.h"
 #include "script/NimStringTable.h"
+#include "support/PrivateCups.h"
 #include "support/TempEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -511,11 +515,11 @@ TEST_F(PrintTest, PrintFormPrintsHeadersAndUserFieldsThroughTheView)
     const Packet headers = HeaderPacket(
         { { "PROD", "Ledgerline" }, { ";MTH", ";BRR" }, { "FNAM", "(header)" }, { "rbtc", "1" } });
     const FieldList user = Fields({ { "LNAM", "Smith" }, { "FNAM", "John" } });
-    EXPECT_FALSE(channels::PrintForm(&headers, user, false));
+    EXPECT_FALSE(channels::PrintForm(&headers, user, false, "Ledgerline Registration"));
     EXPECT_EQ(m_dialogs, 0);
 
     CPrintMeView view(nullptr, Edition::International);
-    ASSERT_TRUE(channels::PrintForm(&headers, user, false));
+    ASSERT_TRUE(channels::PrintForm(&headers, user, false, "Ledgerline Registration"));
     const std::vector<Word> words = ReadWords(m_pdf);
     EXPECT_TRUE(At(Find(words, "<PROD>"), 100, 100));
     EXPECT_TRUE(At(Find(words, "<FNAM>"), 100, 118));
@@ -525,6 +529,138 @@ TEST_F(PrintTest, PrintFormPrintsHeadersAndUserFieldsThroughTheView)
     EXPECT_TRUE(At(Find(words, "<LNAM>"), 100, 136));
     EXPECT_TRUE(FindAll(words, "(header)").empty());
     EXPECT_TRUE(FindAll(words, ";BRR").empty());
+}
+
+TEST_F(PrintTest, JobsAreNamedAfterTheWindowAndThePage)
+{
+    QString offered;
+    platform::PrintDialog::SetStandIn([this, &offered](QPrinter& printer) {
+        offered = printer.docName();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_pdf);
+        return true;
+    });
+    struct Case {
+        bool mailIn;
+        QString title;
+        const char* name;
+    };
+    const Case cases[] = {
+        { false, "Ledgerline Registration", "Ledgerline Registration fax form" },
+        { true, "Ledgerline Registration", "Ledgerline Registration mail-in card" },
+        { false, "", "channels_tests fax form" },
+    };
+    QGuiApplication::setApplicationDisplayName("channels_tests");
+    CPrintMeView view(nullptr, Edition::International);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.SetWindowTitle(c.title);
+        ASSERT_TRUE(view.PrintRegistrationForm(c.mailIn));
+        EXPECT_EQ(offered, c.name);
+        QProcess info;
+        info.start("pdfinfo", { m_pdf });
+        ASSERT_TRUE(info.waitForFinished());
+        const QRegularExpression title("^Title:\\s+" + QRegularExpression::escape(c.name) + "$",
+            QRegularExpression::MultilineOption);
+        EXPECT_TRUE(QString::fromUtf8(info.readAll()).contains(title));
+    }
+    QGuiApplication::setApplicationDisplayName({});
+}
+
+// Printing through a real print server of the test's own, to a queue that takes jobs and to
+// one that refuses them.
+class SpooledPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::PrivateCups::Installed())
+            GTEST_SKIP() << "cupsd is not installed: no print server to print through";
+        std::string why;
+        ASSERT_TRUE(m_cups.Start(&why)) << why;
+        MessageBox::InstallRecorder();
+        MessageBox::ClearShown();
+        ClearStringTables();
+        platform::PrintDialog::SetStandIn([this](QPrinter& printer) {
+            printer.setPrinterName(m_queue);
+            return printer.printerName() == m_queue;
+        });
+    }
+    void TearDown() override
+    {
+        m_cups.Stop();
+        platform::PrintDialog::SetStandIn({});
+        MessageBox::RemoveRecorder();
+    }
+
+    QString Text(const QString& pdf)
+    {
+        QProcess text;
+        text.start("pdftotext", { pdf, "-" });
+        EXPECT_TRUE(text.waitForFinished());
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+
+    testsupport::TempEnv m_env;
+    testsupport::PrivateCups m_cups;
+    QString m_queue;
+};
+
+TEST_F(SpooledPrintTest, AnAcceptedJobPrintsTheFormUnderItsName)
+{
+    m_queue = testsupport::PrivateCups::kAccepting;
+    CPrintMeView view(nullptr, Edition::International);
+    view.SetWindowTitle("Ledgerline Registration");
+    const FieldList list = Fields({ { "FNAM", "John" }, { "LNAM", "Smith" } });
+    view.SetPrintList(&list);
+    ASSERT_TRUE(view.PrintRegistrationForm(false));
+    EXPECT_TRUE(MessageBox::ShownBoxes().empty());
+
+    ASSERT_TRUE(m_cups.WaitForJobs());
+    const QString printed = m_cups.OutputFile(testsupport::PrivateCups::kAccepting);
+    ASSERT_TRUE(QFile::exists(printed));
+    QDir().mkpath(BREVANT_PRINT_OUTPUT);
+    QFile::remove(QDir(BREVANT_PRINT_OUTPUT).filePath("spooled-fax.pdf"));
+    QFile::copy(printed, QDir(BREVANT_PRINT_OUTPUT).filePath("spooled-fax.pdf"));
+    const QString text = Text(printed);
+    EXPECT_TRUE(text.contains("Please fax this form to")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("<FNAM>\\s+John"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("<LNAM>\\s+Smith"))) << text.toStdString();
+    EXPECT_EQ(m_cups.JobTitles(testsupport::PrivateCups::kAccepting),
+        std::vector<std::string> { "Ledgerline Registration fax form" });
+}
+
+TEST_F(SpooledPrintTest, ARefusedJobIsAFailureThatPrintsNothing)
+{
+    m_queue = testsupport::PrivateCups::kRejecting;
+    CPrintMeView view(nullptr, Edition::International);
+    view.SetWindowTitle("Ledgerline Registration");
+    const FieldList list = Fields({ { "FNAM", "John" } });
+    view.SetPrintList(&list);
+    TextDisplayer log;
+    QPlainTextEdit logged;
+    log.SetTargetWindow(&logged);
+    SetGlobalTextDisplayer(&log);
+    EXPECT_FALSE(view.PrintRegistrationForm(true));
+    SetGlobalTextDisplayer(nullptr);
+    EXPECT_FALSE(view.Cancelled());
+    // The print system's reason goes to the diagnostic log.
+    EXPECT_TRUE(logged.toPlainText().contains("rejecting")) << logged.toPlainText().toStdString();
+    EXPECT_TRUE(logged.toPlainText().contains("not accepting jobs"))
+        << logged.toPlainText().toStdString();
+    ASSERT_EQ(MessageBox::ShownBoxes().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownBoxes()[0].text, "Could not start print job.");
+    EXPECT_EQ(MessageBox::ShownBoxes()[0].icon, MessageBox::Icon::Warning);
+    ASSERT_TRUE(m_cups.WaitForJobs());
+    EXPECT_FALSE(QFile::exists(m_cups.OutputFile(testsupport::PrivateCups::kRejecting)));
+    EXPECT_TRUE(m_cups.JobTitles(testsupport::PrivateCups::kRejecting).empty());
+
+    // The refusal is of that job only: the next one, to a queue that takes it, prints.
+    MessageBox::ClearShown();
+    m_queue = testsupport::PrivateCups::kAccepting;
+    EXPECT_TRUE(view.PrintRegistrationForm(true));
+    EXPECT_TRUE(MessageBox::ShownBoxes().empty());
+    ASSERT_TRUE(m_cups.WaitForJobs());
+    EXPECT_TRUE(Text(m_cups.OutputFile(testsupport::PrivateCups::kAccepting)).contains("Postage"));
 }
 
 TEST(CPrintMeView, IsTheCurrentViewWhileItLives)

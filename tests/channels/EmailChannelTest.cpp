@@ -5,14 +5,24 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "progress/DialogControl.h"
+#include "progress/StatusDialog.h"
+#include "progress/TextDisplayer.h"
 #include "script/NimStringTable.h"
 #include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -219,7 +229,7 @@ TEST_F(EmailChannelTest, MessageRouteSendsTheFieldsThroughSendmail)
     ASSERT_GT(split, 0);
     EXPECT_EQ(message.mid(split + 2).toStdString(), m_fieldText);
     const QByteArray headers = message.left(split);
-    EXPECT_TRUE(headers.startsWith("From: \"Smith\" <jsmith>\n"));
+    EXPECT_TRUE(headers.startsWith("From: \"Smith\" <jsmith@"));
     EXPECT_TRUE(headers.contains("\nTo: \"Registration Program\" <forms@registry.example.com>\n"));
     EXPECT_TRUE(headers.contains("\nSubject: Smith Ledgerline 5.5 Registration\n"));
     const qsizetype dateAt = headers.indexOf("\nDate: ");
@@ -255,7 +265,7 @@ TEST_F(EmailChannelTest, SubjectNamesTheOriginatorAndProduct)
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(channels::SendByEmail(&c.headers, c.user, true, true, nullptr));
         const QByteArray message = Recorded("message");
-        EXPECT_TRUE(message.startsWith("From: "s + c.from + " <jsmith>\n")) << message.constData();
+        EXPECT_TRUE(message.startsWith("From: "s + c.from + " <jsmith@")) << message.constData();
         EXPECT_TRUE(message.contains("\nSubject: "s + c.subject + "\n")) << message.constData();
     }
 }
@@ -309,6 +319,102 @@ TEST_F(EmailChannelTest, TheFileRouteIsTakenUnlessMailIsWantedAndAvailable)
         EXPECT_EQ(m_suggested.size(), c.fileRoute ? 1u : 0u);
         EXPECT_EQ(Recorded("message").isEmpty(), c.fileRoute);
     }
+}
+
+StatusDialog* ShownProgressDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = dynamic_cast<StatusDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Whether a process of the group still runs; an ended one may wait to be collected.
+bool GroupLives(qint64 group)
+{
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z")
+            return true;
+    }
+    return false;
+}
+
+TEST_F(EmailChannelTest, TheSendShowsProgressAndCancelEndsTheMailProgram)
+{
+    // A mail program that starts a helper, notes its own number, and never ends.
+    InstallSendmail(0);
+    const QString pid = QDir(m_env.root()).filePath("pid");
+    QFile script(QDir(m_env.root()).filePath("sendmail"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(QStringLiteral("#!/bin/sh\ncat > /dev/null\nsleep 600 &\necho $$ > '%1.part'\n"
+                                "mv '%1.part' '%1'\nwait\n")
+                     .arg(pid)
+                     .toUtf8());
+    script.close();
+
+    QWidget owner;
+    owner.show();
+    std::string status;
+    bool ownerWasEnabled = true;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        StatusDialog* dialog = ShownProgressDialog();
+        if (dialog == nullptr || !QFile::exists(pid))
+            return;
+        press.stop();
+        if (auto* label = qobject_cast<QLabel*>(FindDialogControl(dialog, 2012)))
+            status = label->text().toStdString();
+        ownerWasEnabled = owner.isEnabled();
+        auto* cancel = qobject_cast<QAbstractButton*>(FindDialogControl(dialog, 2));
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    press.start(50);
+    EXPECT_FALSE(channels::SendByEmail(&m_headers, m_user, true, true, &owner));
+    press.stop();
+
+    EXPECT_EQ(status, "Sending your information");
+    EXPECT_FALSE(ownerWasEnabled);
+    EXPECT_TRUE(owner.isEnabled());
+    EXPECT_EQ(ShownProgressDialog(), nullptr);
+    // A cancelled send says only that nothing was sent.
+    EXPECT_EQ(ShownTexts(), std::vector<std::string> { kNotSent });
+    QFile noted(pid);
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    const qint64 group = noted.readAll().trimmed().toLongLong();
+    bool lives = true;
+    for (int i = 0; i < 200 && lives; ++i) {
+        lives = GroupLives(group);
+        if (lives)
+            QThread::msleep(50);
+    }
+    EXPECT_FALSE(lives) << "a process of the mail program's group lives on";
+}
+
+TEST_F(EmailChannelTest, TheMailProgramsComplaintsGoToTheDiagnosticLog)
+{
+    InstallSendmail(1);
+    QFile script(QDir(m_env.root()).filePath("sendmail"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\ncat > /dev/null\necho 'sendmail: cannot connect to mail hub' >&2\n"
+                 "exit 1\n");
+    script.close();
+    TextDisplayer log;
+    QPlainTextEdit target;
+    log.SetTargetWindow(&target);
+    SetGlobalTextDisplayer(&log);
+    EXPECT_FALSE(channels::SendByEmail(&m_headers, m_user, true, true, nullptr));
+    SetGlobalTextDisplayer(nullptr);
+    EXPECT_TRUE(target.toPlainText().contains("sendmail: cannot connect to mail hub"))
+        << target.toPlainText().toStdString();
+    EXPECT_EQ(
+        ShownTexts(), (std::vector<std::string> { "Send Mail failed to send message.", kNotSent }));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/MailSystem.h"
 
+#include "platform/Ansi.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "support/ScopedEnv.h"
@@ -8,11 +9,22 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -70,6 +82,7 @@ protected:
     testsupport::TempEnv m_env;
     testsupport::ScopedEnv m_path = testsupport::ScopedEnv::Keep("PATH");
     testsupport::ScopedEnv m_login { "LOGNAME", "jsmith" };
+    testsupport::ScopedEnv m_user = testsupport::ScopedEnv::Keep("USER");
 };
 
 TEST_F(MailSystemTest, IsAvailableOnlyWithTheSettingAndAProgram)
@@ -125,7 +138,8 @@ TEST_F(MailSystemTest, ComposesAnRfc5322MessageDatedAsGiven)
     EXPECT_EQ(text.mid(split + 2), "\n>BeginFields\nLNAM:Smith\n>EndFields\n");
 
     ASSERT_EQ(headers.size(), 7);
-    EXPECT_EQ(headers[0], "From: \"Smith\" <jsmith>");
+    EXPECT_TRUE(headers[0].startsWith("From: \"Smith\" <jsmith@")) << headers[0].constData();
+    EXPECT_TRUE(headers[0].endsWith(">"));
     EXPECT_EQ(headers[1], "To: \"Registration Program\" <register@verimont.example>");
     EXPECT_EQ(headers[2], "Subject: Smith Ledgerline 5.5 Registration");
     ASSERT_TRUE(headers[3].startsWith("Date: "));
@@ -150,7 +164,7 @@ TEST_F(MailSystemTest, HeaderValuesCannotAddHeaders)
         EXPECT_FALSE(line.startsWith("Bcc:")) << line.constData();
         EXPECT_FALSE(line.startsWith("Cc:")) << line.constData();
     }
-    EXPECT_TRUE(headers.contains("From: \"SmithBcc: victim@example.com\" <jsmith>\n"));
+    EXPECT_TRUE(headers.contains("From: \"SmithBcc: victim@example.com\" <jsmith@"));
     EXPECT_TRUE(headers.contains("Subject: HiBcc: other@example.com\n"));
     EXPECT_TRUE(headers.contains(
         "To: \"Reg \\\"Desk\\\" \\\\ \" <register@verimont.exampleCc: x@example.com>\n"));
@@ -163,7 +177,7 @@ TEST_F(MailSystemTest, EncodesNamesOutsideAscii)
     message.subject = std::string("M\xfcller ") + std::string(60, 'x');
     const QByteArray text = MailSystem::Compose(message, platform::Clock::Now());
     EXPECT_TRUE(text.contains(
-        "From: =?windows-1252?B?" + QByteArray("M\xfcller").toBase64() + "?= <jsmith>\n"));
+        "From: =?windows-1252?B?" + QByteArray("M\xfcller").toBase64() + "?= <jsmith@"));
     // Long texts become several encoded words, none over 75 characters.
     const qsizetype subjectAt = text.indexOf("Subject: ");
     const qsizetype dateAt = text.indexOf("\nDate: ");
@@ -210,6 +224,231 @@ TEST_F(MailSystemTest, MapsTheProgramsVerdict)
     }
     Profile::WriteString("MAIL/Sendmail", (m_env.root() + "/missing").toStdString());
     EXPECT_EQ(MailSystem::Send(SampleMessage()), Result::ProgramMissing);
+}
+
+std::string Ansi(const char* text)
+{
+    return platform::ToAnsi(QString::fromUtf8(text));
+}
+
+// What a strict reader makes of a message: Python's e-mail parser with its current rules.
+QJsonObject ParsedByPython(const QByteArray& text)
+{
+    QTemporaryFile file;
+    EXPECT_TRUE(file.open());
+    file.write(text);
+    file.close();
+    const char* script = R"py(
+import email, email.policy, json, sys
+raw = open(sys.argv[1], 'rb').read()
+m = email.message_from_bytes(raw, policy=email.policy.default)
+out = {'defects': [repr(d) for d in m.defects]}
+for name in ('From', 'To', 'Subject'):
+    h = m[name]
+    out['defects'] += [name + ': ' + repr(d) for d in h.defects]
+    if hasattr(h, 'addresses'):
+        out[name] = [h.addresses[0].display_name, h.addresses[0].addr_spec]
+    else:
+        out[name] = str(h)
+print(json.dumps(out))
+)py";
+    QProcess python;
+    python.start("python3", { "-c", script, file.fileName() });
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+TEST_F(MailSystemTest, LongHeadersAreFoldedSoThatReadersDecodeThemUnchanged)
+{
+    const std::string words = "Ledgerline Accounts Payable Professional Edition";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string subject;
+    };
+    // Long names here have blanks between their parts, single ones: address parsers keep the
+    // fold between two encoded words as a blank, and collapse blanks inside them.
+    const Case cases[] = {
+        { "short", "Smith", "Smith Ledgerline 5.5 Registration" },
+        { "long plain subject", "Smith", "Smith " + words + " " + words + " " + words },
+        { "plain word longer than a line", "Smith", "Smith " + std::string(120, 'x') },
+        { "long subject outside ascii", Ansi("Müller"),
+            Ansi("Müller Straße ") + std::string(240, '\xe9') },
+        { "long name outside ascii",
+            Ansi("Jürgen Müller-Lüdenscheidt Öztürk Ærøskøbing Çelik Ñandú Gödel von "
+                 "Höhenschwangau"),
+            Ansi("Jürgen Müller-Lüdenscheidt Ledgerline Registration") },
+        { "long plain name with quotes", "Smith \"Jones\" \\ " + words + " " + words,
+            "Smith  Registration" },
+        { "text that looks encoded", "=?utf-8?q?Smith?=", "=?utf-8?q?x?= Registration" },
+        { "blanks at the ends", " Smith ", " Smith Registration " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MailSystem::Message message = SampleMessage();
+        message.originatorName = c.name;
+        message.subject = c.subject;
+        const QByteArray text = MailSystem::Compose(message, platform::Clock::Now());
+        const QByteArray headers = text.left(text.indexOf("\n\n"));
+        for (const QByteArray& line : headers.split('\n'))
+            EXPECT_LE(line.size(), 78) << line.constData();
+        static const QRegularExpression word(R"(=\?[^?]*\?[BbQq]\?[^?]*\?=)");
+        for (auto match = word.globalMatch(QString::fromLatin1(headers)); match.hasNext();)
+            EXPECT_LE(match.next().capturedLength(), 75);
+
+        const QJsonObject parsed = ParsedByPython(text);
+        EXPECT_EQ(parsed["defects"].toArray(), QJsonArray()) << text.constData();
+        EXPECT_EQ(parsed["Subject"].toString(), platform::FromAnsi(c.subject)) << text.constData();
+        const QJsonArray from = parsed["From"].toArray();
+        ASSERT_EQ(from.size(), 2) << text.constData();
+        EXPECT_EQ(from[0].toString(), platform::FromAnsi(c.name)) << text.constData();
+        EXPECT_TRUE(from[1].toString().startsWith("jsmith@"));
+        EXPECT_EQ(parsed["To"].toArray(),
+            QJsonArray({ "Registration Program", "register@verimont.example" }));
+    }
+}
+
+TEST_F(MailSystemTest, TheSenderIsTheAccountWhenTheEnvironmentNamesNone)
+{
+    qunsetenv("LOGNAME");
+    qunsetenv("USER");
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const QByteArray text = MailSystem::Compose(SampleMessage(), platform::Clock::Now());
+    EXPECT_TRUE(text.startsWith("From: \"Smith\" <" + QByteArray(account->pw_name) + "@"))
+        << text.constData();
+
+    qputenv("USER", "jdoe");
+    EXPECT_TRUE(MailSystem::Compose(SampleMessage(), platform::Clock::Now())
+                    .startsWith("From: \"Smith\" <jdoe@"));
+}
+
+// A process is gone once it has ended, whether or not its parent has collected it yet.
+bool Lives(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype after = text.lastIndexOf(')');
+    return after > 0 && after + 2 < text.size() && text[after + 2] != 'Z' && text[after + 2] != 'X';
+}
+
+std::vector<qint64> LiveMembers(qint64 group)
+{
+    std::vector<qint64> members;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && Lives(pid))
+            members.push_back(pid);
+    }
+    return members;
+}
+
+class MailProgramGroupTest : public MailSystemTest {
+protected:
+    // A mail program that starts a helper deaf to a polite stop, notes both, and never ends.
+    void InstallHangingProgram()
+    {
+        const QString pids = QDir(m_env.root()).filePath("pids");
+        m_pids = pids;
+        Profile::WriteString("MAIL/Sendmail",
+            WriteProgram("sendmail",
+                QStringLiteral("#!/bin/sh\ncat > /dev/null\n(trap '' TERM; exec sleep 600) &\n"
+                               "echo \"$$ $!\" > '%1.part'\nmv '%1.part' '%1'\nwait\n")
+                    .arg(pids))
+                .toStdString());
+    }
+
+    std::vector<qint64> NotedProcesses() const
+    {
+        QFile file(m_pids);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        std::vector<qint64> pids;
+        for (const QByteArray& pid : file.readAll().trimmed().split(' '))
+            pids.push_back(pid.toLongLong());
+        return pids;
+    }
+
+    // Killed processes end at once, but the machine may be busy: they get a generous while.
+    static bool AllEnded(qint64 group)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (LiveMembers(group).empty())
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    QString m_pids;
+};
+
+TEST_F(MailProgramGroupTest, CancelEndsTheProgramAndEverythingItStarted)
+{
+    InstallHangingProgram();
+    bool cancelled = false;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (NotedProcesses().size() == 2)
+            cancelled = true;
+    });
+    press.start(50);
+    MailSystem::Watch watch;
+    watch.cancelFlag = &cancelled;
+    EXPECT_EQ(MailSystem::Send(SampleMessage(), watch), Result::UserAbort);
+    const std::vector<qint64> noted = NotedProcesses();
+    ASSERT_EQ(noted.size(), 2u);
+    EXPECT_TRUE(AllEnded(noted[0]));
+    EXPECT_FALSE(Lives(noted[1]));
+}
+
+TEST_F(MailProgramGroupTest, ATimeOutEndsTheProgramAndEverythingItStarted)
+{
+    InstallHangingProgram();
+    MailSystem::Watch watch;
+    watch.timeoutMs = 1500;
+    EXPECT_EQ(MailSystem::Send(SampleMessage(), watch), Result::Failure);
+    const std::vector<qint64> noted = NotedProcesses();
+    ASSERT_EQ(noted.size(), 2u) << "the program had no time to start its helper";
+    EXPECT_TRUE(AllEnded(noted[0]));
+    EXPECT_FALSE(Lives(noted[1]));
+}
+
+TEST_F(MailSystemTest, TheProgramsComplaintsAreKeptNotShownOnOurErrorOutput)
+{
+    Profile::WriteString("MAIL/Sendmail",
+        WriteProgram("sendmail",
+            "#!/bin/sh\ncat > /dev/null\necho 'sendmail: no route to mailer' >&2\n"
+            "head -c 100000 /dev/zero | tr '\\0' 'x' >&2\nexit 1\n")
+            .toStdString());
+    QTemporaryFile ours;
+    ASSERT_TRUE(ours.open());
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(ours.handle(), STDERR_FILENO);
+    QByteArray complaints;
+    bool cut = false;
+    MailSystem::Watch watch;
+    watch.errorOutput = &complaints;
+    watch.errorOutputCut = &cut;
+    const Result result = MailSystem::Send(SampleMessage(), watch);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+
+    EXPECT_EQ(result, Result::Failure);
+    EXPECT_TRUE(complaints.startsWith("sendmail: no route to mailer\nxxx"));
+    EXPECT_EQ(complaints.size(), MailSystem::kMaxErrorOutput);
+    EXPECT_TRUE(cut);
+    ours.seek(0);
+    EXPECT_FALSE(ours.readAll().contains("no route")) << "the complaint reached our error output";
 }
 
 } // namespace
