@@ -1,4 +1,5 @@
-# The two commands a newcomer needs: `make run` and `make test`.
+# The two commands a newcomer needs: `make run` and `make test`; `make demo` shows a modem
+# registration, `make install` and `make package` install it.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -6,7 +7,7 @@ CORE_BUILD ?= build-core
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run run-us test test-core test-asan bench format format-check clean
+.PHONY: all deps configure build run run-us test test-core test-asan bench format format-check clean demo install package
 
 all: build
 
@@ -31,6 +32,21 @@ run: configure
 run-us: configure
 	cmake --build $(BUILD) -j $(JOBS) --target brevant-us
 	$(BUILD)/src/app/brevant-us
+
+# A modem registration against the simulated line, with private settings under the build tree;
+# headless when there is no display.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target brevant brevant-line brevant-demo-walk
+	bash scripts/demo $(BUILD)
+
+# Installs under PREFIX (default /usr/local); DESTDIR works as usual.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, in $(BUILD)/package/.
+package: build
+	cd $(BUILD) && cpack -G DEB -B $(CURDIR)/$(BUILD)/package
 
 # Every test, then every test again under the address, leak and undefined-behaviour sanitizers.
 test: build test-asan

@@ -11,6 +11,8 @@
 #include "script/PageScriptMgr.h"
 #include "script/ScriptHost.h"
 
+#include <QIcon>
+
 namespace {
 constexpr const char* kCompanyKey = "Verimont";
 constexpr const char* kFallbackTitle = "Brevant";
@@ -48,11 +50,15 @@ bool CTallowApp::InitInstance()
     // The one print view of the application; it stays hidden and draws the printed forms.
     m_printView = std::make_unique<channels::CPrintMeView>();
 
-    // The wizard takes no command-line arguments of its own; anything given (the scheduler
-    // adds "/FLAGS=R") is ignored.
+    // The window manager and the task bar show the program's icon, and a desktop session
+    // finds its desktop entry by this name.
+    setWindowIcon(QIcon(QStringLiteral(":/ICON/128")));
+    setDesktopFileName(applicationFilePath().section('/', -1));
 
     // The script is read in place from the resource; no copy is made.
-    std::string_view pages = m_host->FindScript("PAGES").value_or(std::string_view {});
+    std::string_view pages = m_scriptText
+        ? std::string_view(*m_scriptText)
+        : m_host->FindScript("PAGES").value_or(std::string_view {});
     m_script = std::make_unique<NimStrStream>(pages);
     m_interpreter = std::make_unique<PageScriptMgr>(m_script.get(), *m_host);
     m_interpreter->Run();

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class NimStrStream;
@@ -28,6 +29,9 @@ public:
 
     /// Start-up; false when the application must end at once.
     bool InitInstance();
+    /// A page script to run instead of the program's own (the vendor's preview); call before
+    /// InitInstance.
+    void SetScriptText(std::string text) { m_scriptText = std::move(text); }
     /// True when the script made a registration window, so there is something to run.
     bool HasWindow() const { return m_window != nullptr; }
 
@@ -44,4 +48,5 @@ private:
     std::unique_ptr<PageScriptMgr> m_interpreter;
     RegWind* m_window = nullptr;
     std::string m_title;
+    std::optional<std::string> m_scriptText;
 };

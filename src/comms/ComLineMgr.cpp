@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Pause.h"
+#include "platform/Profile.h"
+#include "platform/SerialDeviceCheck.h"
 #include "script/NimStringTable.h"
 
 #include <cstdio>
@@ -40,6 +42,8 @@ constexpr DisconnectEntry kDisconnectMessages[] = {
 };
 constexpr int kBadReasonEntry = 28;
 constexpr std::string_view kBadReasonText = "Disconnected: LINECALLSTATE; Bad Reason";
+
+constexpr std::string_view kDeviceProblemText = "The modem cannot be used: ";
 
 constexpr int kNoLineEntry = 29;
 constexpr std::string_view kNoLineText
@@ -118,6 +122,18 @@ bool ComLineMgr::OpenLine(std::int32_t* error)
 {
     std::int32_t result = 0;
     if (!m_hLineApp) {
+        // A device named but unusable is the user's to mend: say which and why.
+        const std::string device = m_deviceName.empty()
+            ? platform::Profile::ReadString(LineService::kDeviceSetting)
+            : std::string(m_deviceName);
+        if (!device.empty()) {
+            if (std::string problem = platform::SerialDeviceProblem(device); !problem.empty()) {
+                platform::MessageBox::Show(std::string(kDeviceProblemText) + problem, {});
+                if (error)
+                    *error = LineService::kErrOperationUnavail;
+                return false;
+            }
+        }
         std::uint32_t deviceCount = 0;
         result = LineService::Initialize(
             &m_hLineApp, &ComLineMgr::lineCallbackFunc, kAppName, &deviceCount, m_deviceName);

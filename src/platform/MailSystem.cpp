@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -259,7 +260,12 @@ QString MailSystem::SendmailProgram()
         // An administrator's choice is kept even when it is wrong, rather than mailing through
         // a program they did not name.
         const QString configured = QString::fromLocal8Bit(Profile::ReadString(kSendmailKey));
-        return IsProgram(configured) ? QFileInfo(configured).absoluteFilePath() : QString();
+        if (IsProgram(configured))
+            return QFileInfo(configured).absoluteFilePath();
+        // Otherwise the e-mail quietly becomes a saved file; leave the administrator a clue.
+        qWarning().noquote() << "The setting" << kSendmailKey << "names" << configured
+                             << "which is not a program; the mail system is not used";
+        return QString();
     }
     const QString onPath = QStandardPaths::findExecutable(QStringLiteral("sendmail"));
     if (!onPath.isEmpty())

@@ -90,6 +90,9 @@ TEST(CTallowApp, RealWizardComesUpAndEndsWithCodeZero)
     RegWind* window = app.Window();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->size(), QSize(640, 460));
+    // The task bar and the window manager show the program's icon.
+    EXPECT_EQ(window->windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32),
+        QImage(":/ICON/128").convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(window->windowTitle(), "Ledgerline 5.5 Registration"); // page 0 names the window
     EXPECT_EQ(window->Headers().GetString(FieldTag(std::string_view("PROD"))), "LDGL");
     EXPECT_FALSE(window->MailOption());

@@ -11,6 +11,7 @@
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
 #include "support/TempEnv.h"
+#include "support/WizardWalk.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -68,57 +69,34 @@ private:
 /// The element with the tag on the current page, as its class.
 template <typename T> T* Current(RegWind* window, const char* tag)
 {
-    return dynamic_cast<T*>(window->CurrentPage()->FindByTag(FieldTag(std::string_view(tag))));
+    return walk::Current<T>(window, tag);
 }
 
+// The customer's walk, shared with `make demo`; here each step must succeed.
 inline void Click(RegWind* window, const char* tag)
 {
-    auto* button = Current<CHoverButton>(window, tag);
-    ASSERT_NE(button, nullptr) << tag;
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(walk::Click(window, tag), "");
 }
 
 inline void Type(RegWind* window, const char* tag, const char* text)
 {
-    auto* edit = Current<NimEdit>(window, tag);
-    ASSERT_NE(edit, nullptr) << tag;
-    edit->LineEdit()->clear();
-    QTest::keyClicks(edit->LineEdit(), text);
+    ASSERT_EQ(walk::Type(window, tag, text), "");
 }
 
 inline void Choose(RegWind* window, const char* tag, const char* item)
 {
-    auto* popup = Current<NimPopup>(window, tag);
-    ASSERT_NE(popup, nullptr) << tag;
-    popup->SetValueText(item);
+    ASSERT_EQ(walk::Choose(window, tag, item), "");
 }
 
 inline void FillPersonalDetails(RegWind* window)
 {
-    for (auto [tag, text] : { std::pair { "FNAM", "Ada" }, { "LNAM", "Lovelace" },
-                              { "ADD1", "12 St James's Square" }, { "CITY", "London" },
-                              { "PHON", "020 7946 0958" },
-                              { "ZIPC", "SW1Y 4JH" } })
-        Type(window, tag, text);
-    Choose(window, "CTRY", "United Kingdom");
-    // The United States edition asks for the state from a list.
-    if (Current<NimPopup>(window, "STAT"))
-        Choose(window, "STAT", "Vermont");
-    Choose(window, "DAYS", "10");
-    Choose(window, "MNTH", "December");
-    Choose(window, "YEAR", "2026");
+    ASSERT_EQ(walk::FillPersonalDetails(window), "");
 }
 
 /// From the welcome page along the personal branch to the page that sends the registration.
 inline void GoToSendingPage(RegWind* window)
 {
-    Click(window, "-CBT");
-    ASSERT_EQ(window->CurrentPageIndex(), 1);
-    FillPersonalDetails(window);
-    Click(window, "-CBT");
-    ASSERT_EQ(window->CurrentPageIndex(), 3);
-    Click(window, "-CBT");
-    ASSERT_EQ(window->CurrentPageIndex(), 4);
+    ASSERT_EQ(walk::GoToSendingPage(window), "");
 }
 
 } // namespace testsupport

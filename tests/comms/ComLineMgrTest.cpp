@@ -14,6 +14,8 @@
 #include "script/NimStringTable.h"
 #include "support/TempEnv.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -336,8 +338,6 @@ TEST_F(ComLineMgrTest, WithoutAModemTheLineIsMissing)
     };
     const Case cases[] = {
         { "nothing configured", nullptr, "" },
-        { "configured port absent", "/dev/brevant-no-such-port", "" },
-        { "the session's device absent", nullptr, "/dev/brevant-no-such-port" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,6 +361,44 @@ TEST_F(ComLineMgrTest, WithoutAModemTheLineIsMissing)
     auto device = MakeDevice();
     EXPECT_FALSE(device->DialNumber("5550001"));
     EXPECT_THAT(m_status.Lines(), ElementsAre("No modem"));
+}
+
+TEST_F(ComLineMgrTest, AModemDeviceThatCannotBeUsedIsNamedWithTheReason)
+{
+    QTemporaryDir dir;
+    const std::string plainFile = dir.filePath("modem").toStdString();
+    {
+        QFile file(QString::fromStdString(plainFile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* name;
+        std::string setting;
+        std::string deviceName;
+        std::string shown;
+    };
+    const std::string absent = "/dev/brevant-no-such-port";
+    const std::vector<Case> cases = {
+        { "configured port absent", absent, "", absent + ": no such device" },
+        { "the session's device absent", "", absent, absent + ": no such device" },
+        { "not a character device", plainFile, "", plainFile + ": not a character device" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_status.bytes.clear();
+        platform::MessageBox::ClearShown();
+        if (!c.setting.empty())
+            platform::Profile::WriteString(LineService::kDeviceSetting, c.setting);
+        else
+            platform::Profile::Remove(LineService::kDeviceSetting);
+        auto device = MakeDevice(c.deviceName);
+        EXPECT_FALSE(device->DialNumber("5550001"));
+        EXPECT_THAT(m_status.Lines(), ElementsAre(kNoLine));
+        ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
+        EXPECT_THAT(platform::MessageBox::ShownBoxes()[0].text,
+            ::testing::StartsWith("The modem cannot be used: " + c.shown));
+    }
+    EXPECT_EQ(m_modem.Received(), "");
 }
 
 TEST_F(ComLineMgrTest, AModemThatDoesNotAnswerCannotOpenTheLine)

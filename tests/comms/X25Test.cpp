@@ -9,7 +9,7 @@
 #include "comms/SerialDevice.h"
 #include "comms/TapiHayes.h"
 #include "peers/PeerProcess.h"
-#include "peers/PtyMaster.h"
+#include "brevant-line/PtyMaster.h"
 #include "peers/RegistrationExchange.h"
 #include "peers/ScaledTime.h"
 #include "platform/EventPump.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comms/SerialDevice.h"
-#include "peers/PtyMaster.h"
+#include "brevant-line/PtyMaster.h"
 
 #include <chrono>
 #include <memory>

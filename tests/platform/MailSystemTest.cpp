@@ -128,6 +128,34 @@ TEST_F(MailSystemTest, FindsSendmailOnTheSearchPathWhenNoneIsConfigured)
     EXPECT_EQ(MailSystem::SendmailProgram(), QString());
 }
 
+QStringList g_logged;
+
+void RecordMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_logged << text;
+}
+
+TEST_F(MailSystemTest, AConfiguredSendmailThatIsNoProgramIsLogged)
+{
+    const QString notProgram = m_env.root() + "/plain-file";
+    QFile file(notProgram);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString& configured : { notProgram, m_env.root() + "/missing", m_env.root() }) {
+        SCOPED_TRACE(configured.toStdString());
+        Profile::WriteString("MAIL/Sendmail", configured.toStdString());
+        g_logged.clear();
+        QtMessageHandler previous = qInstallMessageHandler(RecordMessage);
+        const QString found = MailSystem::SendmailProgram();
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(found, QString());
+        ASSERT_EQ(g_logged.size(), 1);
+        EXPECT_TRUE(g_logged[0].contains("MAIL/Sendmail")) << g_logged[0].toStdString();
+        EXPECT_TRUE(g_logged[0].contains(configured + " which is not a program"))
+            << g_logged[0].toStdString();
+    }
+}
+
 TEST_F(MailSystemTest, ComposesAnRfc5322MessageDatedAsGiven)
 {
     const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));

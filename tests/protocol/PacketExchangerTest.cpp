@@ -153,6 +153,14 @@ TEST_F(ExchangeTest, ACorruptedAcknowledgementCausesAResend)
     ExpectDeliveredOnceInOrder(true);
 }
 
+TEST_F(ExchangeTest, APacketTheServerRefusesIsSentAgainAndKeptOnce)
+{
+    const peers::ExchangeOutcome outcome = Run({ "--fault-in", "2=nak" });
+    ASSERT_TRUE(outcome.completed);
+    EXPECT_EQ(Occurrences(m_peer->Received(), FrameOf(m_packets.product)), 2u);
+    ExpectDeliveredOnceInOrder(true);
+}
+
 TEST_F(ExchangeTest, APacketGoesOutAtMostSixTimes)
 {
     QStringList args;

@@ -49,6 +49,10 @@ struct PeerOptions {
     int resendLimit = 8;
     int expectPackets = 3;
     std::vector<std::uint8_t> replyPayload;
+    /// The reply was given (--reply-hex or --reply-file), even if it holds no command.
+    bool replyGiven = false;
+    /// Each registration received, as one JSON line; "-" for standard output.
+    std::string jsonPath;
     std::uint32_t startLength = 2;
     bool silent = false;
     /// The server falls silent after sending this many frames; -1 for never.
@@ -73,6 +77,11 @@ struct PeerOptions {
     int bytewiseGapMs = 150;
 
     std::string recordDir;
+    /// Listen for one TCP connection instead of opening a pseudo-terminal (a modem-over-IP
+    /// bridge); port 0 takes any free one.
+    bool listen = false;
+    std::string listenHost = "127.0.0.1";
+    int listenPort = 0;
     bool exitWhenDone = false;
     bool hangupWhenDone = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "peers/PeerOptions.h"
-#include "peers/PtyMaster.h"
+#include "brevant-line/PeerOptions.h"
+#include "brevant-line/PtyMaster.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -82,6 +82,7 @@ private:
     std::string FaultFor(bool outgoing, int index);
 
     void Record(const std::string& line);
+    void PrintRegistration();
     void RecordBytes(std::FILE* file, const std::uint8_t* bytes, std::size_t count);
 
     PeerOptions m_options;
@@ -123,6 +124,7 @@ private:
     Bytes m_frame;
     Bytes m_noise;
     Bytes m_lastAccepted;
+    std::vector<Bytes> m_received;
     int m_accepted = 0;
     int m_resends = 0;
     int m_inFrames = 0;

@@ -1,4 +1,6 @@
-#include "peers/LinePeer.h"
+#include "brevant-line/LinePeer.h"
+
+#include "brevant-line/Registration.h"
 
 #include <algorithm>
 #include <cctype>
@@ -112,7 +114,7 @@ LinePeer::LinePeer(PeerOptions options)
     : m_options(std::move(options))
     , m_random(m_options.seed)
 {
-    if (m_options.replyPayload.empty())
+    if (m_options.replyPayload.empty() && !m_options.replyGiven)
         m_options.replyPayload = DefaultReply();
     if (!m_options.recordDir.empty()) {
         m_log = std::fopen((m_options.recordDir + "/peer.log").c_str(), "w");
@@ -157,6 +159,29 @@ void LinePeer::Record(const std::string& line)
     std::fflush(m_log);
 }
 
+void LinePeer::PrintRegistration()
+{
+    const Registration registration = DecodeRegistration(m_received);
+    m_received.clear();
+    std::fputs(DescribeRegistration(registration).c_str(), stdout);
+    std::fflush(stdout);
+    if (m_options.jsonPath.empty())
+        return;
+    const std::string line = RegistrationJson(registration) + "\n";
+    if (m_options.jsonPath == "-") {
+        std::fputs(line.c_str(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    if (std::FILE* file = std::fopen(m_options.jsonPath.c_str(), "a")) {
+        std::fputs(line.c_str(), file);
+        std::fclose(file);
+    } else {
+        std::fprintf(stderr, "brevant-line: cannot write %s: %s\n", m_options.jsonPath.c_str(),
+            std::strerror(errno));
+    }
+}
+
 void LinePeer::RecordBytes(std::FILE* file, const std::uint8_t* bytes, std::size_t count)
 {
     if (!file || count == 0)
@@ -167,12 +192,25 @@ void LinePeer::RecordBytes(std::FILE* file, const std::uint8_t* bytes, std::size
 
 int LinePeer::Run()
 {
-    if (!m_pty.Open()) {
-        std::fprintf(stderr, "brevant-peer: no pseudo-terminal: %s\n", std::strerror(errno));
+    if (m_options.listen) {
+        if (!m_pty.Listen(m_options.listenHost, m_options.listenPort)) {
+            std::fprintf(stderr, "brevant-line: cannot listen on %s:%d: %s\n",
+                m_options.listenHost.c_str(), m_options.listenPort, std::strerror(errno));
+            return 2;
+        }
+        std::printf("LISTEN %s\n", m_pty.ListenAddress().c_str());
+        std::fflush(stdout);
+        if (!m_pty.Accept())
+            return 0;
+        std::printf("CONNECTED %s\n", m_pty.SlavePath().c_str());
+        std::fflush(stdout);
+    } else if (!m_pty.Open()) {
+        std::fprintf(stderr, "brevant-line: no pseudo-terminal: %s\n", std::strerror(errno));
         return 2;
+    } else {
+        std::printf("PTY %s\n", m_pty.SlavePath().c_str());
+        std::fflush(stdout);
     }
-    std::printf("PTY %s\n", m_pty.SlavePath().c_str());
-    std::fflush(stdout);
     Record("line " + m_pty.SlavePath());
     m_lastActivity = Now();
     if (m_options.hangupAfterIn == 0)
@@ -736,7 +774,7 @@ std::string LinePeer::FaultFor(bool outgoing, int index)
     if (chance(m_random) >= m_options.faultRate)
         return {};
     const std::string& kind = m_options.randomFault;
-    if (!outgoing && kind != "drop" && kind != "corrupt" && kind != "hangup")
+    if (!outgoing && kind != "drop" && kind != "corrupt" && kind != "hangup" && kind != "nak")
         return {};
     return kind;
 }
@@ -751,6 +789,11 @@ void LinePeer::ServerFrame(Bytes frame)
         return;
     if (fault == "hangup") {
         HangUp("on frame in " + std::to_string(index));
+        return;
+    }
+    // Refused as if damaged, though it arrived whole: the program must send it again.
+    if (fault == "nak") {
+        SendControl('N');
         return;
     }
     if (fault == "corrupt") {
@@ -784,8 +827,10 @@ void LinePeer::ServerFrame(Bytes frame)
         Record("in-data " + Hex(payload));
         m_lastAccepted = frame;
         ++m_accepted;
+        m_received.push_back(payload);
         SendControl('Y');
         if (m_accepted >= m_options.expectPackets && m_serverState == ServerState::AwaitData) {
+            PrintRegistration();
             m_serverState = ServerState::Replying;
             m_replyDue = Now() + Scaled(m_options.replyDelayMs);
         }

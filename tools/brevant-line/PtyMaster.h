@@ -17,6 +17,12 @@ public:
 
     /// Creates the pair, raw, and returns false with errno set when it cannot.
     bool Open();
+    /// Listens on a TCP address instead (a modem-over-IP bridge dials in there); false with
+    /// errno set when it cannot. Port 0 takes a free one; ListenAddress names it.
+    bool Listen(const std::string& host, int port);
+    std::string ListenAddress() const;
+    /// Waits for the connection, watching standard input; false when the input ends first.
+    bool Accept();
     /// Closes both sides: the program under test sees a hang-up.
     void HangUp();
     bool IsOpen() const { return m_master >= 0; }
@@ -49,6 +55,7 @@ public:
 private:
     int m_master = -1;
     int m_slave = -1;
+    int m_listener = -1;
     std::string m_slavePath;
 };
 

@@ -1,10 +1,13 @@
-#include "peers/PtyMaster.h"
+#include "brevant-line/PtyMaster.h"
 
 #include <cerrno>
 #include <cstdlib>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +30,76 @@ PtyMaster::PtyMaster() = default;
 PtyMaster::~PtyMaster()
 {
     HangUp();
+    if (m_listener >= 0)
+        ::close(m_listener);
+}
+
+bool PtyMaster::Listen(const std::string& host, int port)
+{
+    HangUp();
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        errno = EINVAL;
+        return false;
+    }
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0)
+        return false;
+    const int yes = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::listen(listener, 1) != 0) {
+        const int error = errno;
+        ::close(listener);
+        errno = error;
+        return false;
+    }
+    m_listener = listener;
+    return true;
+}
+
+std::string PtyMaster::ListenAddress() const
+{
+    sockaddr_in address {};
+    socklen_t size = sizeof address;
+    if (m_listener < 0
+        || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return {};
+    char host[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &address.sin_addr, host, sizeof host);
+    return std::string(host) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+bool PtyMaster::Accept()
+{
+    for (;;) {
+        pollfd fds[2] = { { m_listener, POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[256];
+            if (ReadInput(buffer, sizeof buffer) < 0)
+                return false;
+        }
+        if (fds[0].revents & POLLIN) {
+            sockaddr_in peer {};
+            socklen_t size = sizeof peer;
+            const int connection = ::accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &size,
+                SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            char host[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
+            m_master = connection;
+            m_slavePath = "tcp:" + std::string(host) + ":" + std::to_string(ntohs(peer.sin_port));
+            return true;
+        }
+    }
 }
 
 bool PtyMaster::Open()
@@ -127,7 +200,8 @@ bool PtyMaster::WriteAll(const std::string& text)
 int PtyMaster::SlaveSpeed() const
 {
     termios tio {};
-    if (m_master < 0 || ::tcgetattr(m_master, &tio) != 0)
+    // A network connection has no speed of its own.
+    if (m_master < 0 || m_slave < 0 || ::tcgetattr(m_master, &tio) != 0)
         return 0;
     const speed_t code = ::cfgetospeed(&tio);
     for (const SpeedEntry& entry : kSpeeds) {

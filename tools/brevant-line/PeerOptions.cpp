@@ -1,4 +1,6 @@
-#include "peers/PeerOptions.h"
+#include "brevant-line/PeerOptions.h"
+
+#include "brevant-line/ServerCommands.h"
 
 #include <cstdlib>
 #include <functional>
@@ -40,8 +42,8 @@ bool SplitPair(const std::string& text, std::string& key, std::string& value)
 
 bool IsFault(const std::string& kind)
 {
-    for (const char* known :
-        { "drop", "corrupt", "duplicate", "delay", "garbage", "huge", "bytewise", "hangup" }) {
+    for (const char* known : { "drop", "corrupt", "duplicate", "delay", "garbage", "huge",
+             "bytewise", "hangup", "nak" }) {
         if (kind == known)
             return true;
     }
@@ -66,8 +68,12 @@ bool IsDigits(const std::string& text)
 
 const char* PeerUsage()
 {
-    return "brevant-peer: a simulated modem line on a pseudo-terminal\n"
-           "Prints \"PTY <slave path>\" first; exits when its standard input ends.\n"
+    return "Usage: brevant-line [OPTION]...\n"
+           "A simulated modem line on a pseudo-terminal: a Hayes modem, an X.28 PAD and the\n"
+           "registration server. Prints \"PTY <device>\" (or \"LISTEN <host>:<port>\") first,\n"
+           "then each registration received; exits when its standard input ends.\n"
+           "  --help  --version\n"
+           "  --listen [HOST:]PORT    wait for one TCP connection instead (0: any free port)\n"
            "  --modem                 answer AT commands; the server (or the PAD) starts after\n"
            "                          CONNECT\n"
            "  --dial NUMBER=OUTCOME   CONNECT BUSY NOCARRIER NOANSWER NODIALTONE ERROR SILENT\n"
@@ -81,11 +87,14 @@ const char* PeerUsage()
            "  --pad-call-delay MS     time the network takes to connect the call\n"
            "  --no-server  --wait-go  --start-delay MS  --reply-delay MS  --timeout MS\n"
            "  --resend-limit N  --expect N  --reply-hex HEX  --start-length L\n"
+           "  --reply-file FILE       the reply's server commands, one a line (SETF HIDF SHOF\n"
+           "                          NSCR PSCR TCMD HEX)\n"
+           "  --json FILE             append each registration as a JSON line (- for stdout)\n"
            "  --silent  --silent-after-out N  --endless\n"
            "  --time-factor F  --line-rate BPS\n"
            "  --hangup-after-in BYTES  --hangup-after-out BYTES\n"
            "  --fault-out N=KIND  --fault-in N=KIND   (drop corrupt duplicate delay garbage huge\n"
-           "                                           bytewise hangup)\n"
+           "                                           bytewise hangup; nak: in only)\n"
            "  --fault KIND --rate R --seed S  --delay-fault MS  --bytewise-gap MS\n"
            "  --record DIR   writes in.bin, out.bin and peer.log there\n"
            "  --exit-when-done  --hangup-when-done\n";
@@ -198,8 +207,37 @@ std::optional<PeerOptions> ParsePeerOptions(
             ok = integer(options.expectPackets);
         } else if (arg == "--reply-hex") {
             ok = next(value) && ParseHex(value, options.replyPayload);
+            options.replyGiven = true;
             if (!ok && error.empty())
                 error = "bad hex: " + value;
+        } else if (arg == "--reply-file") {
+            ok = next(value);
+            if (ok) {
+                std::optional<std::vector<std::uint8_t>> reply = ReadServerCommands(value, error);
+                ok = reply.has_value();
+                if (ok)
+                    options.replyPayload = std::move(*reply);
+                options.replyGiven = true;
+            }
+        } else if (arg == "--json") {
+            ok = next(options.jsonPath);
+        } else if (arg == "--listen") {
+            ok = next(value);
+            if (ok) {
+                const std::size_t colon = value.rfind(':');
+                const std::string port
+                    = colon == std::string::npos ? value : value.substr(colon + 1);
+                if (colon != std::string::npos)
+                    options.listenHost = value.substr(0, colon);
+                char* end = nullptr;
+                const long number = std::strtol(port.c_str(), &end, 10);
+                ok = !port.empty() && *end == '\0' && number >= 0 && number <= 65535
+                    && !options.listenHost.empty();
+                if (!ok)
+                    error = "bad address to listen on: " + value;
+                options.listenPort = static_cast<int>(number);
+                options.listen = ok;
+            }
         } else if (arg == "--start-length") {
             ok = number(longValue);
             options.startLength = static_cast<std::uint32_t>(longValue);

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary prefix: exactly the files we ship, metainfo valid, manual
+# pages that render, icons at their sizes, desktop entries that name installed programs.
+set -euo pipefail
+build=$1
+source=$2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+prefix="$root/prefix"
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >"$root/installed"
+diff -u "$source/tests/packaging/installed-files" "$root/installed"
+
+appstreamcli validate --no-net "$prefix"/share/metainfo/*.metainfo.xml
+
+for page in "$prefix"/share/man/man1/*.1.gz; do
+    warnings=$(cd "$prefix/share/man" && LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    if [ -n "$warnings" ]; then
+        echo "$page: $warnings" >&2
+        exit 1
+    fi
+done
+# brevant-us(1) is brevant(1), which covers both editions.
+(cd "$prefix/share/man" && MANWIDTH=80 man -l man1/brevant-us.1.gz) | grep -q 'dialout'
+
+for size in 16 32 48 64 128 256; do
+    file "$prefix/share/icons/hicolor/${size}x${size}/apps/brevant.png" \
+        | grep -q "PNG image data, $size x $size,"
+done
+grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/brevant.svg"
+
+desktop-file-validate "$prefix"/share/applications/*.desktop
+for entry in "$prefix"/share/applications/*.desktop; do
+    program=$(sed -n 's/^Exec=//p' "$entry")
+    test -x "$prefix/bin/$program"
+    grep -q '^Icon=brevant$' "$entry"
+    grep -q "<launchable type=\"desktop-id\">$(basename "$entry")</launchable>" \
+        "$prefix"/share/metainfo/*.metainfo.xml
+done
+"$prefix/bin/brevant" --version | grep -q '(international edition)'
+"$prefix/bin/brevant-us" --version | grep -q '(United States edition)'
+echo "installed $(wc -l <"$root/installed") files"

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# make package's Debian package: lintian finds no error; unpacked into a temporary root, the
+# installed wizard starts offscreen and shows the same first page as the one built here.
+set -euo pipefail
+build=$1
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+
+(cd "$build" && cpack -G DEB -B "$root/out" >"$root/cpack.log") || { cat "$root/cpack.log"; exit 1; }
+deb=$(ls "$root"/out/brevant_*.deb)
+
+dpkg-deb -f "$deb" Depends | tee "$root/depends"
+for needed in libqt6widgets6 libqt6core6 libqt6gui6 qt6-qpa-plugins; do
+    grep -q "$needed" "$root/depends"
+done
+
+# Errors fail; what remains is printed for the record.
+lintian --fail-on error "$deb" | tee "$root/lintian" || { echo "lintian found errors" >&2; exit 1; }
+
+dpkg -x "$deb" "$root/unpacked"
+installed="$root/unpacked/usr/bin/brevant"
+test -x "$installed"
+"$installed" --version | grep -q '^brevant '
+
+mkdir -p "$root/config" "$root/data" "$root/work"
+export XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" QT_QPA_PLATFORM=offscreen
+cd "$root/work"
+"$installed" --grab "$root/installed.png"
+"$build/src/app/brevant" --grab "$root/built.png"
+file "$root/installed.png" | grep -q 'PNG image data, 640 x 460'
+cmp "$root/installed.png" "$root/built.png"
+echo "the installed wizard shows the first page"

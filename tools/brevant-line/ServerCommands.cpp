@@ -1,0 +1,129 @@
+#include "brevant-line/ServerCommands.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace peers {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kTagSize = 4;
+constexpr std::size_t kMaxValue = 255;
+
+void AppendRecord(Bytes& out, const std::string& word, const std::string& arguments)
+{
+    out.insert(out.end(), word.begin(), word.end());
+    const auto n = static_cast<std::uint32_t>(arguments.size());
+    for (int shift : { 24, 16, 8, 0 })
+        out.push_back(static_cast<std::uint8_t>(n >> shift));
+    out.insert(out.end(), arguments.begin(), arguments.end());
+}
+
+std::string Unescape(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out.push_back('\n');
+            ++i;
+        } else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            out.push_back('\\');
+            ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+bool AppendHex(Bytes& out, const std::string& text)
+{
+    std::string digits;
+    for (char c : text) {
+        if (c != ' ' && c != ':' && c != '\t')
+            digits.push_back(c);
+    }
+    if (digits.size() % 2 != 0)
+        return false;
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = digits.substr(i, 2);
+        const long value = std::strtol(pair.c_str(), &end, 16);
+        if (*end != '\0')
+            return false;
+        out.push_back(static_cast<std::uint8_t>(value));
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Bytes> ParseServerCommands(
+    const std::string& text, const std::string& name, std::string& error)
+{
+    Bytes out;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        line = line.substr(start);
+        const std::size_t space = line.find(' ');
+        const std::string word = line.substr(0, space);
+        const std::string rest
+            = space == std::string::npos ? std::string() : line.substr(space + 1);
+        const std::string tag = rest.substr(0, kTagSize);
+        const bool tagWhole = tag.size() == kTagSize && tag.find(' ') == std::string::npos
+            && (rest.size() == kTagSize || rest[kTagSize] == ' ');
+        auto fail = [&](const std::string& reason) {
+            error = name + ":" + std::to_string(number) + ": " + reason;
+            return std::nullopt;
+        };
+        if (word == "SETF") {
+            if (!tagWhole)
+                return fail("SETF needs a four-character tag");
+            const std::string value = rest.size() > kTagSize + 1 ? rest.substr(kTagSize + 1) : "";
+            if (value.size() > kMaxValue)
+                return fail("a value holds at most 255 bytes");
+            AppendRecord(out, word, tag + static_cast<char>(value.size()) + value);
+        } else if (word == "HIDF" || word == "SHOF") {
+            if (!tagWhole || rest.size() != kTagSize)
+                return fail(word + " needs a four-character tag");
+            AppendRecord(out, word, tag);
+        } else if (word == "NSCR" || word == "PSCR") {
+            if (!rest.empty())
+                return fail(word + " takes nothing after it");
+            AppendRecord(out, word, {});
+        } else if (word == "TCMD") {
+            AppendRecord(out, word, std::string(kTagSize, '\0') + Unescape(rest) + '\0');
+        } else if (word == "HEX") {
+            if (!AppendHex(out, rest))
+                return fail("not hexadecimal: " + rest);
+        } else {
+            return fail("unknown command '" + word + "'");
+        }
+    }
+    return out;
+}
+
+std::optional<Bytes> ReadServerCommands(const std::string& path, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ParseServerCommands(text.str(), path, error);
+}
+
+} // namespace peers
