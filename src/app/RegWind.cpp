@@ -3,12 +3,14 @@
 #include "channels/EmailChannel.h"
 #include "channels/FieldText.h"
 #include "channels/PrintForm.h"
+#include "elements/CodePageCheck.h"
 #include "elements/FocusRing.h"
 #include "elements/MethodPage.h"
 #include "elements/NimControl.h"
 #include "elements/NimRegPage.h"
 #include "elements/PageLabels.h"
 #include "platform/Ansi.h"
+#include "platform/MessageBox.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketRecords.h"
 #include "progress/TextDisplayer.h"
@@ -26,7 +28,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
+#include <QWindow>
+#include <QMouseEvent>
 
 namespace {
 
@@ -62,6 +69,25 @@ void AppendRecord(std::vector<std::uint8_t>& records, const FieldTag& tag, std::
     records.push_back(':');
     records.insert(records.end(), value.begin(), value.end());
     records.push_back(0);
+}
+
+// Qt's own dialogs and buttons (Save As, Print, a box's Cancel) speak the script's language:
+// its suffix names the language ("FR"). English needs none.
+void LoadQtTranslations(std::string_view suffix)
+{
+    static std::unique_ptr<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    const QLocale language(QString::fromLatin1(suffix.data(), qsizetype(suffix.size())).toLower());
+    if (language.language() == QLocale::C || language.language() == QLocale::English)
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator.get()))
+        installed = std::move(translator);
 }
 
 } // namespace
@@ -103,6 +129,9 @@ RegWind::RegWind(NimStrStream& in, PageScriptMgr* interpreter)
     setWindowTitle(platform::FromAnsi(title));
     SetWindow(this);
     SetBounds(NimRect { x, y, x + width, y + height });
+    // The pictures have one size; a window manager must not stretch the window around them.
+    setFixedSize(size());
+    platform::MessageBox::SetOwnerWindow(this);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
         move(area.left() + (area.width() - this->width()) / 2,
@@ -114,6 +143,8 @@ RegWind::RegWind(NimStrStream& in, PageScriptMgr* interpreter)
 
 RegWind::~RegWind()
 {
+    if (platform::MessageBox::OwnerWindow() == this)
+        platform::MessageBox::SetOwnerWindow(nullptr);
     SetQuiet(true);
     SaveStatus();
 }
@@ -192,11 +223,16 @@ void RegWind::GotoPage(int index)
 bool RegWind::CollectElement(NimWind* element, bool validate, std::vector<std::uint8_t>& records,
                              NimWind*& failed)
 {
+    FieldTag tag = element->GetTag();
+    // Whatever the direction: a character the record cannot carry would be lost.
+    if (!tag.IsDecoration() && !elements::CheckCodePage(*element)) {
+        failed = element;
+        return false;
+    }
     if (validate && !element->Validate()) {
         failed = element;
         return false;
     }
-    FieldTag tag = element->GetTag();
     if (!tag.IsDecoration())
         AppendRecord(records, tag, element->GetValueText(kTextCapacity));
     if (element->GetFlags() & kFlagRecordSelfOnly)
@@ -350,7 +386,8 @@ int RegWind::HandleEvent(NimWind* source, int code, std::intptr_t param)
         StepCommand(code);
         break;
     case kCmdRegister:
-        CollectPage(false);
+        if (!CollectPage(false))
+            break;
         if (Register())
             RecordRegisteredItem();
         break;
@@ -358,13 +395,13 @@ int RegWind::HandleEvent(NimWind* source, int code, std::intptr_t param)
     case kCmdLater:
         if (ConfirmLeave(code == kCmdLater)) {
             setFocus();
-            CollectPage(false);
-            EndProgram();
+            if (CollectPage(false))
+                EndProgram();
         }
         break;
     case kCmdFinish:
-        CollectPage(false);
-        EndProgram();
+        if (CollectPage(false))
+            EndProgram();
         break;
     default:
         break;
@@ -542,10 +579,11 @@ void RegWind::SwitchLanguage(int selection)
     // A language with no script keeps the pages there are rather than leaving none.
     if (!m_interpreter->Host().FindScript("PAGES" + suffix))
         return;
-    if (CurrentPage())
-        CollectPage(false);
+    if (CurrentPage() && !CollectPage(false))
+        return;
     int index = m_currentPage;
     ResetPages();
+    LoadQtTranslations(suffix);
     m_interpreter->Reload(suffix);
     if (index >= 0)
         GotoPage(index);
@@ -587,6 +625,36 @@ void RegWind::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void RegWind::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QDialog::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    // The window manager moves it where it can; elsewhere the window follows the pointer.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void RegWind::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragOffset || !(event->buttons() & Qt::LeftButton)) {
+        QDialog::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    move(event->globalPosition().toPoint() - *m_dragOffset);
+}
+
+void RegWind::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset.reset();
+    QDialog::mouseReleaseEvent(event);
 }
 
 void RegWind::reject()

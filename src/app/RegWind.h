@@ -4,9 +4,11 @@
 #include "record/FieldList.h"
 
 #include <QDialog>
+#include <QPoint>
 #include <QEvent>
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -139,6 +141,10 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    /// The window has no caption bar: a press on any point that is not a control moves it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     /// The Escape key and a close request: the cancel command, when one is set.
     void reject() override;
 
@@ -172,6 +178,8 @@ private:
     bool m_useX25 = false;
     bool m_quitPosted = false;
     std::uint32_t m_windFlags = 0;
+    // Where the window is held while it is dragged by hand; none when not.
+    std::optional<QPoint> m_dragOffset;
     std::unique_ptr<RegFile> m_statusFile;
     FieldList* m_productRecord = nullptr;
     std::unique_ptr<Packet> m_productPacket;

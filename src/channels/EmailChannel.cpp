@@ -41,6 +41,9 @@ constexpr FieldTag kProductTag { std::string_view("PROD") };
 
 std::string Caption()
 {
+    // The wizard's own title, as every box of the registration carries.
+    if (const QString title = platform::MessageBox::OwnerTitle(); !title.isEmpty())
+        return platform::ToAnsi(title);
     return platform::ToAnsi(QGuiApplication::applicationDisplayName());
 }
 

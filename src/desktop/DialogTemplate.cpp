@@ -13,6 +13,9 @@
 
 namespace {
 
+constexpr qreal kPointStep = 0.5;
+constexpr qreal kSmallestPoints = 6.0;
+
 int MulDiv(int value, int numerator, int denominator)
 {
     return static_cast<int>(
@@ -48,9 +51,19 @@ bool DialogTemplate::Apply(int number, QDialog& dialog)
     if (!form)
         return false;
 
-    const QFont font = form->font();
-    const int baseX = BaseUnitX(font);
-    const int baseY = BaseUnitY(font);
+    QFont font = form->font();
+    int baseX = BaseUnitX(font);
+    int baseY = BaseUnitY(font);
+    // A template wider than the window it belongs to is set in smaller type until it fits:
+    // dialog units follow the font, so the controls keep their proportions.
+    const QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    const int room = owner ? owner->width() : 0;
+    while (room > 0 && MulDiv(form->width(), baseX, 4) > room
+        && font.pointSizeF() - kPointStep >= kSmallestPoints) {
+        font.setPointSizeF(font.pointSizeF() - kPointStep);
+        baseX = BaseUnitX(font);
+        baseY = BaseUnitY(font);
+    }
     auto convert = [&](QRect r) {
         return QRect(MulDiv(r.x(), baseX, 4), MulDiv(r.y(), baseY, 8), MulDiv(r.width(), baseX, 4),
             MulDiv(r.height(), baseY, 8));

@@ -9,8 +9,9 @@ class QFont;
 /// its height down.
 class DialogTemplate {
 public:
-    /// Moves the form's controls into dialog and takes its title, font and size. False when
-    /// the template is missing or cannot be read; dialog is then left as it was.
+    /// Moves the form's controls into dialog and takes its title, font and size. A dialog
+    /// with a parent is set in smaller type where it would be wider than the parent's window.
+    /// False when the template is missing or cannot be read; dialog is then left as it was.
     static bool Apply(int number, QDialog& dialog);
 
     /// Horizontal and vertical pixels per four and per eight dialog units of the font.

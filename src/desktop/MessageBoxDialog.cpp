@@ -1,6 +1,8 @@
 #include "desktop/MessageBoxDialog.h"
 
 #include <QMessageBox>
+#include <QWidget>
+#include <QWindow>
 
 #include <cassert>
 #include <optional>
@@ -90,6 +92,17 @@ MessageBox::Answer MessageBoxDialog::Show(
     // Our texts are never markup; a stray '<' must not turn them into rich text.
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(DefaultButtonFor(buttons));
+    auto* owner = qobject_cast<QWidget*>(MessageBox::OwnerWindow());
+    if (owner && owner->isVisible()) {
+        // Shown first so it has its final size, then set over the middle of the owner.
+        box.winId();
+        if (box.windowHandle() && owner->windowHandle())
+            box.windowHandle()->setTransientParent(owner->windowHandle());
+        box.show();
+        QRect frame = box.frameGeometry();
+        frame.moveCenter(owner->frameGeometry().center());
+        box.move(frame.topLeft());
+    }
     box.exec();
     auto answer = AnswerFor(box.standardButton(box.clickedButton()));
     return answer.value_or(MessageBox::Dismissal(buttons));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 
 namespace {
 
@@ -159,10 +160,35 @@ QSize ColumnMenu::sizeHint() const
     return m_size;
 }
 
+QRect ColumnMenu::AvailableArea() const
+{
+    // The wizard's screen, where the menu's owner is, rather than wherever the point falls.
+    const QWidget* owner = m_parentMenu ? m_parentMenu->parentWidget() : parentWidget();
+    QScreen* screen = owner ? owner->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 void ColumnMenu::Layout()
 {
     const QFontMetrics metrics(font());
     const int rowHeight = metrics.height() + 2 * kItemPadding;
+    // A list taller than the screen goes on in further columns, so every item can be reached.
+    const QRect area = AvailableArea();
+    const int rowsFit
+        = area.isEmpty() ? INT_MAX : std::max(1, (area.height() - 2 * kFrame) / rowHeight);
+    m_columns = m_entries.empty() ? 0 : 1;
+    int rowsInColumn = 0;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        Entry& entry = m_entries[i];
+        if (i > 0 && (entry.columnBreak || rowsInColumn == rowsFit)) {
+            ++m_columns;
+            rowsInColumn = 0;
+        }
+        entry.column = m_columns - 1;
+        ++rowsInColumn;
+    }
     std::vector<int> widths(static_cast<std::size_t>(m_columns), 0);
     for (const Entry& entry : m_entries) {
         int width = kTextLeft + metrics.size(Qt::TextShowMnemonic, entry.text).width() + kTextRight
@@ -193,11 +219,8 @@ void ColumnMenu::ShowAt(const QPoint& topLeft)
 {
     Layout();
     QPoint at = topLeft;
-    QScreen* screen = QGuiApplication::screenAt(topLeft);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
+    // Moved up or left as far as it takes to stay on the screen: opening upward if need be.
+    if (const QRect area = AvailableArea(); !area.isEmpty()) {
         at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - m_size.width())));
         at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - m_size.height())));
     }
@@ -266,8 +289,8 @@ void ColumnMenu::OpenSub(int entry, bool highlightFirst)
         const QRect rect = m_entries[entry].rect;
         QPoint at = mapToGlobal(QPoint(rect.right() + 1, rect.top() - kFrame));
         // Where there is no room on the right, the sub-menu opens on the left.
-        if (QScreen* screen = this->screen();
-            screen && at.x() + subMenu->m_size.width() > screen->availableGeometry().right() + 1)
+        if (const QRect area = AvailableArea();
+            !area.isEmpty() && at.x() + subMenu->m_size.width() > area.right() + 1)
             at.setX(geometry().left() - subMenu->m_size.width());
         m_openSubMenu = subMenu;
         subMenu->ShowAt(at);

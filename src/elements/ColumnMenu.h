@@ -32,7 +32,8 @@ public:
     void Clear();
 
     /// Shows the menu with its top-left corner at the point on the screen (moved as far as
-    /// it takes to keep the menu on the screen), and waits until it closes. Gives the
+    /// it takes to keep the menu on the owner's screen, in as many columns as it takes to
+    /// fit the screen's height), and waits until it closes. Gives the
     /// identifier of the chosen item, or 0 when it closed without a choice.
     int Exec(const QPoint& topLeft);
 
@@ -75,6 +76,7 @@ private:
     explicit ColumnMenu(ColumnMenu* parentMenu);
 
     void Layout();
+    QRect AvailableArea() const;
     void ShowAt(const QPoint& topLeft);
     ColumnMenu* Root();
     /// The menu of this one's family (the top-level one or its open sub-menu) under the

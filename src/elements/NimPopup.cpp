@@ -43,6 +43,7 @@ NimPopup::~NimPopup() = default;
 void NimPopup::FillFromList(const NimStringList& list)
 {
     m_menu->Clear();
+    m_choiceMade = false;
     SetListName(list.GetName());
     ColumnMenu* current = m_menu;
     for (int i = 0; i < list.Count(); ++i) {
@@ -81,6 +82,9 @@ void NimPopup::OpenMenu()
 
 void NimPopup::SetValueText(std::string_view text)
 {
+    // Refilling the page with the choice it shows must not take that choice away.
+    const bool same = text == GetValueText(kLineCapacity);
+    m_choiceMade = text != m_initialText || (m_choiceMade && same);
     SetText(text);
 }
 
@@ -89,7 +93,7 @@ bool NimPopup::Validate() const
     const Constraint* constraint = GetConstraint();
     if (!constraint || !(constraint->GetFlags() & Constraint::kFlagRequired))
         return true;
-    if (GetValueText(kNumberCapacity) != m_initialText)
+    if (m_choiceMade || GetValueText(kNumberCapacity) != m_initialText)
         return true;
     elements::ShowSelectionRequired(kSelectionText, GetListName());
     return false;
@@ -130,6 +134,7 @@ void NimPopup::ChoiceMade(int id)
     if (!text)
         return;
     SetText(platform::ToAnsi(*text).substr(0, kLineCapacity - 1));
+    m_choiceMade = true;
     SetValue(id - 1);
     BroadcastEvent(evChoiceMade, id);
 }

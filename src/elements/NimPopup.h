@@ -34,14 +34,16 @@ public:
     /// Drops the menu at the popup and takes the user's choice from it.
     void OpenMenu();
 
-    /// Sets the caption only; the value stays.
+    /// Sets the caption only; the value stays. A text other than the one that means no choice
+    /// counts as a choice made earlier.
     void SetValueText(std::string_view text) override;
-    /// Only the constraint's "required": the caption must differ from the text that means no
-    /// choice.
+    /// Only the constraint's "required": a choice made since the popup was built or its list
+    /// refilled, or a caption other than the text that means no choice.
     bool Validate() const override;
 
     ColumnMenu* Menu() const { return m_menu; }
     const std::string& InitialText() const { return m_initialText; }
+    bool IsChoiceMade() const { return m_choiceMade; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -54,4 +56,6 @@ private:
 
     ColumnMenu* m_menu = nullptr;
     std::string m_initialText;
+    // Line 0 may be a real choice, so what the popup shows cannot tell whether one was made.
+    bool m_choiceMade = false;
 };

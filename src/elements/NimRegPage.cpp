@@ -5,9 +5,9 @@
 NimRegPage::NimRegPage(NimStrStream& in, NimWind* parent)
     : NimBasicDialog(in, parent)
 {
-    // The title starts at its first visible character; an empty one is written "_", since
-    // skipping white space would otherwise take the next line for it.
-    SkipWhite(in);
+    // Only blanks before the title: a line without one must not take the next line for it.
+    while (in.Peek() == ' ' || in.Peek() == '\t')
+        in.Get();
     // ReadLine has already removed the one carriage return a title may end with.
     std::string title;
     ReadLine(in, title, kTitleLimit);

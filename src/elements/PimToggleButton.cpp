@@ -59,6 +59,16 @@ std::int32_t PimToggleButton::SetValue(std::int32_t value)
     return old;
 }
 
+void PimToggleButton::SetValueText(std::string_view text)
+{
+    // What it recorded must refill it as on, or the next collection would record it empty.
+    if (!text.empty() && text == NimWind::GetValueText(kTextCapacity)) {
+        SetValue(1);
+        return;
+    }
+    NimControl::SetValueText(text);
+}
+
 void PimToggleButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -25,6 +25,8 @@ public:
 
     /// Also shows the pressed picture while the value is not 0.
     std::int32_t SetValue(std::int32_t value) override;
+    /// On for the text it records while on (its caption), or one beginning with '1' or 'T'.
+    void SetValueText(std::string_view text) override;
 
     const elements::BitmapPair& Bitmaps() const { return m_bitmaps; }
 

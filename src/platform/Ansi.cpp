@@ -31,6 +31,30 @@ QString FromAnsi(std::string_view bytes)
     return out;
 }
 
+namespace {
+
+bool HasByte(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return true;
+    for (char16_t high : kHighControls) {
+        if (high == u)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool FitsAnsi(const QString& text)
+{
+    for (QChar ch : text) {
+        if (!HasByte(ch.unicode()))
+            return false;
+    }
+    return true;
+}
+
 std::string ToAnsi(const QString& text)
 {
     std::string out;

@@ -3,6 +3,8 @@
 #include "platform/Ansi.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QVariant>
 #include <QThread>
 #include <QtGlobal>
 
@@ -16,6 +18,7 @@ namespace {
 
 struct BoxState {
     std::string defaultCaption;
+    QPointer<QObject> owner;
     bool recording = false;
     MessageBox::Answer defaultAnswer = MessageBox::Answer::Ok;
     std::deque<MessageBox::Answer> queued;
@@ -36,6 +39,8 @@ MessageBox::Answer MessageBox::Show(
 {
     BoxState& state = State();
     std::string shownCaption(caption.empty() ? std::string_view(state.defaultCaption) : caption);
+    if (const QString title = OwnerTitle(); caption.empty() && !title.isEmpty())
+        shownCaption = ToAnsi(title);
     if (state.recording || !state.queued.empty()) {
         Answer answer = state.defaultAnswer;
         if (!state.queued.empty()) {
@@ -85,6 +90,22 @@ void MessageBox::SetDefaultCaption(std::string_view caption)
 std::string MessageBox::DefaultCaption()
 {
     return State().defaultCaption;
+}
+
+void MessageBox::SetOwnerWindow(QObject* window)
+{
+    State().owner = window;
+}
+
+QObject* MessageBox::OwnerWindow()
+{
+    return State().owner;
+}
+
+QString MessageBox::OwnerTitle()
+{
+    QObject* owner = State().owner;
+    return owner ? owner->property("windowTitle").toString() : QString();
 }
 
 void MessageBox::SetNextAnswer(Answer answer)

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+class QObject;
+
 namespace platform {
 
 /// Modal message boxes that stay above every other window. Display-free code asks for them
@@ -40,6 +42,13 @@ public:
 
     static void SetDefaultCaption(std::string_view caption);
     static std::string DefaultCaption();
+    /// The program's main window: the desktop centres boxes on it, and a box with an empty
+    /// caption takes its title in place of the default one. It does not own them, so a box
+    /// still works while that window is disabled. Null for none.
+    static void SetOwnerWindow(QObject* window);
+    static QObject* OwnerWindow();
+    /// The main window's title; empty without one.
+    static QString OwnerTitle();
 
     /// Queues the answer to the next box, which is then recorded instead of displayed.
     static void SetNextAnswer(Answer answer);

@@ -1,6 +1,11 @@
 #include "platform/Pause.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
 #include <algorithm>
+
 #include <atomic>
 #include <cassert>
 #include <chrono>
@@ -15,6 +20,15 @@ constexpr std::chrono::hours kLongest(24 * 365 * 100);
 
 std::atomic<double> g_timeFactor { 1.0 };
 
+// What was set on screen just before the pause is painted now: only the pending paint
+// requests are delivered, so no input, timer or queued call can run during the pause.
+void PaintPending()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 } // namespace
 
 void Pause::Milliseconds(std::int64_t ms)
@@ -23,6 +37,7 @@ void Pause::Milliseconds(std::int64_t ms)
     std::chrono::duration<double, std::milli> length(static_cast<double>(ms) * g_timeFactor.load());
     if (!(length.count() > 0.0))
         return;
+    PaintPending();
     // Capped so that absurd lengths cannot overflow the deadline.
     if (length > kLongest)
         length = kLongest;

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-/// Fixed waits that leave the user interface alone: no events are handled while they last.
+/// Fixed waits that leave the user interface alone: no events are handled while they last, but
+/// what is waiting to be painted is painted first, so a text set before a pause is seen during it.
 class Pause {
 public:
     /// Sleeps for ms milliseconds; zero or less returns at once.

@@ -54,6 +54,9 @@ void DialogStaticDisplayer::Output(const char* text, std::size_t length)
 {
     if (OutputObserver())
         OutputObserver()(std::string_view(text, length));
-    if (QLabel* label = Control())
+    if (QLabel* label = Control()) {
         label->setText(platform::FromAnsi(std::string_view(text, length)));
+        // The session's waits handle no events; the text must be on screen before they start.
+        label->repaint();
+    }
 }

@@ -11,11 +11,14 @@
 #include <QAbstractButton>
 #include <QByteArray>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
+#include <QTimer>
 #include <QVariant>
 #include <QWindow>
 
@@ -29,6 +32,8 @@ constexpr const char* kTable = "STAT";
 constexpr int kCancelLabelEntry = 2;
 constexpr int kCancelledEntry = 1;
 constexpr std::int64_t kAnimationStepMilliseconds = 2000;
+constexpr qint64 kExposeWaitMilliseconds = 2000;
+constexpr int kExposePollMilliseconds = 20;
 // Set on an icon control by the template, and kept up to date by SetIcon.
 constexpr const char* kIconIdProperty = "iconId";
 
@@ -77,7 +82,25 @@ bool StatusDialog::CreateDialog()
     }
     PlaceOverParent();
     show();
+    WaitUntilOnScreen();
     return true;
+}
+
+void StatusDialog::WaitUntilOnScreen()
+{
+    // Until the window system has put the window up, nothing drawn in it is seen, and the
+    // session that follows handles no events in its fixed waits. Input waits for later.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed()
+        && waited.elapsed() < kExposeWaitMilliseconds) {
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(kExposePollMilliseconds);
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    repaint();
 }
 
 void StatusDialog::PlaceOverParent()

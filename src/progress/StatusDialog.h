@@ -55,6 +55,7 @@ protected:
 private:
     bool LoadTemplate();
     void PlaceOverParent();
+    void WaitUntilOnScreen();
     void OnCancel();
 
     int m_templateId;

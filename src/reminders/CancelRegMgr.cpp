@@ -6,10 +6,14 @@
 #include "reminders/TestValues.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 
 namespace {
 
 constexpr int kQuestionPointSize = 12;
+constexpr qreal kQuestionPointStep = 0.5;
+constexpr qreal kSmallestQuestionPoints = 8.0;
 constexpr int kMaxTestInterval = 999;
 
 std::optional<CancelRegMgr::Choice> g_testAnswer;
@@ -59,6 +63,14 @@ void CancelRegMgr::OnInitDialog()
         m_textFont = question->font();
         m_textFont.setPointSize(kQuestionPointSize);
         m_textFont.setWeight(QFont::DemiBold);
+        // Where the dialog was set smaller to fit the wizard, so is the question, to fit its box.
+        if (auto* label = qobject_cast<QLabel*>(question)) {
+            const QRect box = label->contentsRect();
+            while (m_textFont.pointSizeF() - kQuestionPointStep >= kSmallestQuestionPoints
+                && !box.contains(QFontMetrics(m_textFont).boundingRect(
+                    box, Qt::TextWordWrap | label->alignment(), label->text())))
+                m_textFont.setPointSizeF(m_textFont.pointSizeF() - kQuestionPointStep);
+        }
         question->setFont(m_textFont);
     }
     if (m_hideCancel) {

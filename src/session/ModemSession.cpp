@@ -272,6 +272,8 @@ void ModemSession::Abandon(TapiHayes& device, SessionProgress& dialog)
         DelayTenths(35);
     } else {
         device.ShowStatus(StatusText(kFailedText, "Connection failed"));
+        // Left up as long as any status text, or the failure would go unread.
+        DelayTenths(kStatusMinTenths);
         dialog.Hide();
     }
     device.HangUp();

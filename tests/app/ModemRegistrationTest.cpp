@@ -3,6 +3,7 @@
 #include "app/WizardHost.h"
 #include "PageSheet.h"
 #include "comms/CommDevice.h"
+#include "progress/DialogControl.h"
 #include "progress/DialogStaticDisplayer.h"
 #include "elements/CtryDialerWind.h"
 #include "progress/StatusDialog.h"
@@ -11,6 +12,7 @@
 #include "elements/NimRegPage.h"
 #include "peers/PeerProcess.h"
 #include "peers/ScaledTime.h"
+#include "platform/Clock.h"
 #include "platform/LineService.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
@@ -22,6 +24,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,7 +38,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -84,6 +93,75 @@ Bytes PayloadOf(const Packet& packet)
     return Bytes(packet.data() + Packet::kHeaderSize,
         packet.data() + packet.length() - Packet::kCheckSize);
 }
+
+// What the progress dialog has painted, as it paints it: each text and icon of its labels,
+// and the moment the dialog went from the screen.
+class PaintRecorder : public QObject {
+public:
+    struct Painted {
+        std::string what;
+        std::int64_t at;
+    };
+    PaintRecorder() { qApp->installEventFilter(this); }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+
+    std::vector<Painted> painted;
+
+    const Painted* Find(const std::string& what) const
+    {
+        for (const Painted& p : painted) {
+            if (p.what == what)
+                return &p;
+        }
+        return nullptr;
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const Painted& p : painted)
+            texts.push_back(p.what);
+        return texts;
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(target);
+        auto* dialog = widget ? dynamic_cast<StatusDialog*>(widget->window()) : nullptr;
+        if (!dialog)
+            return false;
+        if (!m_dialogs.contains(dialog)) {
+            m_dialogs.insert(dialog);
+            // A dialog may go with its owner's clean-up rather than be hidden first.
+            connect(dialog, &QObject::destroyed, this, [this, dialog] {
+                m_dialogs.remove(dialog);
+                Note("hidden");
+            });
+        }
+        if (event->type() == QEvent::Hide && widget == dialog) {
+            Note("hidden");
+        } else if (event->type() == QEvent::Paint) {
+            if (auto* label = qobject_cast<QLabel*>(widget)) {
+                if (!label->pixmap().isNull())
+                    Note("icon " + label->property("iconId").toString().toStdString());
+                else if (!label->text().isEmpty())
+                    Note(label->text().toStdString());
+            }
+        }
+        return false;
+    }
+
+private:
+    QSet<QObject*> m_dialogs;
+
+    void Note(std::string what)
+    {
+        while (!what.empty() && (what.back() == '\n' || what.back() == '\r'))
+            what.pop_back();
+        if (painted.empty() || painted.back().what != what)
+            painted.push_back({ what, platform::Clock::Milliseconds() });
+    }
+};
 
 // The real window, noting the record each session is given.
 class RecordingWindow : public RegWind {
@@ -194,6 +272,24 @@ protected:
     std::unique_ptr<peers::PeerProcess> peer;
     std::vector<std::string> shown;
     std::vector<std::int64_t> shownAt;
+
+    // Every text of the status line was painted, and the last one stayed up for at least
+    // the tenths given before the dialog went (simulated time, to the clock's tick).
+    void ExpectPaintedAndKeptUp(int lastTenths)
+    {
+        for (const std::string& text : shown)
+            EXPECT_NE(paints.Find(text), nullptr)
+                << text << " never painted; painted " << testing::PrintToString(paints.Texts());
+        ASSERT_FALSE(shown.empty());
+        const PaintRecorder::Painted* last = paints.Find(shown.back());
+        const PaintRecorder::Painted* hidden = paints.Find("hidden");
+        ASSERT_NE(last, nullptr);
+        ASSERT_NE(hidden, nullptr);
+        EXPECT_GE(hidden->at - last->at, static_cast<std::int64_t>(lastTenths * 100 * 0.95))
+            << shown.back();
+    }
+
+    PaintRecorder paints;
 };
 
 TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
@@ -360,6 +456,9 @@ TEST_F(X25RegistrationTest, ALogonThatFailsAtAnyAnswerEndsTheCall)
         ASSERT_GE(shown.size(), 2u);
         EXPECT_EQ(shown[shown.size() - 2], "X25");
         EXPECT_EQ(shown.back(), "X25 Connection failed");
+        ExpectPaintedAndKeptUp(20);
+        EXPECT_NE(paints.Find("icon 2016"), nullptr) << "connected";
+        paints.painted.clear();
         peer->Stop();
         EXPECT_TRUE(peer->Payloads("in-data").empty());
     }
@@ -450,6 +549,10 @@ struct FailureCase {
     std::vector<std::string> messages;
     // Presses Cancel once this text is on the status line.
     const char* cancelOn = nullptr;
+    // How long the last text stays on screen, in tenths.
+    int lastTenths = 35;
+    // No modem configured at all.
+    bool noLine = false;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out)
@@ -463,7 +566,8 @@ class ModemFailureTest : public ModemRegistrationTest,
 TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
 {
     const FailureCase& c = GetParam();
-    StartPeer(c.peerArgs);
+    if (!c.noLine)
+        StartPeer(c.peerArgs);
     ReachModemPage(kTollFree);
     if (c.cancelOn) {
         auto* timer = new QTimer(window);
@@ -483,6 +587,8 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
     for (const std::string& message : c.messages)
         EXPECT_TRUE(Shown(message)) << message << " among " << testing::PrintToString(shown);
     EXPECT_EQ(shown.back(), c.messages.back());
+    ExpectPaintedAndKeptUp(c.lastTenths);
+    EXPECT_NE(paints.Find("icon 2014"), nullptr) << "dialling";
     peer.reset();
     qDeleteAll(window->findChildren<QTimer*>());
 
@@ -491,6 +597,121 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
     EXPECT_TRUE(Register()) << (shown.empty() ? "" : shown.back());
     EXPECT_EQ(window->CurrentPageIndex(), 5);
     EXPECT_EQ(StoredStatus(), "M");
+}
+
+// On a real X server (the xcb platform): what the screen itself shows of the progress dialog
+// while the failure text is up, grabbed from the server by another program during the pause.
+class ModemScreenTest : public ModemRegistrationTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "needs a real X server; run under screen/xvfb-run.sh";
+        ModemRegistrationTest::SetUp();
+    }
+    // Slow enough that another program can grab the screen during the failure pause.
+    double Factor() const override { return 0.5; }
+};
+
+// The share of pixels of the rectangle that differ noticeably between two images.
+double ShareChanged(const QImage& a, const QImage& b, const QRect& rect)
+{
+    int changed = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            changed += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green())
+                    + std::abs(p.blue() - q.blue()) > 48;
+        }
+    }
+    return double(changed) / (rect.width() * rect.height());
+}
+
+// The progress dialog as Qt draws it with the text on its status line.
+QImage Rendered(QWidget* parent, const char* text)
+{
+    StatusDialog dialog(2011, parent);
+    dialog.CreateDialog();
+    dialog.SetIcon(2013, 2014);
+    if (DialogStaticDisplayer* status = dialog.CreateStatusDisplayer(2012))
+        status->WriteString(text, false);
+    return dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(ModemScreenTest, TheFailureTextIsOnTheScreenWhileItIsUp)
+{
+    struct Case {
+        const char* name;
+        QStringList peerArgs;
+        const char* failure;
+        const char* cancelOn;
+    };
+    const Case cases[] = { { "busy", { "--dial-default", "BUSY" }, "Connection failed", nullptr },
+        { "cancelled", { "--dial-delay", "20000" }, "Connection Cancelled", "Dialing Call" } };
+    const QString folder = QStringLiteral(BREVANT_PAGES_OUTPUT "/") + BREVANT_EDITION;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ReachModemPage(kTollFree);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        StartPeer(c.peerArgs);
+        const QString png = QString("%1/progress-%2.png").arg(folder, c.name);
+        QFile::remove(png);
+        std::thread grabber;
+        DialogStaticDisplayer::SetOutputObserver([&](std::string_view text) {
+            shown.emplace_back(text);
+            if (text != c.failure || grabber.joinable())
+                return;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (dynamic_cast<StatusDialog*>(top)) {
+                    const QString id = QString::number(top->winId());
+                    // Well inside the time the text stays up, once the session sleeps.
+                    grabber = std::thread([id, png] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                        QProcess::execute("python3",
+                            { QStringLiteral(BREVANT_SOURCE_DIR "/tests/app/screen/grab-window.py"),
+                                id, png });
+                    });
+                    break;
+                }
+            }
+        });
+        if (c.cancelOn) {
+            auto* timer = new QTimer(window);
+            QObject::connect(timer, &QTimer::timeout, [this, c] {
+                if (shown.empty() || shown.back() != c.cancelOn)
+                    return;
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    if (auto* dialog = dynamic_cast<StatusDialog*>(top)) {
+                        for (auto* button : dialog->findChildren<QAbstractButton*>())
+                            button->click();
+                    }
+                }
+            });
+            timer->start(20);
+        }
+        EXPECT_FALSE(Register());
+        DialogStaticDisplayer::SetOutputObserver({});
+        qDeleteAll(window->findChildren<QTimer*>());
+        const bool grabbed = grabber.joinable();
+        if (grabbed)
+            grabber.join();
+        ASSERT_TRUE(grabbed) << "the failure was never shown";
+        peer.reset();
+
+        QImage onScreen(png);
+        ASSERT_FALSE(onScreen.isNull()) << png.toStdString();
+        onScreen = onScreen.convertToFormat(QImage::Format_RGB32);
+        const QImage failure = Rendered(window, c.failure);
+        const QImage before = Rendered(window, "Dialing Call");
+        ASSERT_EQ(onScreen.size(), failure.size());
+        StatusDialog probe(2011, window);
+        probe.CreateDialog();
+        const QRect line = FindDialogControl(&probe, 2012)->geometry();
+        EXPECT_LT(ShareChanged(onScreen, failure, line), 0.02);
+        EXPECT_GT(ShareChanged(onScreen, before, line), 0.02);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modem, ModemFailureTest,
@@ -503,7 +724,11 @@ INSTANTIATE_TEST_SUITE_P(Modem, ModemFailureTest,
         FailureCase { "CancelWhileSending", { "--line-rate", "300" },
             { "Sending your information", "Connection Cancelled" }, "Sending your information" },
         FailureCase { "HangUpInTheExchange", { "--hangup-after-in", "40" },
-            { "Connection failed" } }),
+            { "Connection failed" }, nullptr, 15 },
+        FailureCase { "NoLine", {},
+            { "There is no line available. Make sure it is not in use or check modem settings",
+                "Connection failed" },
+            nullptr, 35, true }),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 } // namespace

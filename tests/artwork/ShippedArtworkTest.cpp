@@ -246,6 +246,42 @@ std::vector<const LayoutElement*> OfKind(const ScriptLayout& layout, int page, E
     return out;
 }
 
+// The success page is shown after every channel; a saved e-mail file is not a registration
+// that has reached the service, and the page must not say it is.
+TEST(ShippedArtwork, TheSuccessPageSaysASavedEmailFileMustStillBeSent)
+{
+    struct Success {
+        const char* description;
+        const char* picture;
+        const char* notSentYet;
+        const char* registered;
+    };
+    std::vector<Success> pages = { { "english.art", "THANK", "has not been sent yet",
+        "is now registered" } };
+    if (kInternational)
+        pages.push_back({ "french.art", "THANKFR", "pas encore envoy", "est enregistr" });
+    for (const Success& page : pages) {
+        SCOPED_TRACE(page.description);
+        artwork::ArtDescription description;
+        const QString path = QStringLiteral(BREVANT_SOURCE_DIR "/resources/%1/sources/%2")
+                                 .arg(QString::fromStdString(kEdition), page.description);
+        ASSERT_TRUE(description.Load(path)) << description.Errors().join('\n').toStdString();
+        const auto& pictures = description.Pictures();
+        const auto found = std::find_if(pictures.begin(), pictures.end(),
+            [&](const artwork::PictureEntry& p) { return p.name == page.picture; });
+        ASSERT_NE(found, pictures.end());
+        // Registered only where the modem sent it.
+        const QString guide = found->guide;
+        EXPECT_TRUE(!guide.contains(QString::fromUtf8(page.registered))
+            || guide.contains(QStringLiteral("modem"))) << guide.toStdString();
+        QString texts;
+        for (const artwork::TextEntry& text : found->texts)
+            texts += text.text + '\n';
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(page.notSentYet)) && texts.contains("e-mail"))
+            << texts.toStdString();
+    }
+}
+
 TEST(ShippedScripts, RunToTheirEndAndMakeTheSixPages)
 {
     for (const std::string& script : ShippedScripts()) {

@@ -253,7 +253,8 @@ struct ToggleTextCase {
 class ToggleValueTextTest : public ToggleButtonTest,
                             public ::testing::WithParamInterface<ToggleTextCase> { };
 
-TEST_P(ToggleValueTextTest, OneOrTFirstSwitchesItOn)
+// On for what it records when on (its caption), and for "1" or "T" first.
+TEST_P(ToggleValueTextTest, ItsOwnValueOrOneOrTFirstSwitchesItOn)
 {
     const ToggleTextCase& c = GetParam();
     auto* toggle = MakeToggle("SALU 10 10 11 11 3050 0 0 YEL Mr.");
@@ -268,7 +269,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToggleValueTextTest,
     ::testing::Values(ToggleTextCase { "T", true }, ToggleTextCase { "1", true },
         ToggleTextCase { "True", true }, ToggleTextCase { "0", false },
         ToggleTextCase { "F", false }, ToggleTextCase { "", false },
-        ToggleTextCase { "Mr.", false }));
+        ToggleTextCase { "Mr.", true }, ToggleTextCase { "Mr", false },
+        ToggleTextCase { "Mr. ", false }, ToggleTextCase { "mr.", false }));
+
+// What a standalone toggle records comes back as on after Back and Continue.
+TEST_F(ToggleButtonTest, ARecordedValueRefillsAsOn)
+{
+    for (const char* caption : { "R", "Yes", "1" }) {
+        SCOPED_TRACE(caption);
+        auto* toggle = MakeToggle(std::string("NOFY 41 414 11 11 3031 0 512 YEL ") + caption);
+        toggle->SetValue(1);
+        const std::string recorded = toggle->GetValueText();
+        EXPECT_EQ(recorded, caption);
+        toggle->SetValue(0);
+        toggle->SetValueText(recorded);
+        EXPECT_EQ(toggle->GetValue(), 1);
+        EXPECT_EQ(toggle->GetValueText(), caption);
+        toggle->SetValueText("");
+        EXPECT_EQ(toggle->GetValue(), 0);
+    }
+}
 
 // ---------------------------------------------------------------------------------------
 // State buttons

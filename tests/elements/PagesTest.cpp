@@ -1,3 +1,5 @@
+#include "elements/MethodPage.h"
+#include "elements/ModemPage.h"
 #include "elements/NimBasicWindow.h"
 #include "elements/NimRegPage.h"
 
@@ -50,6 +52,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageTitleTest,
         TitleCase { "UnderscoreLater", "Step_2", "Step_2" },
         TitleCase { "AnsiBytes", "Caf\xE9", "Caf\xE9" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A page line without a title ends at its line feed: the next keyword line stays the next
+// keyword, whatever kind of page reads it.
+TEST(NimRegPage, NoTitleLeavesTheNextLineAlone)
+{
+    using Make = NimRegPage* (*)(NimStrStream&, NimWind*);
+    const Make kinds[] = {
+        [](NimStrStream& in, NimWind* parent) { return new NimRegPage(in, parent); },
+        [](NimStrStream& in, NimWind* parent) -> NimRegPage* { return new MethodPage(in, parent); },
+        [](NimStrStream& in, NimWind* parent) -> NimRegPage* { return new ModemPage(in, parent); },
+    };
+    for (Make make : kinds) {
+        for (const char* ending : { "0\n", "0 \t\n", "0\r\n" }) {
+            SCOPED_TRACE(testing::PrintToString(ending));
+            std::string text
+                = std::string("-P0 0 0 640 460 ") + ending + ">GRAPHIC -PIC 0 0 0 WELC\n";
+            NimStrStream in(text);
+            auto window = std::make_unique<TestWindow>();
+            NimRegPage* page = make(in, window.get());
+            EXPECT_EQ(page->GetText(), "");
+            std::string next;
+            ReadWord(in, next);
+            EXPECT_EQ(next, ">GRAPHIC");
+        }
+    }
+}
 
 TEST(NimRegPage, LongTitlesAreCutTo255)
 {

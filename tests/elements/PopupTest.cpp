@@ -430,6 +430,38 @@ TEST_F(PopupTest, ARequiredPopupNeedsAChoice)
     EXPECT_TRUE(MessageBox::ShownBoxes().empty());
 }
 
+// A list whose line 0 is a real choice: what the popup shows first is no choice until the
+// user makes it, and then it is one, line 0 included.
+TEST_F(PopupTest, ARequiredPopupAcceptsItsFirstLineOnceChosen)
+{
+    const std::unique_ptr<NimStringList> months
+        = ReadList("Month\nJanuary\nFebruary\nMarch\n>END");
+    Constraint required("MNTH", Constraint::kFlagRequired, 0, 0);
+    for (const char* caption : { "_", "Choose a month" }) {
+        SCOPED_TRACE(caption);
+        NimPopup* popup
+            = MakePopup(std::string("MNTH 10 10 80 15 3070 8770 0 ") + caption, *months);
+        popup->SetConstraint(&required);
+        EXPECT_EQ(popup->GetText(), "January");
+        EXPECT_FALSE(popup->Validate());
+
+        ASSERT_TRUE(WhileMenuOpen(*popup, [&](ColumnMenu& menu) { Click(menu, 0); }));
+        EXPECT_EQ(popup->GetText(), "January");
+        MessageBox::ClearShown();
+        EXPECT_TRUE(popup->Validate());
+        EXPECT_TRUE(MessageBox::ShownBoxes().empty());
+
+        // The page refilled with what it shows keeps the choice; a new list forgets it.
+        popup->SetValueText("January");
+        EXPECT_TRUE(popup->Validate());
+        popup->FillFromList(*months);
+        EXPECT_FALSE(popup->Validate());
+        // A refill with another line of the record is a choice made earlier.
+        popup->SetValueText("March");
+        EXPECT_TRUE(popup->Validate());
+    }
+}
+
 TEST_F(PopupTest, TheScriptsMessageNamesTheListAndIsNoFormat)
 {
     std::string table = "CNST ENGL\n7 Pick from %s, 100%% sure (%d %n %s)\n2 Missing\n>END";
