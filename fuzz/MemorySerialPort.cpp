@@ -165,9 +165,17 @@ std::optional<SerialPort::LineSettings> SerialPort::Settings() const
     return settings;
 }
 
+// The fuzzed far end has no modem lines: carrier is never reported, so only bytes end a call.
+void SerialPort::SetTestModemLines(ModemLinesHook) {}
+
 std::optional<SerialPort::ModemLines> SerialPort::ReadModemLines() const
 {
     return std::nullopt;
+}
+
+bool SerialPort::SetDtr(bool)
+{
+    return IsOpen();
 }
 
 bool SerialPort::ClearError()

@@ -16,6 +16,12 @@ void Pause::Tenths(int tenths)
     Milliseconds(static_cast<std::int64_t>(tenths) * 100);
 }
 
+// A wait the port times lasts as long as asked: the memory port moves the clock on by it.
+std::int64_t Pause::Length(std::int64_t ms)
+{
+    return ms > 0 ? ms : 0;
+}
+
 void Pause::SetTestTimeFactor(double) { }
 
 double Pause::TestTimeFactor()
