@@ -10,7 +10,7 @@ prefix="$root/prefix"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >"$root/installed"
+(cd "$prefix" && find . -type f | sed "s|^\./||" | LC_ALL=C sort) >"$root/installed"
 diff -u "$source/tests/packaging/installed-files" "$root/installed"
 
 appstreamcli validate --no-net "$prefix"/share/metainfo/*.metainfo.xml
