@@ -15,8 +15,8 @@ namespace {
 
 std::string ShippedScript()
 {
-    std::ifstream file(std::string(BREVANT_SOURCE_DIR) + "/resources/intl/TEXT/PAGES",
-                       std::ios::binary);
+    std::ifstream file(
+        std::string(BREVANT_SOURCE_DIR) + "/resources/intl/TEXT/PAGES", std::ios::binary);
     std::stringstream buffer;
     buffer << file.rdbuf();
     return buffer.str();
@@ -63,8 +63,7 @@ void Interpret(benchmark::State& state, const std::string& script)
     // Shows that the whole script was read, not just its start.
     state.counters["lists"] = lists;
     // Time per byte of script; the library prints it with its SI prefix (n for nanoseconds).
-    state.counters["time_per_byte"] = benchmark::Counter(
-        static_cast<double>(script.size()),
+    state.counters["time_per_byte"] = benchmark::Counter(static_cast<double>(script.size()),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["script_bytes"] = static_cast<double>(script.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));

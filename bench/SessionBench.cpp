@@ -3,8 +3,8 @@
 
 #include "app/RegWind.h"
 #include "app/WizardHost.h"
-#include "desktop/DesktopServices.h"
 #include "comms/CommDevice.h"
+#include "desktop/DesktopServices.h"
 #include "peers/PeerProcess.h"
 #include "platform/LineService.h"
 #include "platform/Profile.h"
@@ -40,9 +40,8 @@ void BM_ModemSessionCpuShare(benchmark::State& state)
         return;
     }
     for (auto [tag, value] : { std::pair { "FNAM", "Ada" }, { "LNAM", "Lovelace" },
-                               { "ADD1", "12 St James's Square" }, { "CITY", "London" },
-                               { "CTRY", "United Kingdom" }, { ";MTH", ";MDR" },
-                               { "_CAL", "1-800-555-0142" } })
+             { "ADD1", "12 St James's Square" }, { "CITY", "London" }, { "CTRY", "United Kingdom" },
+             { ";MTH", ";MDR" }, { "_CAL", "1-800-555-0142" } })
         window->SetFieldIn('U', FieldTag(std::string_view(tag)), value);
 
     double worst = 0;

@@ -166,7 +166,7 @@ std::optional<SerialPort::LineSettings> SerialPort::Settings() const
 }
 
 // The fuzzed far end has no modem lines: carrier is never reported, so only bytes end a call.
-void SerialPort::SetTestModemLines(ModemLinesHook) {}
+void SerialPort::SetTestModemLines(ModemLinesHook) { }
 
 std::optional<SerialPort::ModemLines> SerialPort::ReadModemLines() const
 {

@@ -11,15 +11,15 @@
 #include "elements/PageLabels.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
+#include "progress/TextDisplayer.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketRecords.h"
-#include "progress/TextDisplayer.h"
+#include "record/Field.h"
+#include "record/PimString.h"
 #include "reminders/CancelRegMgr.h"
 #include "reminders/RegFile.h"
 #include "reminders/RegStatusWriter.h"
 #include "reminders/ReminderKeeper.h"
-#include "record/Field.h"
-#include "record/PimString.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
 #include "script/ScriptHost.h"
@@ -30,10 +30,10 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTranslator>
 #include <QWindow>
-#include <QMouseEvent>
 
 namespace {
 
@@ -135,7 +135,7 @@ RegWind::RegWind(NimStrStream& in, PageScriptMgr* interpreter)
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
         move(area.left() + (area.width() - this->width()) / 2,
-             area.top() + (area.height() - this->height()) / 2);
+            area.top() + (area.height() - this->height()) / 2);
     }
     if (!(m_windFlags & kFlagHidden))
         show();
@@ -220,8 +220,8 @@ void RegWind::GotoPage(int index)
     page->RestoreDefaultButton();
 }
 
-bool RegWind::CollectElement(NimWind* element, bool validate, std::vector<std::uint8_t>& records,
-                             NimWind*& failed)
+bool RegWind::CollectElement(
+    NimWind* element, bool validate, std::vector<std::uint8_t>& records, NimWind*& failed)
 {
     FieldTag tag = element->GetTag();
     // Whatever the direction: a character the record cannot carry would be lost.
@@ -354,7 +354,7 @@ void RegWind::StepCommand(int code)
         HandleEvent(this, kCmdNext, 0);
 }
 
-void RegWind::PageShown(int) {}
+void RegWind::PageShown(int) { }
 
 int RegWind::HandleEvent(NimWind* source, int code, std::intptr_t param)
 {
@@ -423,10 +423,9 @@ bool RegWind::ConfirmLeave(bool later)
     // A registered copy has nothing to be reminded of.
     if (m_registered)
         return true;
-    CancelRegMgr::Choice choice = RunCancelDialog(
-        CancelTemplate(), m_headers.GetString(kProductTag),
-        m_headers.GetString(FieldTag(std::string_view("PRNM"))), CancelRegMgr::ReminderInterval(),
-        m_lastResult, later, this);
+    CancelRegMgr::Choice choice = RunCancelDialog(CancelTemplate(),
+        m_headers.GetString(kProductTag), m_headers.GetString(FieldTag(std::string_view("PRNM"))),
+        CancelRegMgr::ReminderInterval(), m_lastResult, later, this);
     return choice != CancelRegMgr::Choice::RegisterNow;
 }
 

@@ -4,13 +4,13 @@
 #include "record/FieldList.h"
 
 #include <QDialog>
-#include <QPoint>
 #include <QEvent>
+#include <QPoint>
 
 #include <array>
-#include <optional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,7 +52,13 @@ public:
 
     /// Method numbers, in the order of their codes.
     static constexpr std::array<std::string_view, 7> kMethodCodes = {
-        ";MDR", ";EMR", ";BRR", ";FMR", ";INT", ";FTP", ";LID",
+        ";MDR",
+        ";EMR",
+        ";BRR",
+        ";FMR",
+        ";INT",
+        ";FTP",
+        ";LID",
     };
     enum Method { kModem = 0, kEmail, kMailInCard, kFaxForm, kWebSite, kFileTransfer, kReserved };
 
@@ -99,8 +105,8 @@ public:
     virtual bool SendByEmail(bool skipPrivate);
     /// The tagged lines of the e-mail text: the given list, or the headers with the user
     /// fields merged in.
-    void WriteFieldText(std::string& out, char separator, bool skipPrivate,
-                        const FieldList* list = nullptr) const;
+    void WriteFieldText(
+        std::string& out, char separator, bool skipPrivate, const FieldList* list = nullptr) const;
     virtual bool PrintForm(bool mailInCard);
 
     /// Sets a text field in "U", "P" or "H"; any other letter changes nothing.
@@ -118,7 +124,10 @@ public:
     std::uint32_t WindowFlags() const { return m_windFlags; }
 
     void SetCancelTemplate(int dialogTemplate) { m_cancelTemplate = dialogTemplate; }
-    int CancelTemplate() const { return m_cancelTemplate ? m_cancelTemplate : kDefaultCancelTemplate; }
+    int CancelTemplate() const
+    {
+        return m_cancelTemplate ? m_cancelTemplate : kDefaultCancelTemplate;
+    }
     void SetMailOption(bool useMailSystem) { m_mailOption = useMailSystem; }
     bool MailOption() const { return m_mailOption; }
     void SetSuccessPageTag(const FieldTag& tag) { m_successPageTag = tag; }
@@ -154,8 +163,8 @@ private:
     void SetTopmost(bool topmost);
     void FollowRule();
     void EndProgram();
-    bool CollectElement(NimWind* element, bool validate, std::vector<std::uint8_t>& records,
-                        NimWind*& failed);
+    bool CollectElement(
+        NimWind* element, bool validate, std::vector<std::uint8_t>& records, NimWind*& failed);
 
     std::array<NimRegPage*, kMaxPages> m_pages {};
     int m_pageCount = 0;

@@ -1,10 +1,11 @@
 #include "app/WizardHost.h"
 
 #include "app/RegWind.h"
-#include "elements/CtryDialerWind.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
+#include "elements/CtryDialerWind.h"
 #include "elements/MethodPage.h"
+#include "elements/ModemPage.h"
 #include "elements/NimBasicGroup.h"
 #include "elements/NimBox.h"
 #include "elements/NimCaption.h"
@@ -18,10 +19,9 @@
 #include "elements/NimMultiGroup.h"
 #include "elements/NimPopup.h"
 #include "elements/NimPushButton.h"
+#include "elements/NimRegPage.h"
 #include "elements/NimStateButton.h"
 #include "elements/PimToggleButton.h"
-#include "elements/ModemPage.h"
-#include "elements/NimRegPage.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
 
@@ -117,8 +117,8 @@ void WizardHost::AddRule(NimWind* page, std::string_view rule)
         regPage->AddRule(rule);
 }
 
-void WizardHost::SetPhoneNumbers(NimWind* modemPage, std::string_view tollFree,
-                                 std::string_view direct)
+void WizardHost::SetPhoneNumbers(
+    NimWind* modemPage, std::string_view tollFree, std::string_view direct)
 {
     if (auto* page = dynamic_cast<ModemPage*>(modemPage))
         page->SetPhoneNumbers(tollFree, direct);
@@ -129,8 +129,8 @@ void WizardHost::DefineConstraint(NimStrStream& in)
     ::DefineConstraint(in);
 }
 
-void WizardHost::SetConstraint(RegWind* window, NimWind* page, const FieldTag& tag,
-                               std::string_view name)
+void WizardHost::SetConstraint(
+    RegWind* window, NimWind* page, const FieldTag& tag, std::string_view name)
 {
     AttachConstraint(window, page, tag, name);
 }

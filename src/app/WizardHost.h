@@ -10,7 +10,8 @@ public:
     void DestroyWindow(RegWind* window) override;
     NimWind* WindowElement(RegWind* window) override;
     void ShowFirstPage(RegWind* window) override;
-    void SetFieldIn(RegWind* window, char list, const FieldTag& tag, std::string_view text) override;
+    void SetFieldIn(
+        RegWind* window, char list, const FieldTag& tag, std::string_view text) override;
     void MergeHeaders(RegWind* window, const FieldList& headers) override;
     void SetCancelTemplate(RegWind* window, int dialogTemplate) override;
     void SetMailOption(RegWind* window, bool useMailSystem) override;
@@ -21,12 +22,12 @@ public:
 
     NimWind* CreatePage(PageKind kind, NimStrStream& in, PageScriptMgr& mgr) override;
     void AddRule(NimWind* page, std::string_view rule) override;
-    void SetPhoneNumbers(NimWind* modemPage, std::string_view tollFree,
-                         std::string_view direct) override;
+    void SetPhoneNumbers(
+        NimWind* modemPage, std::string_view tollFree, std::string_view direct) override;
 
     void DefineConstraint(NimStrStream& in) override;
-    void SetConstraint(RegWind* window, NimWind* page, const FieldTag& tag,
-                       std::string_view name) override;
+    void SetConstraint(
+        RegWind* window, NimWind* page, const FieldTag& tag, std::string_view name) override;
     void ClearConstraints() override;
 
     NimWind* CreateCaption(NimStrStream& in, PageScriptMgr& mgr) override;

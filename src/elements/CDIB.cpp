@@ -197,8 +197,8 @@ void CDIB::PaintScaled(QPainter& painter, int width, int height) const
     if (area.isEmpty())
         return;
     const qreal ratio = image.devicePixelRatio();
-    painter.drawImage(QRectF(area), image,
-        QRectF(0, 0, area.width() * ratio, area.height() * ratio));
+    painter.drawImage(
+        QRectF(area), image, QRectF(0, 0, area.width() * ratio, area.height() * ratio));
 }
 
 QSize CDIB::GetSize() const

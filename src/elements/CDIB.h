@@ -11,8 +11,8 @@ class QWidget;
 
 /// One device-independent bitmap from the program's resources, drawn at its own size. Loading
 /// reads only its header; the pixels are decoded when the picture is first drawn, so pages
-/// not yet shown hold no pixels. A resource may be a whole BMP file or a bare bitmap (header, colour table and
-/// pixels) as resource compilers store them.
+/// not yet shown hold no pixels. A resource may be a whole BMP file or a bare bitmap (header,
+/// colour table and pixels) as resource compilers store them.
 class CDIB {
 public:
     CDIB();

@@ -99,12 +99,12 @@ bool NimBasicDialog::RunDefaultCommand()
     // The buttons are no Q_OBJECT classes: Qt's own cast would take any button for them.
     for (QWidget* widget : findChildren<QWidget*>()) {
         auto* button = dynamic_cast<CHoverButton*>(widget);
-        if (!button || !button->isVisibleTo(this) || !button->isEnabled() || button->GetCommand() == 0)
+        if (!button || !button->isVisibleTo(this) || !button->isEnabled()
+            || button->GetCommand() == 0)
             continue;
         const bool named = button->BitmapWord().starts_with("CONT");
         const bool foundNamed = found && found->BitmapWord().starts_with("CONT");
-        if (!found || (named && !foundNamed)
-            || (named == foundNamed && button->x() > found->x()))
+        if (!found || (named && !foundNamed) || (named == foundNamed && button->x() > found->x()))
             found = button;
     }
     if (!found)

@@ -16,7 +16,6 @@ QWidget* ParentWindow(NimWind* parent)
     return parent ? parent->Window() : nullptr;
 }
 
-
 } // namespace
 
 NimBox::NimBox(NimStrStream& in, NimWind* parent)

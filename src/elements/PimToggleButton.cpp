@@ -26,7 +26,8 @@ PimToggleButton::PimToggleButton(NimStrStream& in, NimWind* parent)
     : QAbstractButton(ParentWindow(parent))
     , NimControl(parent)
 {
-    auto [tag, rect, controlId, command, flags] = elements::ReadButtonHead(in, elements::Position::Plain);
+    auto [tag, rect, controlId, command, flags]
+        = elements::ReadButtonHead(in, elements::Position::Plain);
     SetTag(tag);
     std::string word;
     ReadWord(in, word, kWordLimit);

@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QVariant>
 #include <QThread>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <cassert>

@@ -8,9 +8,9 @@ namespace platform {
 
 QString Resources::Path(std::string_view kind, std::string_view name)
 {
-    return QStringLiteral(":/%1/%2")
-        .arg(QString::fromLatin1(kind.data(), static_cast<qsizetype>(kind.size())),
-             QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    return QStringLiteral(":/%1/%2").arg(
+        QString::fromLatin1(kind.data(), static_cast<qsizetype>(kind.size())),
+        QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 std::optional<std::string_view> Resources::Text(std::string_view name)
@@ -23,8 +23,8 @@ std::optional<std::string_view> Resources::Text(std::string_view name)
     // Resources are compiled uncompressed, so the data pointer is the bytes in the binary.
     if (res.compressionAlgorithm() != QResource::NoCompression)
         return std::nullopt;
-    return std::string_view(reinterpret_cast<const char*>(res.data()),
-                            static_cast<std::size_t>(res.size()));
+    return std::string_view(
+        reinterpret_cast<const char*>(res.data()), static_cast<std::size_t>(res.size()));
 }
 
 std::optional<QByteArray> Resources::Bytes(std::string_view kind, std::string_view name)

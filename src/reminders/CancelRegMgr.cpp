@@ -67,8 +67,9 @@ void CancelRegMgr::OnInitDialog()
         if (auto* label = qobject_cast<QLabel*>(question)) {
             const QRect box = label->contentsRect();
             while (m_textFont.pointSizeF() - kQuestionPointStep >= kSmallestQuestionPoints
-                && !box.contains(QFontMetrics(m_textFont).boundingRect(
-                    box, Qt::TextWordWrap | label->alignment(), label->text())))
+                && !box.contains(
+                    QFontMetrics(m_textFont)
+                        .boundingRect(box, Qt::TextWordWrap | label->alignment(), label->text())))
                 m_textFont.setPointSizeF(m_textFont.pointSizeF() - kQuestionPointStep);
         }
         question->setFont(m_textFont);

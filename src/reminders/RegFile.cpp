@@ -102,7 +102,7 @@ bool RegFile::Load()
         return false;
     QByteArray bytes = file.read(kReadLimit);
     Parse(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-          static_cast<std::size_t>(bytes.size()));
+        static_cast<std::size_t>(bytes.size()));
     return true;
 }
 
@@ -182,7 +182,8 @@ void RegFile::MergeProduct(const FieldList& list)
 {
     if (!list.Find(kManufacturerTag) || !list.Find(kProductTag))
         return;
-    FieldList* product = FindOrCreateProduct(CodeOf(list, kManufacturerTag), CodeOf(list, kProductTag));
+    FieldList* product
+        = FindOrCreateProduct(CodeOf(list, kManufacturerTag), CodeOf(list, kProductTag));
     product->Merge(&list);
 }
 
@@ -190,7 +191,8 @@ FieldList* RegFile::FindOrCreateProduct(const FieldTag& manufacturer, const Fiel
 {
     m_currentProduct = product;
     for (const auto& list : m_products) {
-        if (CodeOf(*list, kManufacturerTag) == manufacturer && CodeOf(*list, kProductTag) == product)
+        if (CodeOf(*list, kManufacturerTag) == manufacturer
+            && CodeOf(*list, kProductTag) == product)
             return list.get();
     }
     auto list = std::make_unique<FieldList>();
@@ -253,8 +255,8 @@ bool RegFile::Save()
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()),
-                                static_cast<qint64>(bytes.size()));
+    qint64 written = file.write(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     // Every write and the final flush are checked: commit alone can miss a failed last flush.
     if (written != static_cast<qint64>(bytes.size()) || !file.flush()
         || file.error() != QFileDevice::NoError) {

@@ -46,7 +46,8 @@ char RegStatusWriter::ReadStatus(std::string_view productCode)
     // A reminder pads a short code (with blanks, or zeros when written by hand); the status is
     // stored under the code itself.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!code.empty() && code.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos) {
+        if (!code.empty()
+            && code.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos) {
             std::string text = platform::Profile::ReadString(StatusKey(code));
             if (!text.empty())
                 return text[0];

@@ -7,7 +7,7 @@ namespace nimlist {
 void ReportOutOfMemory()
 {
     platform::MessageBox::Show("You are out of memory", {}, platform::MessageBox::Buttons::Ok,
-                               platform::MessageBox::Icon::Critical);
+        platform::MessageBox::Icon::Critical);
 }
 
 } // namespace nimlist

@@ -11,8 +11,7 @@ void ReportOutOfMemory();
 
 /// An indexed array of pointers that grows four items at a time. It owns nothing it points
 /// to: its owners delete those themselves.
-template <typename T>
-class NimList {
+template <typename T> class NimList {
 public:
     static constexpr int kGrowthStep = 4;
 

@@ -222,7 +222,8 @@ bool ReadNumber(NimStrStream& in, long long& value, std::size_t& start)
         in.setFail();
         return false;
     }
-    if (overflow || magnitude > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+    if (overflow
+        || magnitude > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
         magnitude = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
     value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
     return true;
@@ -233,8 +234,7 @@ bool ReadNumber(NimStrStream& in, long long& value, std::size_t& start)
 namespace {
 
 // A value outside the type's range is clamped to it and fails the stream.
-template <typename Int>
-bool ReadBounded(NimStrStream& in, Int& out)
+template <typename Int> bool ReadBounded(NimStrStream& in, Int& out)
 {
     long long v = 0;
     std::size_t start = in.position();
@@ -308,7 +308,8 @@ bool ReadTagText(NimStrStream& in, std::string& out)
         tag.push_back(static_cast<char>(c));
     }
     out = tag;
-    if (std::any_of(tag.begin(), tag.end(), [](char c) { return IsScriptWhite(static_cast<unsigned char>(c)); }))
+    if (std::any_of(tag.begin(), tag.end(),
+            [](char c) { return IsScriptWhite(static_cast<unsigned char>(c)); }))
         in.Notify(NimStrStream::Note::TagShort, start);
     else if (in.Peek() != NimStrStream::kEnd && !IsScriptWhite(in.Peek()))
         in.Notify(NimStrStream::Note::TagLong, start);
@@ -351,7 +352,8 @@ std::size_t UnescapeHex(std::string& text)
     std::size_t read = 0;
     while (read < text.size()) {
         char c = text[read];
-        if (c == '\\' && read + 3 < text.size() && (text[read + 1] == 'x' || text[read + 1] == 'X')) {
+        if (c == '\\' && read + 3 < text.size()
+            && (text[read + 1] == 'x' || text[read + 1] == 'X')) {
             // Two more characters must follow the x; their hex digits give the byte.
             int value = 0;
             for (std::size_t k = read + 2; k < read + 4; ++k) {

@@ -96,8 +96,7 @@ std::size_t UnescapeHex(std::string& text);
 bool IsEmptyMark(std::string_view text);
 
 /// Position of the first entry equal to word (byte for byte), or -1.
-template <typename Table>
-int FindStringIndex(std::string_view word, const Table& table)
+template <typename Table> int FindStringIndex(std::string_view word, const Table& table)
 {
     int i = 0;
     for (const auto& entry : table) {

@@ -111,8 +111,7 @@ std::string GetCStringInd(int resource, int line)
         text = *found;
     } else {
         platform::MessageBox::Show("GetCStringInd is missing resources", "uh-oh",
-                                   platform::MessageBox::Buttons::Ok,
-                                   platform::MessageBox::Icon::Warning);
+            platform::MessageBox::Buttons::Ok, platform::MessageBox::Icon::Warning);
     }
     for (int i = 1; i < line; ++i) {
         std::size_t feed = text.find('\n');

@@ -32,8 +32,8 @@ public:
     /// Each keyword the loop finds, before it acts on it: index -1 for a word not in the
     /// table, skipping while a SKIP is in force, line where the keyword stands. For a checker;
     /// the wizard ignores it.
-    virtual void KeywordFound(PageScriptMgr& mgr, std::string_view keyword, int index,
-                              bool skipping, std::size_t line);
+    virtual void KeywordFound(
+        PageScriptMgr& mgr, std::string_view keyword, int index, bool skipping, std::size_t line);
 
     /// The text resource of a script, used by a language reload.
     virtual std::optional<std::string_view> FindScript(std::string_view name);
@@ -56,14 +56,14 @@ public:
     // Pages: made, added to the window, and returned as the new current container.
     virtual NimWind* CreatePage(PageKind kind, NimStrStream& in, PageScriptMgr& mgr);
     virtual void AddRule(NimWind* page, std::string_view rule);
-    virtual void SetPhoneNumbers(NimWind* modemPage, std::string_view tollFree,
-                                 std::string_view direct);
+    virtual void SetPhoneNumbers(
+        NimWind* modemPage, std::string_view tollFree, std::string_view direct);
 
     // Constraints, kept by name for the whole program.
     /// Reads a constraint's arguments from the stream and keeps it under its name.
     virtual void DefineConstraint(NimStrStream& in);
-    virtual void SetConstraint(RegWind* window, NimWind* page, const FieldTag& tag,
-                               std::string_view name);
+    virtual void SetConstraint(
+        RegWind* window, NimWind* page, const FieldTag& tag, std::string_view name);
     /// Forgets every constraint; the window does this before it reads a script again.
     virtual void ClearConstraints();
 

@@ -1,12 +1,9 @@
+#include "PageSheet.h"
 #include "app/RegWind.h"
 #include "app/ShippedWizard.h"
 #include "app/WizardHost.h"
-#include "PageSheet.h"
 #include "comms/CommDevice.h"
-#include "progress/DialogControl.h"
-#include "progress/DialogStaticDisplayer.h"
 #include "elements/CtryDialerWind.h"
-#include "progress/StatusDialog.h"
 #include "elements/NimCombo.h"
 #include "elements/NimEdit.h"
 #include "elements/NimRegPage.h"
@@ -17,6 +14,9 @@
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "platform/SpecialPaths.h"
+#include "progress/DialogControl.h"
+#include "progress/DialogStaticDisplayer.h"
+#include "progress/StatusDialog.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketRecords.h"
 #include "record/Field.h"
@@ -24,21 +24,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QSet>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,8 +89,8 @@ std::string Text(const Bytes& bytes)
 // The payload of a finished packet, as the server logs what it accepted.
 Bytes PayloadOf(const Packet& packet)
 {
-    return Bytes(packet.data() + Packet::kHeaderSize,
-        packet.data() + packet.length() - Packet::kCheckSize);
+    return Bytes(
+        packet.data() + Packet::kHeaderSize, packet.data() + packet.length() - Packet::kCheckSize);
 }
 
 // What the progress dialog has painted, as it paints it: each text and icon of its labels,
@@ -214,7 +213,7 @@ protected:
     {
         // The modem keeps a Hayes modem's own guard time, so the hang-up must be heard as by one.
         args = QStringList { "--modem", "--time-factor", QString::number(Factor()), "--dial-delay",
-                   "200", "--start-delay", "300" }
+            "200", "--start-delay", "300" }
             + args;
         peer = std::make_unique<peers::PeerProcess>(args);
         ASSERT_TRUE(peer->Start());
@@ -336,7 +335,8 @@ TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
     ASSERT_EQ(checker.exitCode(), 0) << checker.readAllStandardError().toStdString();
     QFile fields(sheet.path() + "/fields.md");
     ASSERT_TRUE(fields.open(QIODevice::ReadOnly));
-    const std::vector<std::string> sheetRecord = check::ReadSheetRecord(fields.readAll().toStdString());
+    const std::vector<std::string> sheetRecord
+        = check::ReadSheetRecord(fields.readAll().toStdString());
     ASSERT_EQ(sheetRecord.size(), payloads.size());
     for (std::size_t i = 0; i < payloads.size(); ++i)
         EXPECT_EQ(sheetRecord[i], Text(payloads[i])) << "packet " << i + 1;
@@ -344,10 +344,12 @@ TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
     if (kInternational) {
         EXPECT_NE(modemPage->FindByTag(FieldTag(std::string_view("-SRV"))), nullptr);
     } else {
-        auto* prefix = dynamic_cast<NimEdit*>(modemPage->FindByTag(FieldTag(std::string_view("dlpr"))));
+        auto* prefix
+            = dynamic_cast<NimEdit*>(modemPage->FindByTag(FieldTag(std::string_view("dlpr"))));
         ASSERT_NE(prefix, nullptr);
         EXPECT_EQ(prefix->GetText(), "9,");
-        EXPECT_FALSE(modemPage->FindByTag(FieldTag(std::string_view("_CAL")))->Window()->isHidden());
+        EXPECT_FALSE(
+            modemPage->FindByTag(FieldTag(std::string_view("_CAL")))->Window()->isHidden());
     }
 
     // The entries are kept for the next run.
@@ -622,7 +624,8 @@ double ShareChanged(const QImage& a, const QImage& b, const QRect& rect)
             const QColor p = a.pixelColor(x, y);
             const QColor q = b.pixelColor(x, y);
             changed += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green())
-                    + std::abs(p.blue() - q.blue()) > 48;
+                    + std::abs(p.blue() - q.blue())
+                > 48;
         }
     }
     return double(changed) / (rect.width() * rect.height());
@@ -715,16 +718,16 @@ TEST_F(ModemScreenTest, TheFailureTextIsOnTheScreenWhileItIsUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modem, ModemFailureTest,
-    testing::Values(
-        FailureCase { "Busy", { "--dial-default", "BUSY" }, { "Line is busy", "Connection failed" } },
+    testing::Values(FailureCase { "Busy", { "--dial-default", "BUSY" },
+                        { "Line is busy", "Connection failed" } },
         FailureCase { "NoAnswer", { "--dial-default", "NOANSWER" },
             { "Disconnected: No Answer", "Connection failed" } },
         FailureCase { "CancelWhileDialling", { "--dial-delay", "20000" },
             { "Connection Cancelled" }, "Dialing Call" },
         FailureCase { "CancelWhileSending", { "--line-rate", "300" },
             { "Sending your information", "Connection Cancelled" }, "Sending your information" },
-        FailureCase { "HangUpInTheExchange", { "--hangup-after-in", "40" },
-            { "Connection failed" }, nullptr, 15 },
+        FailureCase { "HangUpInTheExchange", { "--hangup-after-in", "40" }, { "Connection failed" },
+            nullptr, 15 },
         FailureCase { "NoLine", {},
             { "There is no line available. Make sure it is not in use or check modem settings",
                 "Connection failed" },

@@ -4,11 +4,11 @@
 #include "elements/Constraint.h"
 #include "elements/MethodPage.h"
 #include "elements/NimRegPage.h"
+#include "platform/Profile.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketRecords.h"
 #include "reminders/CancelRegMgr.h"
 #include "reminders/RegFile.h"
-#include "platform/Profile.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
 #include "support/TempEnv.h"
@@ -66,8 +66,7 @@ protected:
         return window;
     }
 
-    template <typename T>
-    T* On(int page, const char* tag)
+    template <typename T> T* On(int page, const char* tag)
     {
         NimRegPage* p = window->Page(page);
         return p ? dynamic_cast<T*>(p->FindByTag(FieldTag(std::string_view(tag)))) : nullptr;
@@ -119,9 +118,15 @@ TEST_F(RegWindTest, StepsAreClampedOrIgnoredAtTheEnds)
         int expected;
     };
     const Step steps[] = {
-        { RegWind::kCmdPrevious, 0 },   { RegWind::kCmdBackTwo, 0 },    { RegWind::kCmdForwardTwo, 2 },
-        { RegWind::kCmdStepNext, 3 },   { RegWind::kCmdForwardTwo, 4 }, { RegWind::kCmdNext, 4 },
-        { RegWind::kCmdBackTwo, 2 },    { RegWind::kCmdStepPrevious, 1 }, { RegWind::kCmdPrevious, 0 },
+        { RegWind::kCmdPrevious, 0 },
+        { RegWind::kCmdBackTwo, 0 },
+        { RegWind::kCmdForwardTwo, 2 },
+        { RegWind::kCmdStepNext, 3 },
+        { RegWind::kCmdForwardTwo, 4 },
+        { RegWind::kCmdNext, 4 },
+        { RegWind::kCmdBackTwo, 2 },
+        { RegWind::kCmdStepPrevious, 1 },
+        { RegWind::kCmdPrevious, 0 },
     };
     for (const Step& s : steps) {
         Command(s.command);
@@ -372,11 +377,16 @@ TEST_F(RegWindTest, RegisterCallsTheChosenChannelAndRecordsTheOutcome)
         bool result;
     };
     const Case cases[] = {
-        { nullptr, true, "modem", 'M', true },    { ";MDR", false, "modem", 'F', false },
-        { ";EMR", true, "email", 'E', true },     { ";BRR", true, "print card", 'B', true },
-        { ";FMR", true, "print fax", 'B', true }, { ";BRR", false, "print card", 'F', false },
-        { ";ZZZ", true, "modem", 'M', true },     { ";INT", false, nullptr, 'F', true },
-        { ";FTP", false, nullptr, 'F', true },    { ";LID", false, nullptr, 'F', true },
+        { nullptr, true, "modem", 'M', true },
+        { ";MDR", false, "modem", 'F', false },
+        { ";EMR", true, "email", 'E', true },
+        { ";BRR", true, "print card", 'B', true },
+        { ";FMR", true, "print fax", 'B', true },
+        { ";BRR", false, "print card", 'F', false },
+        { ";ZZZ", true, "modem", 'M', true },
+        { ";INT", false, nullptr, 'F', true },
+        { ";FTP", false, nullptr, 'F', true },
+        { ";LID", false, nullptr, 'F', true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method ? c.method : "absent");
@@ -393,9 +403,11 @@ TEST_F(RegWindTest, RegisterCallsTheChosenChannelAndRecordsTheOutcome)
             window->SetFieldIn('U', FieldTag(std::string_view(";MTH")), c.method);
 
         EXPECT_EQ(window->Register(), c.result);
-        EXPECT_EQ(channels->calls, c.call ? std::vector<std::string> { c.call } : std::vector<std::string> {});
+        EXPECT_EQ(channels->calls,
+            c.call ? std::vector<std::string> { c.call } : std::vector<std::string> {});
         EXPECT_EQ(window->LastResult(), c.letter);
-        EXPECT_EQ(platform::Profile::ReadString("RegStatus/LDGL").substr(0, 1), std::string(1, c.letter));
+        EXPECT_EQ(
+            platform::Profile::ReadString("RegStatus/LDGL").substr(0, 1), std::string(1, c.letter));
         EXPECT_EQ(listener.heard, (std::vector<std::string> { std::string("R") + c.letter }));
         bool sent = c.call && c.answer;
         EXPECT_EQ(window->CurrentPageIndex(), sent ? 2 : 1); // the success page
@@ -444,8 +456,8 @@ TEST_F(RegWindTest, TheRegisteredItemIsRecordedOnceAndTheStatusFileSaved)
 
     RegFile saved;
     saved.Load();
-    FieldList* product = saved.FindOrCreateProduct(FieldTag(std::string_view("VRMT")),
-                                                   FieldTag(std::string_view("LDGL")));
+    FieldList* product = saved.FindOrCreateProduct(
+        FieldTag(std::string_view("VRMT")), FieldTag(std::string_view("LDGL")));
     EXPECT_EQ(product->GetString(FieldTag(std::string_view("itcd"))), "OTHER");
     EXPECT_EQ(saved.GeneralFields().GetString(FieldTag(std::string_view(";MTH"))), ";EMR");
 }

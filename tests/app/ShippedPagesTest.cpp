@@ -7,8 +7,8 @@
 #include "elements/Constraint.h"
 #include "elements/NimEdit.h"
 #include "elements/NimPopup.h"
-#include "elements/PimToggleButton.h"
 #include "elements/NimRegPage.h"
+#include "elements/PimToggleButton.h"
 #include "platform/MessageBox.h"
 #include "reminders/CancelRegMgr.h"
 #include "script/NimStrStream.h"
@@ -19,14 +19,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QWindow>
-#include <QImage>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,8 @@ TEST_F(ShippedPagesTest, ForwardThroughThePersonalBranchAndRegister)
     Click(window, "-CBT");
     EXPECT_EQ(window->CurrentPageIndex(), 1);
     ASSERT_FALSE(platform::MessageBox::ShownBoxes().empty());
-    EXPECT_EQ(platform::MessageBox::ShownBoxes().back().text, "The selected field must be filled in");
+    EXPECT_EQ(
+        platform::MessageBox::ShownBoxes().back().text, "The selected field must be filled in");
     Click(window, "-PBT");
     EXPECT_EQ(window->CurrentPageIndex(), 0);
     Click(window, "-CBT");
@@ -91,7 +92,8 @@ TEST_F(ShippedPagesTest, ForwardThroughThePersonalBranchAndRegister)
     EXPECT_EQ(channels->calls, std::vector<std::string> { "modem" });
     EXPECT_EQ(window->CurrentPageIndex(), 5);
     EXPECT_EQ(channels->modemRecord.GetString(FieldTag(std::string_view("LNAM"))), "Lovelace");
-    EXPECT_EQ(channels->modemRecord.GetString(FieldTag(std::string_view("CTRY"))), "United Kingdom");
+    EXPECT_EQ(
+        channels->modemRecord.GetString(FieldTag(std::string_view("CTRY"))), "United Kingdom");
 }
 
 TEST_F(ShippedPagesTest, TheCompanyBranchAndBackAgain)
@@ -159,7 +161,9 @@ TEST_F(ShippedPagesTest, TheFieldRulesAreTheProductsTable)
 
     Click(window, "-PBT");
     Click(window, "-PBT");
-    Choose(window, "-Lng", "Fran\xE7" "ais FR");
+    Choose(window, "-Lng",
+        "Fran\xE7"
+        "ais FR");
     window->HandleEvent(Current<NimPopup>(window, "-Lng"), evChoiceMade, 2);
     QCoreApplication::processEvents();
     ASSERT_EQ(window->windowTitle(), QString::fromUtf8("Enregistrement de Ledgerline 5.5"));
@@ -193,8 +197,9 @@ TEST_F(ShippedPagesTest, ALetterTheRecordCannotCarryHoldsThePageEveryWay)
         EXPECT_EQ(window->CurrentPageIndex(), 1);
         ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
         const auto& box = platform::MessageBox::ShownBoxes().back();
-        EXPECT_NE(box.text.find("\"FNAM\" field holds characters that cannot be sent"),
-            std::string::npos) << box.text;
+        EXPECT_NE(
+            box.text.find("\"FNAM\" field holds characters that cannot be sent"), std::string::npos)
+            << box.text;
         EXPECT_EQ(box.caption, "Unsupported Characters");
         EXPECT_EQ(first->LineEdit()->selectedText(), first->LineEdit()->text());
     }
@@ -206,8 +211,8 @@ TEST_F(ShippedPagesTest, ALetterTheRecordCannotCarryHoldsThePageEveryWay)
     platform::MessageBox::ClearShown();
     Click(window, "-CBT");
     ASSERT_EQ(window->CurrentPageIndex(), 3);
-    EXPECT_EQ(window->UserFields().GetString(FieldTag(std::string_view("FNAM"))),
-        "\x8Eofie \x8Cuvre");
+    EXPECT_EQ(
+        window->UserFields().GetString(FieldTag(std::string_view("FNAM"))), "\x8Eofie \x8Cuvre");
 }
 
 // Checks, while the popup's menu is open, that it and each of its sub-menus lie on the
@@ -220,8 +225,8 @@ int ReachableItems(NimPopup& popup, const QRect& area)
         EXPECT_TRUE(menu->isVisible());
         EXPECT_TRUE(area.contains(menu->geometry())) << popup.GetListName();
         for (int entry = 0; entry < menu->EntryCount(); ++entry) {
-            const QRect onScreen(menu->mapToGlobal(menu->EntryRect(entry).topLeft()),
-                menu->EntryRect(entry).size());
+            const QRect onScreen(
+                menu->mapToGlobal(menu->EntryRect(entry).topLeft()), menu->EntryRect(entry).size());
             if (!area.contains(onScreen))
                 continue;
             ColumnMenu* sub = menu->SubMenu(entry);
@@ -235,8 +240,8 @@ int ReachableItems(NimPopup& popup, const QRect& area)
                 << menu->EntryText(entry).toStdString() << " at " << sub->geometry().y() << "+"
                 << sub->geometry().height();
             for (int item = 0; item < sub->EntryCount(); ++item) {
-                const QRect r(sub->mapToGlobal(sub->EntryRect(item).topLeft()),
-                    sub->EntryRect(item).size());
+                const QRect r(
+                    sub->mapToGlobal(sub->EntryRect(item).topLeft()), sub->EntryRect(item).size());
                 reached += area.contains(r) ? 1 : 0;
             }
         }
@@ -360,14 +365,20 @@ TEST_F(ShippedPagesTest, LanguageSwitchThereAndBackKeepsTheEntries)
 
     auto* selector = Current<NimPopup>(window, "-Lng");
     ASSERT_NE(selector, nullptr);
-    Choose(window, "-Lng", "Fran\xE7" "ais FR");
+    Choose(window, "-Lng",
+        "Fran\xE7"
+        "ais FR");
     window->HandleEvent(selector, evChoiceMade, 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Enregistrement de Ledgerline 5.5"));
-    EXPECT_EQ(Current<NimPopup>(window, "-Lng")->GetValueText(), "Fran\xE7" "ais FR");
+    EXPECT_EQ(Current<NimPopup>(window, "-Lng")->GetValueText(),
+        "Fran\xE7"
+        "ais FR");
     // Qt's own boxes and dialogs speak French too.
     EXPECT_EQ(QMessageBox(QMessageBox::NoIcon, "", "", QMessageBox::Cancel)
-                  .button(QMessageBox::Cancel)->text(), "Annuler");
+                  .button(QMessageBox::Cancel)
+                  ->text(),
+        "Annuler");
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "Enregistrer sous");
     Click(window, "-CBT");
     ASSERT_EQ(window->CurrentPageIndex(), 1);
@@ -380,7 +391,9 @@ TEST_F(ShippedPagesTest, LanguageSwitchThereAndBackKeepsTheEntries)
     EXPECT_EQ(window->windowTitle(), "Ledgerline 5.5 Registration");
     EXPECT_EQ(window->PageCount(), 6);
     EXPECT_EQ(QMessageBox(QMessageBox::NoIcon, "", "", QMessageBox::Cancel)
-                  .button(QMessageBox::Cancel)->text(), "Cancel");
+                  .button(QMessageBox::Cancel)
+                  ->text(),
+        "Cancel");
     Click(window, "-CBT");
     EXPECT_EQ(Current<NimEdit>(window, "FNAM")->GetText(), "Ada");
 }

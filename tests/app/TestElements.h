@@ -12,9 +12,9 @@
 #include <QLineEdit>
 
 #include <map>
-#include <vector>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 

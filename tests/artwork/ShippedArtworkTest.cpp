@@ -256,8 +256,8 @@ TEST(ShippedArtwork, TheSuccessPageSaysASavedEmailFileMustStillBeSent)
         const char* notSentYet;
         const char* registered;
     };
-    std::vector<Success> pages = { { "english.art", "THANK", "has not been sent yet",
-        "is now registered" } };
+    std::vector<Success> pages
+        = { { "english.art", "THANK", "has not been sent yet", "is now registered" } };
     if (kInternational)
         pages.push_back({ "french.art", "THANKFR", "pas encore envoy", "est enregistr" });
     for (const Success& page : pages) {
@@ -273,7 +273,8 @@ TEST(ShippedArtwork, TheSuccessPageSaysASavedEmailFileMustStillBeSent)
         // Registered only where the modem sent it.
         const QString guide = found->guide;
         EXPECT_TRUE(!guide.contains(QString::fromUtf8(page.registered))
-            || guide.contains(QStringLiteral("modem"))) << guide.toStdString();
+            || guide.contains(QStringLiteral("modem")))
+            << guide.toStdString();
         QString texts;
         for (const artwork::TextEntry& text : found->texts)
             texts += text.text + '\n';

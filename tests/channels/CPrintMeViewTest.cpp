@@ -78,9 +78,8 @@ std::vector<Word> ReadWords(const QString& pdf)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString text = QString::fromUtf8(file.readAll());
-    static const QRegularExpression word(
-        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" )re"
-        R"re(xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    static const QRegularExpression word(R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" )re"
+                                         R"re(xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
     std::vector<Word> words;
     const auto units = [](const QString& points) { return points.toDouble() * 100 / 72 - kMargin; };
     for (auto match = word.globalMatch(text); match.hasNext();) {

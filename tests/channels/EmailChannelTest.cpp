@@ -167,7 +167,8 @@ TEST_F(EmailChannelTest, TheSavedFileFollowsTheUmask)
         mode_t umask;
         QFile::Permissions mode;
     } cases[] = {
-        { 022, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        { 022,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                 | QFileDevice::ReadOther },
         { 077, QFileDevice::ReadOwner | QFileDevice::WriteOwner },
     };

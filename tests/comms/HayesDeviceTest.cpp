@@ -1,7 +1,7 @@
 #include "comms/HayesDevice.h"
 
-#include "peers/PeerProcess.h"
 #include "brevant-line/PtyMaster.h"
+#include "peers/PeerProcess.h"
 #include "peers/ScaledTime.h"
 #include "platform/MessageBox.h"
 #include "protocol/RecordingDisplayer.h"

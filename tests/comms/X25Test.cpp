@@ -1,5 +1,6 @@
 #include "comms/X25.h"
 
+#include "brevant-line/PtyMaster.h"
 #include "comms/CommDevice.h"
 #include "comms/Dumper.h"
 #include "comms/FileBytes.h"
@@ -9,7 +10,6 @@
 #include "comms/SerialDevice.h"
 #include "comms/TapiHayes.h"
 #include "peers/PeerProcess.h"
-#include "brevant-line/PtyMaster.h"
 #include "peers/PtyLine.h"
 #include "peers/RegistrationExchange.h"
 #include "peers/ScaledTime.h"

@@ -268,9 +268,9 @@ TEST_P(ToggleValueTextTest, ItsOwnValueOrOneOrTFirstSwitchesItOn)
 INSTANTIATE_TEST_SUITE_P(Cases, ToggleValueTextTest,
     ::testing::Values(ToggleTextCase { "T", true }, ToggleTextCase { "1", true },
         ToggleTextCase { "True", true }, ToggleTextCase { "0", false },
-        ToggleTextCase { "F", false }, ToggleTextCase { "", false },
-        ToggleTextCase { "Mr.", true }, ToggleTextCase { "Mr", false },
-        ToggleTextCase { "Mr. ", false }, ToggleTextCase { "mr.", false }));
+        ToggleTextCase { "F", false }, ToggleTextCase { "", false }, ToggleTextCase { "Mr.", true },
+        ToggleTextCase { "Mr", false }, ToggleTextCase { "Mr. ", false },
+        ToggleTextCase { "mr.", false }));
 
 // What a standalone toggle records comes back as on after Back and Continue.
 TEST_F(ToggleButtonTest, ARecordedValueRefillsAsOn)

@@ -104,8 +104,7 @@ public:
 };
 
 /// A text widget of any kind as an element.
-template <typename Widget>
-class TestTextElement : public Widget, public NimWind {
+template <typename Widget> class TestTextElement : public Widget, public NimWind {
 public:
     TestTextElement(NimWind* parent, std::string_view tag, std::string_view text = {})
         : Widget(WindowOf(parent))

@@ -434,8 +434,7 @@ TEST_F(PopupTest, ARequiredPopupNeedsAChoice)
 // user makes it, and then it is one, line 0 included.
 TEST_F(PopupTest, ARequiredPopupAcceptsItsFirstLineOnceChosen)
 {
-    const std::unique_ptr<NimStringList> months
-        = ReadList("Month\nJanuary\nFebruary\nMarch\n>END");
+    const std::unique_ptr<NimStringList> months = ReadList("Month\nJanuary\nFebruary\nMarch\n>END");
     Constraint required("MNTH", Constraint::kFlagRequired, 0, 0);
     for (const char* caption : { "_", "Choose a month" }) {
         SCOPED_TRACE(caption);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "comms/SerialDevice.h"
 #include "brevant-line/PtyMaster.h"
+#include "comms/SerialDevice.h"
 
 #include <chrono>
 #include <memory>

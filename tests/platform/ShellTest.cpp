@@ -49,7 +49,8 @@ TEST(Shell, StartsProgramsWithTheirArgumentsAsGiven)
         arguments = args;
         return true;
     });
-    EXPECT_TRUE(platform::Shell::startProgram("/opt/brevant/brevant", { "a b; rm -rf x", "$HOME" }));
+    EXPECT_TRUE(
+        platform::Shell::startProgram("/opt/brevant/brevant", { "a b; rm -rf x", "$HOME" }));
     EXPECT_EQ(program, "/opt/brevant/brevant");
     EXPECT_EQ(arguments, (QStringList { "a b; rm -rf x", "$HOME" }));
     EXPECT_FALSE(platform::Shell::startProgram("", {}));

@@ -48,7 +48,7 @@ TEST(PacketFrame, TypeRecordPacketWithSequenceTwo)
     packet.FinishPacket();
 
     Bytes expected = Join({ { 0x01, 0x00, 0x00, 0x00, 0x00, 0x10, 0x02, 0x44 },
-                            Bytes(record, record + sizeof record), { 0x05, 0x07 } });
+        Bytes(record, record + sizeof record), { 0x05, 0x07 } });
     ASSERT_EQ(expected.size(), 24u);
     EXPECT_EQ(FrameOf(packet), expected);
     EXPECT_EQ(packet.LengthField(), 16);

@@ -6,11 +6,11 @@
 #include "reminders/ReminderKeeper.h"
 #include "support/TempEnv.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -118,7 +118,8 @@ TEST_F(CancelRegMgrTest, TheKeyboardReachesEveryButtonByTabAndByItsMnemonic)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
         // Register Now first, then the two others from left to right as they stand.
-        EXPECT_EQ(order, (std::vector<QWidget*> { Button(dialog, 1), Button(dialog, 4), Button(dialog, 3) }));
+        EXPECT_EQ(order,
+            (std::vector<QWidget*> { Button(dialog, 1), Button(dialog, 4), Button(dialog, 3) }));
     }
     testsupport::TempEnv env;
     CancelRegMgr dialog(2100, "BRV1", "Brevant", 20160);

@@ -91,14 +91,9 @@ TEST_F(RegFileTest, FirstRegisterWritesVersionLastProductOneGroupAndTheGeneralFi
     ASSERT_TRUE(file.Save());
 
     Bytes expected = Join({
-        Record(2, std::string("\x00\x01", 2)),
-        Record(5, "LDGL" + std::string(16, '\0')),
-        Record(3, "VRMTLDGL"),
-        Record(1, "MFGRVRMT"),
-        Record(1, "PRODLDGL"),
-        Record(1, "VERS0550"),
-        Record(4, ""),
-        Record(1, "FNAMAda"),
+        Record(2, std::string("\x00\x01", 2)), Record(5, "LDGL" + std::string(16, '\0')),
+        Record(3, "VRMTLDGL"), Record(1, "MFGRVRMT"), Record(1, "PRODLDGL"), Record(1, "VERS0550"),
+        Record(4, ""), Record(1, "FNAMAda"),
         Record(1, "ADD2"), // an empty value is a record of eight bytes
     });
     EXPECT_EQ(ReadAll(Path()), expected);
@@ -154,11 +149,13 @@ TEST_F(RegFileTest, UnknownRecordsAreSkippedAndDamageStopsTheReader)
     Bytes good = Record(1, "FNAMAda");
     const Case cases[] = {
         { "unknown type", Join({ Record(9, "whatever"), good }), { "FNAM" } },
-        { "length below the header", Join({ good, Bytes { 1, 0, 2, 0 }, Record(1, "LNAMLin") }), { "FNAM" } },
+        { "length below the header", Join({ good, Bytes { 1, 0, 2, 0 }, Record(1, "LNAMLin") }),
+            { "FNAM" } },
         { "length zero", Join({ good, Bytes { 1, 0, 0, 0, 1, 0 } }), { "FNAM" } },
         { "negative length", Join({ good, Bytes { 1, 0, 0xFF, 0xFF } }), { "FNAM" } },
         { "runs past the data", Join({ good, Bytes { 1, 0, 40, 0, 'L', 'N' } }), { "FNAM" } },
-        { "field without a tag", Join({ good, Record(1, "AB"), Record(1, "LNAMLin") }), { "FNAM" } },
+        { "field without a tag", Join({ good, Record(1, "AB"), Record(1, "LNAMLin") }),
+            { "FNAM" } },
         { "end without start", Join({ Record(4, ""), good }), { "FNAM" } },
     };
     for (const Case& c : cases) {
@@ -168,7 +165,8 @@ TEST_F(RegFileTest, UnknownRecordsAreSkippedAndDamageStopsTheReader)
         ASSERT_TRUE(file.Load());
         ASSERT_EQ(file.GeneralFields().Count(), static_cast<int>(c.general.size()));
         for (std::size_t i = 0; i < c.general.size(); ++i)
-            EXPECT_EQ(file.GeneralFields().At(static_cast<int>(i)).GetTag().ToString(), c.general[i]);
+            EXPECT_EQ(
+                file.GeneralFields().At(static_cast<int>(i)).GetTag().ToString(), c.general[i]);
     }
 }
 
@@ -206,8 +204,7 @@ Bytes LargeFile()
     for (int i = 0; i < 300; ++i) {
         std::string code = "P" + std::to_string(100 + i);
         bytes = Join({ bytes, Record(3, "VRMT" + code), Record(1, "MFGRVRMT"),
-                       Record(1, "PROD" + code), Record(1, "NOTE" + std::string(220, 'n')),
-                       Record(4, "") });
+            Record(1, "PROD" + code), Record(1, "NOTE" + std::string(220, 'n')), Record(4, "") });
     }
     return Join({ bytes, Record(1, "FNAMAda"), Record(1, "LNAMLovelace") });
 }
@@ -263,15 +260,15 @@ TEST_F(RegFileTest, WhatWasLoadedComesBackFromTheNextSave)
     };
     const Case cases[] = {
         { "a zero byte inside the codes",
-          Join({ Record(3, "V\0MTL\0\0L"s), Record(1, "NOTEx"), Record(4, ""),
-                 Record(3, "V\0MTL\0GL"s), Record(1, "NOTEy"), Record(4, "") }) },
+            Join({ Record(3, "V\0MTL\0\0L"s), Record(1, "NOTEx"), Record(4, ""),
+                Record(3, "V\0MTL\0GL"s), Record(1, "NOTEy"), Record(4, "") }) },
         { "a product field other than the header",
-          Join({ Record(3, "VRMTAAAA"), Record(1, "PRODBBBB"), Record(1, "NOTEa"), Record(4, ""),
-                 Record(3, "VRMTAAAA"), Record(1, "PRODBBBB"), Record(1, "NOTEb"), Record(4, ""),
-                 Record(3, "VRMTBBBB"), Record(1, "VERS2"), Record(4, "") }) },
+            Join({ Record(3, "VRMTAAAA"), Record(1, "PRODBBBB"), Record(1, "NOTEa"), Record(4, ""),
+                Record(3, "VRMTAAAA"), Record(1, "PRODBBBB"), Record(1, "NOTEb"), Record(4, ""),
+                Record(3, "VRMTBBBB"), Record(1, "VERS2"), Record(4, "") }) },
         { "a manufacturer field other than the header",
-          Join({ Record(3, "VRMTAAAA"), Record(1, "MFGRXXXX"), Record(4, ""),
-                 Record(3, "XXXXAAAA"), Record(1, "NOTEz"), Record(1, "MFGRVRMT") }) },
+            Join({ Record(3, "VRMTAAAA"), Record(1, "MFGRXXXX"), Record(4, ""),
+                Record(3, "XXXXAAAA"), Record(1, "NOTEz"), Record(1, "MFGRVRMT") }) },
     };
     auto state = [](const RegFile& file) {
         std::string out = "general";
@@ -334,8 +331,8 @@ TEST_F(RegFileTest, ASaveRemovesTheTemporaryFilesOfKilledSaves)
 
 QFile::Permissions ModeBits(const QString& path)
 {
-    return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser
-                                          | QFileDevice::ExeUser);
+    return QFile::permissions(path)
+        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 TEST_F(RegFileTest, TheFileIsTheUsersAloneWhateverTheUmask)
@@ -390,7 +387,8 @@ TEST_F(RegFileTest, ChildSavesUnderAFileSizeLimit)
     RegFile file(QString::fromLocal8Bit(target));
     file.Load();
     for (int i = 0; i < 200; ++i)
-        file.MergeGeneral(List({ { ("F" + std::to_string(1000 + i)).c_str(), std::string(250, 'v').c_str() } }));
+        file.MergeGeneral(
+            List({ { ("F" + std::to_string(1000 + i)).c_str(), std::string(250, 'v').c_str() } }));
     std::exit(file.Save() ? 3 : 4);
 }
 
@@ -410,8 +408,9 @@ TEST_F(RegFileTest, InterruptedSaveLeavesTheOldFileWhole)
     environment.insert("BREVANT_LIMITED_SAVE", path);
     child.setProcessEnvironment(environment);
     // 4 KiB is far below the 50 KiB the child writes, even when the library buffers.
-    child.start("prlimit", { "--fsize=4096", "--", QCoreApplication::applicationFilePath(),
-                             "--gtest_filter=*ChildSavesUnderAFileSizeLimit" });
+    child.start("prlimit",
+        { "--fsize=4096", "--", QCoreApplication::applicationFilePath(),
+            "--gtest_filter=*ChildSavesUnderAFileSizeLimit" });
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitCode(), 4) << child.readAllStandardOutput().toStdString();
     EXPECT_EQ(ReadAll(path), before);

@@ -2,10 +2,10 @@
 
 #include "platform/Resources.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -76,13 +76,14 @@ TEST(ReminderDialogTest, ButtonsAndKeysGiveTheirResults)
             QDialog::Rejected },
         { "Alt+L", [](ReminderDialog& d) { QTest::keyClick(&d, Qt::Key_L, Qt::AltModifier); },
             QDialog::Rejected },
-        { "Tab then Space", [](ReminderDialog& d) {
-             d.activateWindow();
-             if (QTest::qWaitForWindowActive(&d)) {
-                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-             }
-         },
+        { "Tab then Space",
+            [](ReminderDialog& d) {
+                d.activateWindow();
+                if (QTest::qWaitForWindowActive(&d)) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                }
+            },
             QDialog::Rejected },
     };
     for (const Case& c : cases) {

@@ -29,16 +29,15 @@ NimStringList ParseList(const std::string& text)
 
 TEST(NamedList, ItemsEndAtAMarkerInTheFirstColumnOnly)
 {
-    NimStringList list = ParseList(
-        "Things ignored rest of line\n"
-        "one\n"
-        "\n"
-        " >indented\n"
-        "\t>tabbed\r\n"
-        "_\n"
-        "\\x41\n"
-        "->Sub\n"
-        ">END\n");
+    NimStringList list = ParseList("Things ignored rest of line\n"
+                                   "one\n"
+                                   "\n"
+                                   " >indented\n"
+                                   "\t>tabbed\r\n"
+                                   "_\n"
+                                   "\\x41\n"
+                                   "->Sub\n"
+                                   ">END\n");
     EXPECT_EQ(list.GetName(), "Things");
     EXPECT_EQ(list.Items(), (Items { "one", " >indented", "\t>tabbed", "", "A", "->Sub" }));
 }

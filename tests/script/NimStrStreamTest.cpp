@@ -319,7 +319,8 @@ TEST(ScriptReader, LinesAndNotesOfAReadLeaveWhatIsReadAsItWas)
 
     using Note = NimStrStream::Note;
     const std::vector<std::pair<Note, std::size_t>> expected = {
-        { Note::TextCut, 1 }, { Note::NumberClamped, 2 },
+        { Note::TextCut, 1 },
+        { Note::NumberClamped, 2 },
     };
     // The clamped number fails the stream, so nothing after it is read or noted.
     EXPECT_EQ(recorder.notes, expected);
@@ -335,7 +336,9 @@ TEST(ScriptReader, LinesAndNotesOfAReadLeaveWhatIsReadAsItWas)
     ReadInt(tags, n);
     ReadInt(tags, n);
     const std::vector<std::pair<Note, std::size_t>> tagExpected = {
-        { Note::TagShort, 1 }, { Note::TagLong, 2 }, { Note::NumberUnreadable, 2 },
+        { Note::TagShort, 1 },
+        { Note::TagLong, 2 },
+        { Note::NumberUnreadable, 2 },
     };
     EXPECT_EQ(tagNotes.notes, tagExpected);
 

@@ -58,18 +58,19 @@ TEST_F(PageScriptMgrTest, PagesElementsAndGroupsHangUnderTheCurrentContainer)
           "\t>HOVERBUTTON CONT 500 400 60 20 1 2011 CONT\n"
           "\t>RULE NXTC rbtc 2 1\n"
           ">END\n");
-    EXPECT_EQ(host.log, (Lines {
-                            "CreateWindow HOLD 0 0 640 460 0 Title",
-                            "CreatePage 0 -WEL",
-                            "CreateGraphic -BMP in -WEL",
-                            "CreateGroup FNDS in -WEL",
-                            "CreateToggleButton rbtp in FNDS",
-                            "CreateToggleButton rbtc in FNDS",
-                            "EndGroup FNDS",
-                            "CreateHoverButton CONT in -WEL",
-                            "AddRule -WEL NXTC rbtc 2 1",
-                            "ShowFirstPage",
-                        }));
+    EXPECT_EQ(host.log,
+        (Lines {
+            "CreateWindow HOLD 0 0 640 460 0 Title",
+            "CreatePage 0 -WEL",
+            "CreateGraphic -BMP in -WEL",
+            "CreateGroup FNDS in -WEL",
+            "CreateToggleButton rbtp in FNDS",
+            "CreateToggleButton rbtc in FNDS",
+            "EndGroup FNDS",
+            "CreateHoverButton CONT in -WEL",
+            "AddRule -WEL NXTC rbtc 2 1",
+            "ShowFirstPage",
+        }));
 }
 
 TEST_F(PageScriptMgrTest, NestedGroupsReceiveEndGroupAsTheLastGroupStays)
@@ -85,7 +86,7 @@ TEST_F(PageScriptMgrTest, NestedGroupsReceiveEndGroupAsTheLastGroupStays)
           ">END\n");
     EXPECT_EQ(host.Calls("EndGroup"), (Lines { "EndGroup INNR", "EndGroup INNR" }));
     EXPECT_EQ(host.Calls("CreateCaption"),
-              (Lines { "CreateCaption capA in OUTR", "CreateCaption capB in -P1" }));
+        (Lines { "CreateCaption capA in OUTR", "CreateCaption capB in -P1" }));
 }
 
 TEST_F(PageScriptMgrTest, SkipAndEndSkipDropEverythingBetweenThem)
@@ -118,12 +119,13 @@ TEST_F(PageScriptMgrTest, DefaultFlagAndTheFirstEditAfterEachPage)
           ">PAGE -P2 0 0 640 460 0 two\n"
           ">EDIT CITY 10 10 100 20 x\n"
           ">END\n");
-    EXPECT_EQ(host.Calls("CreateEdit"), (Lines {
-                                            "CreateEdit FNAM in -P1 group=1 flags=8192",
-                                            "CreateEdit LNAM in -P1 group=0 flags=8192",
-                                            "CreateEdit ADD1 in -P1 group=0 flags=0",
-                                            "CreateEdit CITY in -P2 group=1 flags=0",
-                                        }));
+    EXPECT_EQ(host.Calls("CreateEdit"),
+        (Lines {
+            "CreateEdit FNAM in -P1 group=1 flags=8192",
+            "CreateEdit LNAM in -P1 group=0 flags=8192",
+            "CreateEdit ADD1 in -P1 group=0 flags=0",
+            "CreateEdit CITY in -P2 group=1 flags=0",
+        }));
 }
 
 TEST_F(PageScriptMgrTest, FieldsAndHeadersTakeTrimmedTextAndUnderscoreIsEmpty)
@@ -137,13 +139,14 @@ TEST_F(PageScriptMgrTest, FieldsAndHeadersTakeTrimmedTextAndUnderscoreIsEmpty)
           ">SETFIELD NEXT\n"
           ">SETHEADER MFGR VRMT\n"
           ">END\n");
-    EXPECT_EQ(host.Calls("SetFieldIn"), (Lines {
-                                            "SetFieldIn H VERS 0550",
-                                            "SetFieldIn H PRNM Ledger  Line",
-                                            // An empty rest of line takes the next line as text.
-                                            "SetFieldIn U EMTY >SETFIELD NEXT",
-                                            "SetFieldIn H MFGR VRMT",
-                                        }));
+    EXPECT_EQ(host.Calls("SetFieldIn"),
+        (Lines {
+            "SetFieldIn H VERS 0550",
+            "SetFieldIn H PRNM Ledger  Line",
+            // An empty rest of line takes the next line as text.
+            "SetFieldIn U EMTY >SETFIELD NEXT",
+            "SetFieldIn H MFGR VRMT",
+        }));
 }
 
 TEST_F(PageScriptMgrTest, UnknownKeywordsAreIgnored)
@@ -172,7 +175,8 @@ TEST_F(PageScriptMgrTest, TextAfterEndIsNeverRead)
 
 TEST_F(PageScriptMgrTest, LastKeywordFollowedOnlyByWhiteSpaceIsNotExecuted)
 {
-    Run(std::string(kWindow) + ">PAGE -P1 0 0 640 460 0 one\n>BASICGROUP GRP1 0 0 1 1 1 0\n>ENDGROUP \n\t\n");
+    Run(std::string(kWindow)
+        + ">PAGE -P1 0 0 640 460 0 one\n>BASICGROUP GRP1 0 0 1 1 1 0\n>ENDGROUP \n\t\n");
     EXPECT_TRUE(host.Calls("EndGroup").empty());
     EXPECT_EQ(host.Calls("CreateBasicGroup").size(), 1u);
 }
@@ -235,7 +239,7 @@ TEST_F(PageScriptMgrTest, PopupAndComboWithKnownAndUnknownLists)
     EXPECT_EQ(host.Calls("CreatePopup"), (Lines { "CreatePopup MNTH in -P1 list=Month/2" }));
     EXPECT_TRUE(host.Calls("CreateCaption").empty());
     EXPECT_EQ(host.Calls("CreateCombo"),
-              (Lines { "CreateCombo CMB1 in -P1 list=none", "CreateCombo CMB2 in -P1 list=Month" }));
+        (Lines { "CreateCombo CMB1 in -P1 list=none", "CreateCombo CMB2 in -P1 list=Month" }));
 }
 
 TEST_F(PageScriptMgrTest, WindowKeywordsBeforeWindAreIgnoredAndASecondWindIsToo)
@@ -265,7 +269,7 @@ TEST_F(PageScriptMgrTest, WindowSettingsAndModemPage)
     EXPECT_EQ(host.Calls("SetMailOption"), (Lines { "SetMailOption off" }));
     EXPECT_EQ(host.Calls("SetSuccessPageTag"), (Lines { "SetSuccessPageTag -BYB" }));
     EXPECT_EQ(host.Calls("SetPhoneNumbers"),
-              (Lines { "SetPhoneNumbers -REG 1-800-555-0199 1-555-0199" }));
+        (Lines { "SetPhoneNumbers -REG 1-800-555-0199 1-555-0199" }));
     EXPECT_EQ(host.Calls("CreatePage"), (Lines { "CreatePage 2 -REG" }));
     EXPECT_EQ(host.Calls("DefineConstraint"), (Lines { "DefineConstraint FNAM 1 0 32" }));
     EXPECT_EQ(host.Calls("SetConstraint"), (Lines { "SetConstraint FNAM FNAM" }));

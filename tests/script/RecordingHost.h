@@ -61,8 +61,8 @@ public:
     }
     void SetFieldIn(RegWind*, char list, const FieldTag& tag, std::string_view text) override
     {
-        log.push_back(std::string("SetFieldIn ") + list + " " + tag.ToString() + " "
-                      + std::string(text));
+        log.push_back(
+            std::string("SetFieldIn ") + list + " " + tag.ToString() + " " + std::string(text));
     }
     void SetMailOption(RegWind*, bool on) override
     {
@@ -93,8 +93,8 @@ public:
     }
     void SetPhoneNumbers(NimWind* page, std::string_view a, std::string_view b) override
     {
-        log.push_back("SetPhoneNumbers " + NodeOf(page)->name + " " + std::string(a) + " "
-                      + std::string(b));
+        log.push_back(
+            "SetPhoneNumbers " + NodeOf(page)->name + " " + std::string(a) + " " + std::string(b));
     }
     void DefineConstraint(NimStrStream& in) override
     {
@@ -105,31 +105,58 @@ public:
         ReadInt(in, minimum);
         ReadInt(in, maximum);
         log.push_back("DefineConstraint " + name + " " + std::to_string(flags) + " "
-                      + std::to_string(minimum) + " " + std::to_string(maximum));
+            + std::to_string(minimum) + " " + std::to_string(maximum));
     }
     void SetConstraint(RegWind*, NimWind*, const FieldTag& tag, std::string_view name) override
     {
         log.push_back("SetConstraint " + tag.ToString() + " " + std::string(name));
     }
 
-    NimWind* CreateCaption(NimStrStream& in, PageScriptMgr& m) override { return Element("Caption", in, m); }
-    NimWind* CreateCheckBox(NimStrStream& in, PageScriptMgr& m) override { return Element("CheckBox", in, m); }
-    NimWind* CreateRadioButton(NimStrStream& in, PageScriptMgr& m) override { return Element("RadioButton", in, m); }
-    NimWind* CreatePushButton(NimStrStream& in, PageScriptMgr& m) override { return Element("PushButton", in, m); }
+    NimWind* CreateCaption(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("Caption", in, m);
+    }
+    NimWind* CreateCheckBox(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("CheckBox", in, m);
+    }
+    NimWind* CreateRadioButton(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("RadioButton", in, m);
+    }
+    NimWind* CreatePushButton(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("PushButton", in, m);
+    }
     NimWind* CreateGraphic(NimStrStream& in, PageScriptMgr& m) override
     {
         return Element("Graphic", in, m, 3); // x, y and flags; no size
     }
-    NimWind* CreateHoverButton(NimStrStream& in, PageScriptMgr& m) override { return Element("HoverButton", in, m); }
-    NimWind* CreateToggleButton(NimStrStream& in, PageScriptMgr& m) override { return Element("ToggleButton", in, m); }
-    NimWind* CreateBasicGroup(NimStrStream& in, PageScriptMgr& m) override { return Element("BasicGroup", in, m); }
-    NimWind* CreateGroup(NimStrStream& in, PageScriptMgr& m) override { return Element("Group", in, m); }
-    NimWind* CreateMultiGroup(NimStrStream& in, PageScriptMgr& m) override { return Element("MultiGroup", in, m); }
+    NimWind* CreateHoverButton(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("HoverButton", in, m);
+    }
+    NimWind* CreateToggleButton(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("ToggleButton", in, m);
+    }
+    NimWind* CreateBasicGroup(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("BasicGroup", in, m);
+    }
+    NimWind* CreateGroup(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("Group", in, m);
+    }
+    NimWind* CreateMultiGroup(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("MultiGroup", in, m);
+    }
     NimWind* CreateEdit(NimStrStream& in, PageScriptMgr& m, bool groupStart) override
     {
         NimWind* e = Element("Edit", in, m);
-        log.back() += " group=" + std::to_string(groupStart ? 1 : 0) + " flags="
-            + std::to_string(PageScriptMgr::DefaultFlags());
+        log.back() += " group=" + std::to_string(groupStart ? 1 : 0)
+            + " flags=" + std::to_string(PageScriptMgr::DefaultFlags());
         return e;
     }
     NimWind* CreatePopup(NimStrStream& in, PageScriptMgr& m, const NimStringList& list) override
@@ -144,11 +171,26 @@ public:
         log.back() += " list=" + (list ? list->GetName() : std::string("none"));
         return e;
     }
-    NimWind* CreateCountryDialer(NimStrStream& in, PageScriptMgr& m) override { return Element("CountryDialer", in, m); }
-    NimWind* CreateDataHolder(NimStrStream& in, PageScriptMgr& m) override { return Element("DataHolder", in, m); }
-    NimWind* CreateClearButton(NimStrStream& in, PageScriptMgr& m) override { return Element("ClearButton", in, m); }
-    NimWind* CreateHorizRule(NimStrStream& in, PageScriptMgr& m) override { return Element("HorizRule", in, m); }
-    NimWind* CreateBox(NimStrStream& in, PageScriptMgr& m) override { return Element("Box", in, m); }
+    NimWind* CreateCountryDialer(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("CountryDialer", in, m);
+    }
+    NimWind* CreateDataHolder(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("DataHolder", in, m);
+    }
+    NimWind* CreateClearButton(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("ClearButton", in, m);
+    }
+    NimWind* CreateHorizRule(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("HorizRule", in, m);
+    }
+    NimWind* CreateBox(NimStrStream& in, PageScriptMgr& m) override
+    {
+        return Element("Box", in, m);
+    }
 
     NimWind* ParentOf(NimWind* element) override
     {

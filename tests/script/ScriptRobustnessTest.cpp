@@ -75,7 +75,8 @@ TEST_F(ScriptRobustnessTest, MutatedScriptsEnd)
                 text.erase(at, 1 + rng() % 40);
                 break;
             case 3:
-                text.insert(at, std::string(1 + rng() % 1200, interesting[rng() % interesting.size()]));
+                text.insert(
+                    at, std::string(1 + rng() % 1200, interesting[rng() % interesting.size()]));
                 break;
             default: {
                 std::size_t from = rng() % text.size();

@@ -10,7 +10,7 @@ namespace testsupport {
 inline std::string ShippedScript(const char* edition)
 {
     std::ifstream file(std::string(BREVANT_SOURCE_DIR) + "/resources/" + edition + "/TEXT/PAGES",
-                       std::ios::binary);
+        std::ios::binary);
     std::stringstream buffer;
     buffer << file.rdbuf();
     return buffer.str();

@@ -22,7 +22,7 @@ TempEnv::TempEnv()
     root.mkpath("work");
     root.mkpath("runtime");
     QFile::setPermissions(root.filePath("runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", configHome().toLocal8Bit());

@@ -55,9 +55,9 @@ inline std::string Choose(RegWind* window, const char* tag, const char* item)
 
 inline std::string FillPersonalDetails(RegWind* window)
 {
-    for (auto [tag, text] : { std::pair { "FNAM", "Ada" }, { "LNAM", "Lovelace" },
-             { "ADD1", "12 St James's Square" }, { "CITY", "London" },
-             { "PHON", "020 7946 0958" }, { "ZIPC", "SW1Y 4JH" } }) {
+    for (auto [tag, text] :
+        { std::pair { "FNAM", "Ada" }, { "LNAM", "Lovelace" }, { "ADD1", "12 St James's Square" },
+            { "CITY", "London" }, { "PHON", "020 7946 0958" }, { "ZIPC", "SW1Y 4JH" } }) {
         if (std::string error = Type(window, tag, text); !error.empty())
             return error;
     }

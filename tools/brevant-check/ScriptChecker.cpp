@@ -2,9 +2,9 @@
 
 #include "CheckerHost.h"
 #include "app/RegWind.h"
-#include "elements/CtryDialerWind.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
+#include "elements/CtryDialerWind.h"
 #include "elements/NimClearButton.h"
 #include "elements/NimCombo.h"
 #include "elements/NimDibWind.h"
@@ -112,19 +112,18 @@ public:
             found = found || m_window.Page(i)->GetTag() == successTag;
         if (successLine && !found)
             Report(successLine, Severity::Error,
-                   "REGSUCCESSPAGE names the page " + Quoted(successTag.ToString())
-                       + ", which does not exist: the last page is shown instead");
+                "REGSUCCESSPAGE names the page " + Quoted(successTag.ToString())
+                    + ", which does not exist: the last page is shown instead");
         auto [command, cancelLine] = m_host.CancelCommand();
         constexpr int kKnown[] = { RegWind::kCmdPrevious, RegWind::kCmdNext, RegWind::kCmdBackTwo,
-                                   RegWind::kCmdForwardTwo, RegWind::kCmdFollowRule,
-                                   RegWind::kCmdStepPrevious, RegWind::kCmdStepNext,
-                                   RegWind::kCmdRegister, RegWind::kCmdQuit, RegWind::kCmdLater,
-                                   RegWind::kCmdFinish };
+            RegWind::kCmdForwardTwo, RegWind::kCmdFollowRule, RegWind::kCmdStepPrevious,
+            RegWind::kCmdStepNext, RegWind::kCmdRegister, RegWind::kCmdQuit, RegWind::kCmdLater,
+            RegWind::kCmdFinish };
         if (cancelLine && command != 0
             && std::find(std::begin(kKnown), std::end(kKnown), command) == std::end(kKnown))
             Report(cancelLine, Severity::Error,
-                   "DEFAULTCANCELCMD " + std::to_string(command)
-                       + " is handled by nothing: Escape does nothing");
+                "DEFAULTCANCELCMD " + std::to_string(command)
+                    + " is handled by nothing: Escape does nothing");
     }
 
     // Every entry of the language selector, with the selector's line.
