@@ -54,9 +54,9 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB -B $(CURDIR)/$(BUILD)/package
 
-# Every test, then every test again under the address, leak and undefined-behaviour sanitizers,
-# then each fuzz target for 20 seconds.
-test: build test-asan test-fuzz
+# The format first, every test, then every test again under the address, leak and
+# undefined-behaviour sanitizers, then each fuzz target for 20 seconds.
+test: format-check build test-asan test-fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
@@ -75,7 +75,7 @@ FORMAT_FILES = $(shell find $(wildcard $(FORMAT_DIRS)) -name '*.cpp' -o -name '*
 format:
 	clang-format-14 -i $(FORMAT_FILES)
 
-format-check:
+format-check: deps
 	clang-format-14 --dry-run -Werror $(FORMAT_FILES)
 
 fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
