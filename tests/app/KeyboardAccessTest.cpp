@@ -159,6 +159,7 @@ protected:
         TypeInto("ADD1", "12 St James's Square");
         TypeInto("CITY", "London");
         TypeInto("ZIPC", "SW1Y 4JH");
+        TypeInto("PHON", "020 7946 0958");
         ChooseByLetters("CTRY", country);
         if (Current<NimPopup>(window, "STAT"))
             ChooseByLetters("STAT", "V");

@@ -611,8 +611,8 @@ protected:
             GTEST_SKIP() << "needs a real X server; run under screen/xvfb-run.sh";
         ModemRegistrationTest::SetUp();
     }
-    // Slow enough that another program can grab the screen during the failure pause.
-    double Factor() const override { return 0.5; }
+    // Real time, so that another program can grab the screen during the failure pause.
+    double Factor() const override { return 1.0; }
 };
 
 // The share of pixels of the rectangle that differ noticeably between two images.

@@ -197,8 +197,8 @@ TEST_F(ShippedPagesTest, ALetterTheRecordCannotCarryHoldsThePageEveryWay)
         EXPECT_EQ(window->CurrentPageIndex(), 1);
         ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
         const auto& box = platform::MessageBox::ShownBoxes().back();
-        EXPECT_NE(
-            box.text.find("\"FNAM\" field holds characters that cannot be sent"), std::string::npos)
+        EXPECT_NE(box.text.find("\"First name\" field holds characters that cannot be sent"),
+            std::string::npos)
             << box.text;
         EXPECT_EQ(box.caption, "Unsupported Characters");
         EXPECT_EQ(first->LineEdit()->selectedText(), first->LineEdit()->text());
