@@ -46,13 +46,19 @@ bool Required(const NimWind* element)
     return element->GetConstraint() && (element->GetConstraint()->GetFlags() & kRequired);
 }
 
-const char* ExampleFor(const FieldTag& tag)
+const ExampleValue* ExampleOf(const FieldTag& tag)
 {
     for (const ExampleValue& value : ExampleValues()) {
         if (tag == FieldTag(std::string_view(value.tag)))
-            return value.text;
+            return &value;
     }
     return nullptr;
+}
+
+const char* ExampleFor(const FieldTag& tag)
+{
+    const ExampleValue* value = ExampleOf(tag);
+    return value ? value->text : nullptr;
 }
 
 // The first line of a list a customer could choose.
@@ -70,7 +76,10 @@ std::string FirstChoice(const PageScriptMgr& mgr, const NimWind& element)
 
 void FillRequired(NimWind* element, const PageScriptMgr& mgr)
 {
-    if (Required(element)) {
+    const ExampleValue* always = ExampleOf(element->GetTag());
+    if (always && always->always && dynamic_cast<NimEdit*>(element))
+        element->SetValueText(always->text);
+    else if (Required(element)) {
         const char* example = ExampleFor(element->GetTag());
         if (dynamic_cast<NimEdit*>(element))
             element->SetValueText(example ? example : "Example");
@@ -213,8 +222,9 @@ const std::vector<ExampleValue>& ExampleValues()
         { "FNAM", "Ada" },
         { "LNAM", "Lovelace" },
         { "ADD1", "12 St James's Square" },
-        { "CITY", "London" },
-        { "ZIPC", "SW1Y 4JH" },
+        { "CITY", "London", true },
+        { "ZIPC", "SW1Y 4JH", true },
+        { "PHON", "020 7946 0958", true },
         { "CTRY", "United Kingdom" },
         { "STAT", "Vermont" },
         { "DAYS", "10" },

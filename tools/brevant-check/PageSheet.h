@@ -10,10 +10,12 @@
 namespace check {
 
 /// The example a sheet fills in: every required field, with these values where the tag is
-/// one of them, and otherwise a plain text or the first real choice of the list.
+/// one of them, and otherwise a plain text or the first real choice of the list. A value
+/// marked always is also typed where its text field is optional, as a customer would.
 struct ExampleValue {
     const char* tag;
     const char* text;
+    bool always = false;
 };
 const std::vector<ExampleValue>& ExampleValues();
 
