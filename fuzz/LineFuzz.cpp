@@ -17,17 +17,14 @@
 #include "protocol/PacketExchanger.h"
 #include "protocol/PacketRecords.h"
 
-#include <QFile>
-
 #include <string_view>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::PrepareProcess(false);
-    // The line service wants a device that exists; the port behind it is the memory one.
-    const QString modem = fuzzsupport::Folder() + "/modem";
-    QFile(modem).open(QIODevice::WriteOnly);
-    platform::Profile::WriteString("Modem/Device", modem.toStdString());
+    // The line is checked to be a usable character device before it opens; the port behind
+    // it is the memory one, so any such device will do.
+    platform::Profile::WriteString("Modem/Device", "/dev/null");
     platform::Clock::SetTestMilliseconds(0);
     return 0;
 }
