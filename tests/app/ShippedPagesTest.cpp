@@ -345,7 +345,8 @@ TEST_F(ShippedPagesTest, TheQuitDialogFitsInsideTheWizard)
         for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
             EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
                 << button->text().toStdString();
-            if (button->text() == "Register Now")
+            // The buttons carry mnemonics ("&Register Now").
+            if (QString(button->text()).remove('&') == "Register Now")
                 QTimer::singleShot(0, button, &QAbstractButton::click);
         }
     });
