@@ -100,56 +100,57 @@ function(brevant_generated_resources set bitmaps_var texts_var)
     endif()
 endfunction()
 
-# brevant_add_resources(<target> <edition>)
-# Compiles resources/common and resources/<edition> into the target, with the pictures and
-# texts the build makes for them. Files are stored uncompressed so that they can be read in
-# place: a page's picture is then neither copied nor decompressed before it is first drawn.
-function(brevant_add_resources target edition)
-    foreach(set common ${edition})
-        set(base ${BREVANT_SOURCE_ROOT}/resources/${set})
-        file(GLOB_RECURSE files CONFIGURE_DEPENDS ${base}/*)
-        list(FILTER files EXCLUDE REGEX "/(README[^/]*|[^/]*\\.md)$")
-        list(FILTER files EXCLUDE REGEX "^${base}/sources/")
-        if(files)
-            qt_add_resources(${target} "${target}_${set}"
-                PREFIX "/"
-                BASE ${base}
-                OPTIONS -no-compress
-                FILES ${files})
-        endif()
+# brevant_set_resources(<set>)
+# One library per resource set, brevant_resources_<set>, holding resources/<set> and the
+# pictures and texts the build makes for it; an edition's library also links the common one.
+# Every program and test of an edition links it, so each set is compiled once per build rather
+# than once per target. Files are stored uncompressed so that they can be read in place: a
+# page's picture is then neither copied nor decompressed before it is first drawn. Called where
+# the artwork is drawn, so that the generated files are known in this directory.
+function(brevant_set_resources set)
+    set(library brevant_resources_${set})
+    set(anchor ${CMAKE_CURRENT_BINARY_DIR}/${library}.cpp)
+    file(CONFIGURE OUTPUT ${anchor} CONTENT "// This library's resources come in as objects.\n")
+    add_library(${library} STATIC ${anchor})
+    target_link_libraries(${library} PUBLIC Qt6::Core)
+    if(NOT set STREQUAL "common")
+        target_link_libraries(${library} PUBLIC brevant_resources_common)
+    endif()
 
-        if(NOT TARGET brevant_generated_${set})
-            continue()
-        endif()
-        brevant_generated_resources(${set} bitmaps texts scaled labels)
-        # Large: rcc writes them straight into an object file rather than a C array to compile.
-        if(bitmaps)
-            qt_add_resources(${target} "${target}_${set}_pictures"
-                PREFIX "/"
-                BASE ${BREVANT_GENERATED_ROOT}/${set}
-                BIG_RESOURCES
-                OPTIONS -no-compress
-                FILES ${bitmaps} ${labels})
-        endif()
-        # Already compressed, and many: rcc writes them straight into an object file rather
-        # than a C array for the compiler to read.
-        if(scaled)
-            qt_add_resources(${target} "${target}_${set}_scaled"
-                PREFIX "/"
-                BASE ${BREVANT_GENERATED_ROOT}/${set}
-                BIG_RESOURCES
-                OPTIONS -no-compress
-                FILES ${scaled})
-        endif()
-        if(texts)
-            qt_add_resources(${target} "${target}_${set}_texts"
-                PREFIX "/"
-                BASE ${BREVANT_GENERATED_ROOT}/${set}
-                OPTIONS -no-compress
-                FILES ${texts})
-        endif()
-        add_dependencies(${target} brevant_generated_${set})
-    endforeach()
+    set(base ${BREVANT_SOURCE_ROOT}/resources/${set})
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${base}/*)
+    list(FILTER files EXCLUDE REGEX "/(README[^/]*|[^/]*\\.md)$")
+    list(FILTER files EXCLUDE REGEX "^${base}/sources/")
+    if(files)
+        qt_add_resources(${library} "${library}"
+            PREFIX "/"
+            BASE ${base}
+            OPTIONS -no-compress
+            FILES ${files})
+    endif()
+
+    if(NOT TARGET brevant_generated_${set})
+        return()
+    endif()
+    brevant_generated_resources(${set} bitmaps texts scaled labels)
+    set(generated ${bitmaps} ${labels} ${scaled} ${texts})
+    if(generated)
+        qt_add_resources(${library} "${library}_generated"
+            PREFIX "/"
+            BASE ${BREVANT_GENERATED_ROOT}/${set}
+            OPTIONS -no-compress
+            FILES ${generated})
+    endif()
+    add_dependencies(${library} brevant_generated_${set})
+endfunction()
+
+# brevant_add_resources(<target> <edition>)
+# Gives the target its edition's resources (see brevant_set_resources).
+function(brevant_add_resources target edition)
+    if(NOT TARGET brevant_resources_${edition})
+        message(FATAL_ERROR "no resources for the edition ${edition}")
+    endif()
+    target_link_libraries(${target} PRIVATE brevant_resources_${edition})
 endfunction()
 
 # brevant_test(<name> SOURCES ... LIBS ...)
