@@ -10,12 +10,20 @@ trap 'rm -rf "$root"' EXIT
 deb=$(ls "$root"/out/brevant_*.deb)
 
 dpkg-deb -f "$deb" Depends | tee "$root/depends"
-for needed in libqt6widgets6 libqt6core6 libqt6gui6 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libqt6core6 libqt6gui6; do
     grep -q "$needed" "$root/depends"
 done
+# The X11 platform is libqt6gui6's; Wayland's is recommended.
+! grep -q qt6-qpa-plugins "$root/depends"
+dpkg-deb -f "$deb" Recommends | grep -q 'qt6-wayland'
+dpkg-deb -f "$deb" Description | grep -q 'brevant-check'
 
-# Errors fail; what remains is printed for the record.
-lintian --fail-on error "$deb" | tee "$root/lintian" || { echo "lintian found errors" >&2; exit 1; }
+# Errors fail, and so does any hardening the binaries lack; what remains is printed.
+lintian --pedantic --fail-on error "$deb" | tee "$root/lintian" || { echo "lintian found errors" >&2; exit 1; }
+if grep -q 'hardening-' "$root/lintian"; then
+    echo "lintian finds binaries without hardening" >&2
+    exit 1
+fi
 
 dpkg -x "$deb" "$root/unpacked"
 installed="$root/unpacked/usr/bin/brevant"
