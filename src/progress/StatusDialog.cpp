@@ -38,7 +38,7 @@ constexpr std::int64_t kAnimationStepMilliseconds = 2000;
 constexpr qint64 kExposeWaitMilliseconds = 2000;
 constexpr int kExposePollMilliseconds = 20;
 // Set on an icon control by the template, and kept up to date by SetIcon.
-constexpr const char* kIconIdProperty = "iconId";
+constexpr const char* kIconIdProperty = DialogTemplate::kIconIdProperty;
 constexpr const char* kAlertProperty = DialogStaticDisplayer::kAlertProperty;
 constexpr int kTitlePadding = 4;
 
@@ -99,16 +99,6 @@ bool StatusDialog::CreateDialog()
             push->setDefault(false);
         }
         QObject::connect(cancel, &QAbstractButton::clicked, this, [this] { OnCancel(); });
-    }
-    for (QLabel* label : findChildren<QLabel*>()) {
-        const QVariant icon = label->property(kIconIdProperty);
-        bool ok = false;
-        const int iconId = icon.toInt(&ok);
-        if (icon.isValid() && ok) {
-            const QVariant controlId = label->property("controlId");
-            if (controlId.isValid())
-                SetIcon(controlId.toInt(), iconId);
-        }
     }
     PlaceOverParent();
     show();
