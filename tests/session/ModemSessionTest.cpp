@@ -268,4 +268,20 @@ TEST_F(ModemSessionTest, ACallSendsTheRecordAndCarriesOutTheReply)
     EXPECT_EQ(window.journal.calls, expected);
 }
 
+// A server that starts the moment the call connects, and never offers its start packet again:
+// the flush after CONNECT must not swallow it.
+TEST_F(ModemSessionTest, TheServersFirstStartPacketIsKept)
+{
+    peers::PeerProcess peer({ "--modem", "--time-factor", "0.1", "--guard", "5", "--dial-delay",
+        "200", "--start-delay", "0", "--resend-limit", "0", "--expect", "2" });
+    ASSERT_TRUE(peer.Start());
+    platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+    fields.SetString(FieldTag(std::string_view("_CAL")), "1-800-555-0142");
+
+    ModemSession session(window, fields);
+    EXPECT_TRUE(session.Run()) << window.journal.status.back();
+    peer.Stop();
+    EXPECT_EQ(peer.Payloads("in-data").size(), 2u);
+}
+
 } // namespace
