@@ -2,6 +2,7 @@
 
 #include "platform/EventPump.h"
 #include "platform/Profile.h"
+#include "platform/TerminationSignals.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -149,7 +150,9 @@ MailSystem::Result MailSystem::Send(const QByteArray& message, const Watch& watc
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(kPollMs)) {
         KeepErrorOutput(process, watch);
         EventPump::Pump();
-        cancelled = watch.cancelFlag != nullptr && *watch.cancelFlag;
+        // A logout or a stop of the wizard ends the mail program as Cancel does.
+        cancelled
+            = (watch.cancelFlag != nullptr && *watch.cancelFlag) || TerminationSignals::Requested();
         timedOut = deadline.hasExpired();
         if (cancelled || timedOut) {
             EndGroup(process, group);
