@@ -269,11 +269,13 @@ TEST_F(ModemSessionTest, ACallSendsTheRecordAndCarriesOutTheReply)
 }
 
 // A server that starts the moment the call connects, and never offers its start packet again:
-// the flush after CONNECT must not swallow it.
+// the flush after CONNECT must not swallow it. Its patience is long, so that only the lost start
+// packet can fail the call, however loaded the machine.
 TEST_F(ModemSessionTest, TheServersFirstStartPacketIsKept)
 {
-    peers::PeerProcess peer({ "--modem", "--time-factor", "0.1", "--guard", "5", "--dial-delay",
-        "200", "--start-delay", "0", "--resend-limit", "0", "--expect", "2" });
+    peers::PeerProcess peer(
+        { "--modem", "--time-factor", "0.1", "--guard", "5", "--dial-delay", "200", "--start-delay",
+            "0", "--resend-limit", "0", "--timeout", "100000", "--expect", "2" });
     ASSERT_TRUE(peer.Start());
     platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
     fields.SetString(FieldTag(std::string_view("_CAL")), "1-800-555-0142");
