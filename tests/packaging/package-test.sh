@@ -38,3 +38,18 @@ cd "$root/work"
 file "$root/installed.png" | grep -q 'PNG image data, 640 x 460'
 cmp "$root/installed.png" "$root/built.png"
 echo "the installed wizard shows the first page"
+
+# "Remind me" for the installed wizard, then the package removed: at the next login the
+# scheduler takes its reminder, its login entry, its reminder window and itself away.
+"$build/tests/scheduler/remind_later_peer" "$installed"
+scheduler="$XDG_DATA_HOME/Verimont/Brevant Scheduler"
+entry="$XDG_CONFIG_HOME/autostart/brevant-scheduler.desktop"
+test -x "$scheduler" && test -f "$entry"
+"$scheduler"
+test -x "$scheduler" && test -f "$entry"
+test -n "$("$build/tests/reminders/reminder_peer" list)"
+rm -r "$root/unpacked"
+"$scheduler"
+test ! -e "$scheduler" && test ! -e "$scheduler-ui" && test ! -e "$entry"
+test -z "$("$build/tests/reminders/reminder_peer" list)"
+echo "the scheduler left nothing behind once the wizard was gone"
