@@ -10,6 +10,7 @@
 #include "script/NimStringTable.h"
 #include "support/PrivateCups.h"
 #include "support/TempEnv.h"
+#include "support/TestDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,13 +199,15 @@ private:
 
 class PrintTest : public ::testing::Test {
 protected:
+    testsupport::PrintDialogAnswer m_printDialog;
+
     void SetUp() override
     {
         MessageBox::InstallRecorder();
         MessageBox::ClearShown();
         ClearStringTables();
         m_pdf = QDir(m_env.root()).filePath("page.pdf");
-        platform::PrintDialog::SetStandIn([this](QPrinter& printer) {
+        m_printDialog.Set([this](QPrinter& printer) {
             ++m_dialogs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_pdf);
@@ -216,7 +219,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::PrintDialog::SetStandIn({});
+        m_printDialog.Set({});
         MessageBox::RemoveRecorder();
         ClearStringTables();
     }
@@ -456,7 +459,7 @@ TEST_F(PrintTest, MissingTapeIconsGiveFramedLabels)
 
 TEST_F(PrintTest, DrawingOnTheScreenLeavesTheCardOut)
 {
-    platform::PrintDialog::SetStandIn([](QPrinter&) { return false; });
+    m_printDialog.Set([](QPrinter&) { return false; });
     CPrintMeView view(nullptr, Edition::International);
     ASSERT_FALSE(view.PrintRegistrationForm(true));
     ASSERT_TRUE(view.MailIn());
@@ -480,7 +483,7 @@ TEST_F(PrintTest, DrawingOnTheScreenLeavesTheCardOut)
 
 TEST_F(PrintTest, CancelledDialogPrintsNothing)
 {
-    platform::PrintDialog::SetStandIn([this](QPrinter& printer) {
+    m_printDialog.Set([this](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdf);
         return false;
@@ -496,7 +499,7 @@ TEST_F(PrintTest, CancelledDialogPrintsNothing)
 
 TEST_F(PrintTest, AJobThatCannotStartIsAFailure)
 {
-    platform::PrintDialog::SetStandIn([this](QPrinter& printer) {
+    m_printDialog.Set([this](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QDir(m_env.root()).filePath("missing/page.pdf"));
         return true;
@@ -533,7 +536,7 @@ TEST_F(PrintTest, PrintFormPrintsHeadersAndUserFieldsThroughTheView)
 TEST_F(PrintTest, JobsAreNamedAfterTheWindowAndThePage)
 {
     QString offered;
-    platform::PrintDialog::SetStandIn([this, &offered](QPrinter& printer) {
+    m_printDialog.Set([this, &offered](QPrinter& printer) {
         offered = printer.docName();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdf);
@@ -570,6 +573,8 @@ TEST_F(PrintTest, JobsAreNamedAfterTheWindowAndThePage)
 // one that refuses them.
 class SpooledPrintTest : public ::testing::Test {
 protected:
+    testsupport::PrintDialogAnswer m_printDialog;
+
     void SetUp() override
     {
         if (!testsupport::PrivateCups::Installed())
@@ -579,7 +584,7 @@ protected:
         MessageBox::InstallRecorder();
         MessageBox::ClearShown();
         ClearStringTables();
-        platform::PrintDialog::SetStandIn([this](QPrinter& printer) {
+        m_printDialog.Set([this](QPrinter& printer) {
             printer.setPrinterName(m_queue);
             return printer.printerName() == m_queue;
         });
@@ -587,7 +592,7 @@ protected:
     void TearDown() override
     {
         m_cups.Stop();
-        platform::PrintDialog::SetStandIn({});
+        m_printDialog.Set({});
         MessageBox::RemoveRecorder();
     }
 

@@ -11,6 +11,8 @@
 #include "script/NimStringTable.h"
 #include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
+#include "support/TestDialogs.h"
+#include "support/TestTime.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,6 +50,11 @@ constexpr const char* kNotSent = "Your registration was not sent, please try aga
 
 class EmailChannelTest : public ::testing::Test {
 protected:
+    testsupport::SaveAsAnswer m_saveAs;
+
+    testsupport::HeldClock m_clock;
+
+protected:
     void SetUp() override
     {
         MessageBox::InstallRecorder();
@@ -57,8 +64,8 @@ protected:
     }
     void TearDown() override
     {
-        platform::FileDialogs::SetStandIn({});
-        platform::Clock::SetTestNow(std::nullopt);
+        m_saveAs.Set({});
+        m_clock.SetNow(std::nullopt);
         MessageBox::RemoveRecorder();
         ClearStringTables();
     }
@@ -68,7 +75,7 @@ protected:
     // The Save As dialog answers with this path (or cancels) and notes what it suggested.
     void AnswerSaveAs(std::optional<QString> answer)
     {
-        platform::FileDialogs::SetStandIn([this, answer](const QString& suggested) {
+        m_saveAs.Set([this, answer](const QString& suggested) {
             m_suggested.push_back(suggested);
             return answer;
         });
@@ -244,7 +251,7 @@ TEST_F(EmailChannelTest, MessageRouteSendsTheFieldsThroughSendmail)
     InstallSendmail(0);
     AnswerSaveAs(WorkFile("never.txt"));
     const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1741000000));
-    platform::Clock::SetTestNow(now);
+    m_clock.SetNow(now);
     QWidget owner;
     owner.show();
 

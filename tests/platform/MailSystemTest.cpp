@@ -5,6 +5,7 @@
 #include "platform/Profile.h"
 #include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,7 +35,9 @@ using Result = MailSystem::Result;
 
 class MailSystemTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::Clock::SetTestNow(std::nullopt); }
+    testsupport::HeldClock m_clock;
+
+    void TearDown() override { m_clock.SetNow(std::nullopt); }
 
     // A sendmail stand-in: a shell script with the given body, made executable.
     QString WriteProgram(const QString& name, const QString& script, bool executable = true)
@@ -225,7 +228,7 @@ TEST_F(MailSystemTest, SendsThroughSendmailWithHeaderRecipients)
 {
     Profile::WriteString("MAIL/Sendmail", RecordingProgram(0).toStdString());
     const auto now = std::chrono::system_clock::time_point(std::chrono::hours(300000));
-    platform::Clock::SetTestNow(now);
+    m_clock.SetNow(now);
     EXPECT_EQ(MailSystem::Send(SampleMessage()), Result::Success);
     EXPECT_EQ(Recorded("args"), "-t\n-oi\n");
     EXPECT_EQ(Recorded("message"), MailSystem::Compose(SampleMessage(), now));

@@ -11,6 +11,7 @@
 #include "progress/DialogControl.h"
 #include "script/NimStringTable.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -34,6 +35,8 @@ using testing::ElementsAre;
 // The progress dialog's Cancel button during a call on the scripted modem.
 class ComLineMgrTest : public testing::Test {
 protected:
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override
     {
         ASSERT_TRUE(m_modem.IsOpen());
@@ -41,12 +44,12 @@ protected:
         platform::MessageBox::InstallRecorder();
         platform::MessageBox::ClearShown();
         // Hang-up guards and release retries are real pauses; their length is not under test.
-        platform::Pause::SetTestTimeFactor(0.01);
+        m_pauses.SetFactor(0.01);
     }
     void TearDown() override
     {
         platform::MessageBox::RemoveRecorder();
-        platform::Pause::SetTestTimeFactor(1.0);
+        m_pauses.SetFactor(1.0);
         cancelRequested = false;
         ClearStringTables();
     }

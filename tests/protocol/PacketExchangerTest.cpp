@@ -12,6 +12,8 @@
 #include "protocol/PacketBytes.h"
 #include "protocol/RecordingDisplayer.h"
 #include "support/TempEnv.h"
+#include "support/TestPorts.h"
+#include "support/TestTime.h"
 
 #include <QByteArray>
 
@@ -66,6 +68,8 @@ const Bytes kNak = peers::ServerFrame(Packet::kNak, {});
 // in scaled time.
 class ExchangeTest : public testing::Test {
 protected:
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override
     {
         platform::MessageBox::InstallRecorder();
@@ -286,7 +290,7 @@ TEST_F(ExchangeTest, ABareReplyOfAnyTypeIsTheReply)
 TEST_F(ExchangeTest, ALostCarrierEndsTheExchangeAtOnce)
 {
     std::atomic<bool> carrier { true };
-    platform::SerialPort::SetTestModemLines([&carrier](const std::string&) {
+    testsupport::PortsWithModemLines ports([&carrier] {
         platform::SerialPort::ModemLines lines;
         lines.carrierDetect = carrier.load();
         return std::optional(lines);
@@ -304,7 +308,6 @@ TEST_F(ExchangeTest, ALostCarrierEndsTheExchangeAtOnce)
     const peers::ExchangeOutcome outcome = Run({ "--silent-after-out", "2" });
     const std::int64_t ended = m_time.Elapsed();
     SetIdleCallback(std::function<void()>());
-    platform::SerialPort::SetTestModemLines({});
     EXPECT_FALSE(outcome.completed);
     ASSERT_TRUE(droppedAt);
     EXPECT_LE(ended - *droppedAt, 1000) << "not the silence's own limits";
@@ -393,13 +396,15 @@ TEST_F(ExchangeTest, CancelEndsTheExchangeAtTheNextCheck)
 // The receiving rules, with the far end of the line written by the test itself.
 class ReceiveRulesTest : public testing::Test {
 protected:
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override
     {
-        platform::Pause::SetTestTimeFactor(0.01);
+        m_pauses.SetFactor(0.01);
         ASSERT_TRUE(m_line.IsReady());
         m_line.Device().SetLogDisplayer(&m_log);
     }
-    void TearDown() override { platform::Pause::SetTestTimeFactor(1.0); }
+    void TearDown() override { m_pauses.SetFactor(1.0); }
 
     void Feed(const Bytes& bytes)
     {

@@ -2,6 +2,7 @@
 
 #include "platform/Resources.h"
 #include "reminders/CancelRegMgr.h"
+#include "support/TestPersons.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,8 @@ struct Outcome {
 
 class SchedulerProcessTest : public testing::Test {
 protected:
+    testsupport::CancelAnswer m_cancelAnswer;
+
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(TempDir())); }
 
     QString TempDir() const { return m_env.root() + "/tmp"; }
@@ -108,9 +111,9 @@ TEST_F(SchedulerProcessTest, TestValuesHandTheRunToTheInterfaceProgram)
 TEST_F(SchedulerProcessTest, TheSchedulerTheWizardInstallsRunsFromWhereItLies)
 {
     // Remind Me in Two Weeks, as the wizard answers it, writes this edition's scheduler.
-    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RemindLater);
+    m_cancelAnswer.Set(CancelRegMgr::Choice::RemindLater);
     RunCancelDialog(2100, "BRV1", "Brevant", 20160, 0, true);
-    CancelRegMgr::SetTestAnswer(std::nullopt);
+    m_cancelAnswer.Set(std::nullopt);
     QString installed = m_env.dataHome() + "/Verimont/Brevant Scheduler";
     QFile program(installed);
     ASSERT_TRUE(program.open(QIODevice::ReadOnly));
