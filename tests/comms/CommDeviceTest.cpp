@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -285,6 +286,12 @@ struct WaitCase {
     // What is still unread after the match.
     const char* rest;
 };
+
+void PrintTo(const WaitCase& c, std::ostream* out)
+{
+    *out << testing::PrintToString(std::string(c.text)) << " in "
+         << testing::PrintToString(std::string(c.arrives));
+}
 
 class WaitForStringTest : public testing::TestWithParam<WaitCase> {
 protected:

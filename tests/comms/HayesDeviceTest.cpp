@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -23,6 +24,11 @@ struct MatchCase {
     std::int16_t code;
     const char* wordForm;
 };
+
+void PrintTo(const MatchCase& c, std::ostream* out)
+{
+    *out << testing::PrintToString(std::string(c.answer));
+}
 
 class MatchResponseTest : public testing::TestWithParam<MatchCase> {
 protected:

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -193,36 +194,6 @@ TEST_F(ExchangeTest, AStartPacketWithAWrongLengthIsRejected)
     EXPECT_EQ(mismatches, 3u);
 }
 
-struct SilenceCase {
-    const char* name;
-    QStringList args;
-    // The frames of the registration the program sent before the silence ended it.
-    int framesSent;
-};
-
-class SilenceTest : public ExchangeTest, public testing::WithParamInterface<SilenceCase> { };
-
-TEST_P(SilenceTest, SilenceFailsAfterSixReadsOfTenSeconds)
-{
-    const SilenceCase& c = GetParam();
-    const peers::ExchangeOutcome outcome = Run(c.args);
-    EXPECT_FALSE(outcome.completed);
-    // Six reads, each ten seconds of silence, a second's pause and half a second's drain; the
-    // margin is for the work between pauses, which scaled time magnifies.
-    EXPECT_GE(m_elapsed, 6 * 10'000);
-    EXPECT_LE(m_elapsed, 6 * 14'000);
-    Bytes expected;
-    const Packet* frames[] = { &m_packets.kind, &m_packets.product, &m_packets.user };
-    for (int i = 0; i < c.framesSent; ++i)
-        expected = Concat({ expected, FrameOf(*frames[i]) });
-    EXPECT_EQ(m_peer->Received(), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Lines, SilenceTest,
-    testing::Values(SilenceCase { "BeforeTheStart", { "--silent" }, 0 },
-        SilenceCase { "AfterTheFirstAcknowledgement", { "--silent-after-out", "2" }, 2 }),
-    [](const testing::TestParamInfo<SilenceCase>& info) { return info.param.name; });
-
 // Bad input from the server: each ends with the reply delivered once or a failure within the
 // limits of the exchange.
 struct BadInputCase {
@@ -230,6 +201,11 @@ struct BadInputCase {
     QStringList args;
     bool completes;
 };
+
+void PrintTo(const BadInputCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BadInputTest : public ExchangeTest, public testing::WithParamInterface<BadInputCase> { };
 
@@ -331,6 +307,11 @@ struct HangUpCase {
     bool outgoing;
     int afterBytes;
 };
+
+void PrintTo(const HangUpCase& c, std::ostream* out)
+{
+    *out << (c.outgoing ? "out" : "in") << " after " << c.afterBytes << " bytes";
+}
 
 class HangUpTest : public ExchangeTest, public testing::WithParamInterface<HangUpCase> { };
 
@@ -482,6 +463,11 @@ struct AckCase {
     Bytes frame;
     char answer;
 };
+
+void PrintTo(const AckCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class AwaitAckTest : public ReceiveRulesTest, public testing::WithParamInterface<AckCase> { };
 

@@ -104,7 +104,7 @@ MemoryLine::MemoryLine(VirtualTime& time)
 
 MemoryLine::~MemoryLine() = default;
 
-void MemoryLine::Load(std::string_view turns, int chunk)
+void MemoryLine::Load(std::string_view turns, int chunk, AtTheEnd end)
 {
     m_turns.clear();
     while (true) {
@@ -118,6 +118,7 @@ void MemoryLine::Load(std::string_view turns, int chunk)
     m_audible.clear();
     m_chunk = static_cast<std::size_t>(std::max(chunk, 1));
     m_quiet = false;
+    m_end = end;
     m_written.clear();
 }
 
@@ -144,7 +145,7 @@ int MemoryLine::Available()
     }
     m_quiet = false;
     if (m_audible.empty())
-        return -1;
+        return m_end == AtTheEnd::StayQuiet ? 0 : -1;
     return static_cast<int>(std::min(m_audible.size(), m_chunk));
 }
 

@@ -17,8 +17,9 @@ class VirtualTime;
 /// and the far end's bytes come in turns, separated by kTurnMark. A turn is heard once the
 /// program has written something or has found the line quiet, as a modem answers a command
 /// or a server speaks in its own time; readers take at most chunk bytes at once. When every
-/// turn has been read, the far end has hung up: the line fails. A wait for input on a quiet
-/// line moves the virtual clock on by its length.
+/// turn has been read, the far end has hung up (the line fails), or, when loaded so, stays
+/// on the line and says nothing more. A wait for input on a quiet line moves the virtual
+/// clock on by its length.
 class MemoryLine final : public platform::SerialPorts {
 public:
     static constexpr std::string_view kTurnMark = "~~~";
@@ -26,7 +27,8 @@ public:
     explicit MemoryLine(VirtualTime& time);
     ~MemoryLine() override;
 
-    void Load(std::string_view turns, int chunk);
+    enum class AtTheEnd { HangUp, StayQuiet };
+    void Load(std::string_view turns, int chunk, AtTheEnd end = AtTheEnd::HangUp);
     /// What the program has written to the port since the last Load.
     const std::string& Written() const { return m_written; }
 
@@ -46,6 +48,7 @@ private:
     std::string m_audible;
     std::size_t m_chunk = 1;
     bool m_quiet = false;
+    AtTheEnd m_end = AtTheEnd::HangUp;
     std::string m_written;
     platform::ScopedService<platform::SerialPorts> m_use { *this };
 };
