@@ -4,7 +4,7 @@
 #include "peers/RegistrationExchange.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketBytes.h"
-#include "protocol/RecordingDisplayer.h"
+#include "protocol/ShownTextDisplayer.h"
 #include "support/MemoryLine.h"
 #include "support/TempEnv.h"
 #include "support/TestTime.h"
@@ -43,7 +43,7 @@ protected:
     testsupport::VirtualTime m_time { 1'000'000 };
     testsupport::MemoryLine m_line { m_time };
     peers::RegistrationPackets m_packets = peers::SampleRegistration();
-    testsupport::RecordingDisplayer m_log;
+    testsupport::ShownTextDisplayer m_log;
     std::int64_t m_elapsed = 0;
 };
 
