@@ -1,6 +1,7 @@
 #include "app/WizardHost.h"
 
 #include "app/RegWind.h"
+#include "comms/CountryDialer.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/CtryDialerWind.h"
@@ -23,6 +24,7 @@
 #include "elements/NimStateButton.h"
 #include "elements/PimToggleButton.h"
 #include "script/NimStrStream.h"
+#include "script/NimStringList.h"
 #include "script/PageScriptMgr.h"
 
 RegWind* WizardHost::CreateWindow(NimStrStream& in, PageScriptMgr& mgr)
@@ -212,7 +214,11 @@ NimWind* WizardHost::CreateCombo(NimStrStream& in, PageScriptMgr& mgr, const Nim
 
 NimWind* WizardHost::CreateCountryDialer(NimStrStream& in, PageScriptMgr& mgr)
 {
-    return new CtryDialerWind(in, mgr.CurrentContainer());
+    // The table names its countries in English; a script in another language renames them.
+    auto table = std::make_unique<CountryDialer>();
+    if (const NimStringList* names = mgr.FindList(CountryDialer::kNamesList))
+        table->RenameCountries(names->Items());
+    return new CtryDialerWind(in, mgr.CurrentContainer(), std::move(table));
 }
 
 NimWind* WizardHost::CreateDataHolder(NimStrStream& in, PageScriptMgr& mgr)

@@ -1,6 +1,7 @@
 #include "CheckerHost.h"
 
 #include "app/RegWind.h"
+#include "comms/CountryDialer.h"
 #include "elements/Constraint.h"
 #include "elements/NimRegPage.h"
 #include "script/NimFont.h"
@@ -401,6 +402,9 @@ NimWind* CheckerHost::CreateCombo(NimStrStream& in, PageScriptMgr& mgr, const Ni
 
 NimWind* CheckerHost::CreateCountryDialer(NimStrStream& in, PageScriptMgr& mgr)
 {
+    // The dialer shows the list that renames its countries.
+    if (auto it = m_lists.find(CountryDialer::kNamesList); it != m_lists.end())
+        it->second.second = true;
     return Made(WizardHost::CreateCountryDialer(in, mgr));
 }
 
