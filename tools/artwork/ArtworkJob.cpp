@@ -2,8 +2,8 @@
 
 #include "artwork/ArtDescription.h"
 #include "artwork/ArtPainter.h"
-#include "artwork/PictureWriter.h"
 #include "artwork/PicturePlanner.h"
+#include "artwork/PictureWriter.h"
 #include "artwork/ScriptLayout.h"
 
 #include <QDir>
