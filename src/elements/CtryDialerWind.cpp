@@ -40,14 +40,14 @@ void CtryDialerWind::SetEditionForTests(std::optional<platform::Edition> edition
     g_testEdition = edition;
 }
 
-CtryDialerWind::CtryDialerWind(NimStrStream& in, NimWind* container)
-    : CtryDialerWind(in, container, std::make_unique<CountryDialer>())
+CtryDialerWind::CtryDialerWind(const ElementLine& line, NimWind* container)
+    : CtryDialerWind(line, container, std::make_unique<CountryDialer>())
 {
 }
 
 CtryDialerWind::CtryDialerWind(
-    NimStrStream& in, NimWind* container, std::unique_ptr<CountryDialer> table)
-    : NimBasicWindow(in, container)
+    const ElementLine& line, NimWind* container, std::unique_ptr<CountryDialer> table)
+    : NimBasicWindow(line, container)
     , m_table(std::move(table))
     , m_layout(LayoutOf(LayoutEdition()))
 {
