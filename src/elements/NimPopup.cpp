@@ -55,6 +55,7 @@ NimPopup::~NimPopup() = default;
 void NimPopup::FillFromList(const NimStringList& list)
 {
     m_menu->Clear();
+    m_itemValues.clear();
     m_choiceMade = false;
     m_firstLineShown = list.Count() > 0 && !(GetFlags() & kFlagKeepPopupCaption);
     SetListName(list.GetName());
@@ -62,14 +63,16 @@ void NimPopup::FillFromList(const NimStringList& list)
     for (int i = 0; i < list.Count(); ++i) {
         const std::string_view line = std::string_view(list.At(i)).substr(0, kLineCapacity - 1);
         const int id = i + 1;
-        if (line.starts_with("-|"))
-            current->AddItem(id, platform::FromAnsi(line.substr(2)), true);
-        else if (line.starts_with("->"))
+        const bool columnBreak = line.starts_with("-|");
+        if (line.starts_with("->")) {
             current = m_menu->AddSubMenu(platform::FromAnsi(line.substr(2)));
-        else if (line.starts_with("--"))
+        } else if (line.starts_with("--")) {
             current = m_menu;
-        else
-            current->AddItem(id, platform::FromAnsi(line));
+        } else {
+            const std::string_view item = columnBreak ? line.substr(2) : line;
+            m_itemValues[id] = std::string(item);
+            current->AddItem(id, platform::FromAnsi(ShownText(item)), columnBreak);
+        }
         if (i == 0 && !(GetFlags() & kFlagKeepPopupCaption))
             SetText(line);
     }
@@ -114,6 +117,33 @@ void NimPopup::SetValueText(std::string_view text)
     m_choiceMade
         = !IsBlankChoice(text) && (text != m_initialText || (m_choiceMade && same) || stored);
     SetText(text);
+}
+
+void NimPopup::SetText(std::string_view text)
+{
+    const std::string shown = ShownText(text);
+    m_fullText = shown == text ? std::nullopt : std::optional<std::string>(text);
+    NimPushButton::SetText(shown);
+}
+
+std::string NimPopup::GetText(int capacity) const
+{
+    if (!m_fullText)
+        return NimPushButton::GetText(capacity);
+    return m_fullText->substr(0, static_cast<std::size_t>(std::max(capacity - 1, 0)));
+}
+
+std::string NimPopup::ShownText(std::string_view line) const
+{
+    static const FieldTag kLanguageTag(std::string_view("-Lng"));
+    if (GetTag() != kLanguageTag)
+        return std::string(line);
+    const std::size_t end = line.find_last_not_of(' ');
+    const std::size_t gap = end == std::string_view::npos ? end : line.rfind(' ', end);
+    const std::size_t kept = gap == std::string_view::npos ? gap : line.find_last_not_of(' ', gap);
+    if (kept == std::string_view::npos)
+        return std::string(line);
+    return std::string(line.substr(0, kept + 1));
 }
 
 bool NimPopup::Validate() const
@@ -165,10 +195,10 @@ void NimPopup::ChoiceMade(int id)
 {
     if (id < 1 || id > kLastHandledChoice)
         return;
-    std::optional<QString> text = m_menu->ItemText(id);
-    if (!text)
+    const auto item = m_itemValues.find(id);
+    if (item == m_itemValues.end() || !m_menu->ItemText(id))
         return;
-    const std::string chosen = platform::ToAnsi(*text).substr(0, kLineCapacity - 1);
+    const std::string chosen = item->second.substr(0, kLineCapacity - 1);
     SetText(chosen);
     m_choiceMade = !IsBlankChoice(chosen);
     SetValue(id - 1);

@@ -3,8 +3,10 @@
 #include "elements/NimPushButton.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 class ColumnMenu;
 struct ElementLine;
@@ -38,6 +40,12 @@ public:
     /// counts as a choice made earlier, and so does line 0 before the popup was ever on show;
     /// a blank line never does.
     void SetValueText(std::string_view text) override;
+    /// The value text; the caption shows it as ShownText does.
+    void SetText(std::string_view text) override;
+    std::string GetText(int capacity = kTextCapacity) const override;
+    /// What the popup and its menu show for a line: the language selector's lines end in the
+    /// code of their script, which the switch reads and the customer need not see.
+    std::string ShownText(std::string_view line) const;
     /// Only the constraint's "required": a choice made since the popup was built or its list
     /// refilled, or a caption other than the text that means no choice.
     bool Validate() const override;
@@ -59,6 +67,9 @@ private:
     void AnnounceExpanded();
 
     ColumnMenu* m_menu = nullptr;
+    // The caption may show a shortened line, so the value and the choices are kept apart.
+    std::optional<std::string> m_fullText;
+    std::unordered_map<int, std::string> m_itemValues;
     std::string m_initialText;
     // Line 0 may be a real choice, so what the popup shows cannot tell whether one was made.
     bool m_choiceMade = false;

@@ -376,6 +376,8 @@ TEST_F(ShippedPagesTest, LanguageSwitchThereAndBackKeepsTheEntries)
     EXPECT_EQ(Current<NimPopup>(window, "-Lng")->GetValueText(),
         "Fran\xE7"
         "ais FR");
+    // The customer sees the language's name, not the code the switch reads.
+    EXPECT_EQ(Current<NimPopup>(window, "-Lng")->text(), QString::fromUtf8("Fran\u00e7ais"));
     // Qt's own boxes and dialogs speak French too.
     EXPECT_EQ(QMessageBox(QMessageBox::NoIcon, "", "", QMessageBox::Cancel)
                   .button(QMessageBox::Cancel)

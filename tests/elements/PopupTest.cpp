@@ -257,6 +257,46 @@ TEST_F(PopupTest, ChoosingFromASubMenuSetsCaptionValueAndAnnouncesTheIdentifier)
             { "window", popup, evValueChanged, 7 }, { "window", popup, evChoiceMade, 8 } }));
 }
 
+TEST_F(PopupTest, TheLanguageSelectorShowsNamesButKeepsTheirCodesAsItsValue)
+{
+    auto languages = ReadList("Language\nEnglish EN\nFran\xE7"
+                              "ais FR\nDE\n>END");
+    const QString french = QString::fromUtf8("Fran\u00e7ais");
+    const struct {
+        const char* tag;
+        QStringList shown;
+    } cases[] = {
+        { "-Lng", { "English", french, "DE" } },
+        { "LANG", { "English EN", french + " FR", "DE" } },
+    };
+    ShowWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        NimPopup* popup = MakePopup(std::string(c.tag) + " 0 0 100 15 1 1 0 _", *languages);
+        QStringList entries;
+        for (int i = 0; i < popup->Menu()->EntryCount(); ++i)
+            entries << popup->Menu()->EntryText(i);
+        EXPECT_EQ(entries, c.shown);
+        EXPECT_EQ(popup->text(), c.shown[0]);
+        EXPECT_EQ(popup->GetValueText(), "English EN");
+
+        popup->show();
+        ASSERT_TRUE(WhileMenuOpen(*popup, [&](ColumnMenu& menu) { Click(menu, 1); }));
+        EXPECT_EQ(popup->text(), c.shown[1]);
+        EXPECT_EQ(popup->GetValueText(),
+            "Fran\xE7"
+            "ais FR");
+        EXPECT_EQ(popup->GetValue(), 1);
+
+        popup->SetValueText("DE");
+        EXPECT_EQ(popup->text(), "DE");
+        EXPECT_EQ(popup->GetValueText(), "DE");
+        popup->SetValueText("English EN");
+        EXPECT_EQ(popup->text(), c.shown[0]);
+        EXPECT_EQ(popup->GetValueText(), "English EN");
+    }
+}
+
 TEST_F(PopupTest, TheKeyboardChoosesInTheMenuAndItsSubMenus)
 {
     const struct {
