@@ -24,7 +24,7 @@ constexpr int kUnreadable = 2;
 
 const char kUsage[]
     = "Usage: brevant-check [--edition intl|us] [--script FILE] [--lang SUFFIX] [--sheet DIR] "
-      "[--json]\n"
+      "[--json] [--all-files]\n"
       "Reads a page script as the wizard reads it and reports every problem as\n"
       "FILE:LINE: severity: message.\n\n"
       "  --edition intl|us  the edition whose resources the script uses (default intl)\n"
@@ -33,7 +33,10 @@ const char kUsage[]
       "  --lang SUFFIX      report and render only the script of that language\n"
       "  --sheet DIR        render every page to DIR/<lang>-<page>.png, a contact sheet and\n"
       "                     DIR/fields.md\n"
-      "  --json             the findings as JSON lines\n\n"
+      "  --json             the findings as JSON lines\n"
+      "  --all-files        with --script, also report on the edition's own scripts that\n"
+      "                     the languages reach\n"
+      "  --help, --version  print this or the version and exit\n\n"
       "Exit status: 0 no errors (warnings alone give 0), 1 errors, 2 a file cannot be read.\n";
 
 std::string Utf8(const std::string& bytes)
@@ -72,6 +75,7 @@ int RunChecker(int argc, char** argv, const char* edition)
     QString sheet;
     std::string lang;
     bool json = false;
+    bool allFiles = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> std::optional<std::string> {
@@ -84,8 +88,13 @@ int RunChecker(int argc, char** argv, const char* edition)
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return kClean;
+        } else if (arg == "--version") {
+            std::printf("brevant-check %s (%s edition)\n", BREVANT_VERSION, edition);
+            return kClean;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--all-files") {
+            allFiles = true;
         } else if (arg == "--edition") {
             auto v = value("--edition");
             if (!v)
@@ -170,6 +179,9 @@ int RunChecker(int argc, char** argv, const char* edition)
     bool errors = false;
     for (const Finding& finding : findings) {
         if (!onlyFile.empty() && finding.file != onlyFile)
+            continue;
+        // The edition's own scripts are not the vendor's to mend.
+        if (!script.isEmpty() && !allFiles && finding.file.rfind(":/", 0) == 0)
             continue;
         errors = errors || finding.severity == Severity::Error;
         std::string line = json ? FormatFindingJson(finding) : Utf8(FormatFinding(finding));

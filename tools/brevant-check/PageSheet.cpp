@@ -177,6 +177,15 @@ std::string ConstraintText(const Constraint* c)
 
 std::string KindOf(const NimWind* element)
 {
+    // The country dialer's three lists carry one tag between them.
+    if (auto* dialer = dynamic_cast<const CtryDialerWind*>(element->GetParent())) {
+        if (element == dialer->CountryList())
+            return "combo: the country dialer's country list";
+        if (element == dialer->CityList())
+            return "combo: the country dialer's city list";
+        if (element == dialer->NumberList())
+            return "combo: the country dialer's number list";
+    }
     if (dynamic_cast<const NimEdit*>(element))
         return "edit";
     if (dynamic_cast<const NimPopup*>(element))
@@ -206,6 +215,33 @@ void PageTags(NimWind* element, std::string& out, bool top)
         return;
     for (int i = 0; i < element->CountChildren(); ++i)
         PageTags(element->GetChildren().At(i), out, false);
+}
+
+// Full-size pages by language, for a reviewer who cannot read the contact sheet's halves.
+bool WriteIndex(const QString& dir, const std::vector<QString>& names, std::string& error)
+{
+    QString html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Pages</title>"
+                   "</head><body>\n";
+    QString language;
+    for (const QString& name : names) {
+        const QString lang = name.section('-', 0, 0);
+        if (lang != language) {
+            language = lang;
+            html += "<h2>" + lang.toHtmlEscaped() + "</h2>\n";
+        }
+        const QString file = (name + ".png").toHtmlEscaped();
+        html += "<p><a href=\"" + file + "\"><img src=\"" + file + "\" alt=\""
+            + name.toHtmlEscaped() + "\"></a><br>" + name.toHtmlEscaped() + "</p>\n";
+    }
+    html += "</body></html>\n";
+    QFile file(dir + "/index.html");
+    const QByteArray bytes = html.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(bytes) != bytes.size()) {
+        error = "cannot write " + (dir + "/index.html").toStdString();
+        return false;
+    }
+    return true;
 }
 
 void ShowOnly(RegWind& window, int index)
@@ -421,6 +457,10 @@ bool WriteSheet(const ScriptSource& main, const LanguageFinder& languages, const
     painter.end();
     if (!sheet.save(dir + "/contact-sheet.png"))
         error = "cannot write " + (dir + "/contact-sheet.png").toStdString();
+    std::vector<QString> names;
+    for (const Shot& shot : shots)
+        names.push_back(shot.name);
+    WriteIndex(dir, names, error);
 
     QFile file(dir + "/fields.md");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)

@@ -82,6 +82,17 @@ bool IsAncestor(const NimWind* a, const NimWind* b)
     return false;
 }
 
+// A picture name that begins with '>' is the next keyword line, read for the missing name.
+std::string MissingPicture(
+    const std::string& name, const char* suffix, elements::PictureState state)
+{
+    if (!name.empty() && name[0] == '>')
+        return "the picture name is missing: the next line's " + Quoted(name)
+            + " was taken as the name, and that line is not carried out";
+    return "the picture " + Quoted(name + suffix) + Unusable(state)
+        + (*suffix ? "" : ": nothing is drawn");
+}
+
 struct Placed {
     NimWind* element;
     std::size_t line;
@@ -94,6 +105,7 @@ struct ScriptChecker::TableEntries {
     std::string script;
     bool translation = false;
     std::map<std::string, std::pair<std::size_t, std::set<int>>> tags;
+    std::vector<std::string> pages;
 };
 
 namespace {
@@ -109,8 +121,19 @@ public:
 
     void Pages()
     {
-        for (int i = 0; i < m_window.PageCount(); ++i)
+        QRect pages;
+        for (int i = 0; i < m_window.PageCount(); ++i) {
             Page(i);
+            pages |= m_window.Page(i)->geometry();
+        }
+        const QSize window = m_window.size();
+        if (m_window.PageCount() > 0
+            && (window.width() > pages.right() + 1 || window.height() > pages.bottom() + 1))
+            Report(m_host.KeywordLine("WIND"), Severity::Error,
+                "the window (" + std::to_string(window.width()) + "x"
+                    + std::to_string(window.height()) + ") is larger than its pages ("
+                    + std::to_string(pages.right() + 1) + "x" + std::to_string(pages.bottom() + 1)
+                    + "): the rest of it shows as an empty band");
         auto [successTag, successLine] = m_host.SuccessPage();
         bool found = false;
         for (int i = 0; i < m_window.PageCount(); ++i)
@@ -233,8 +256,7 @@ private:
             if (auto* picture = dynamic_cast<NimDibWind*>(p.element)) {
                 if (!picture->Dib().IsLoaded())
                     Report(p.line, Severity::Error,
-                        "the picture " + Quoted(picture->Dib().Name())
-                            + Unusable(picture->Dib().State()) + ": nothing is drawn");
+                        MissingPicture(picture->Dib().Name(), "", picture->Dib().State()));
                 continue;
             }
             const elements::BitmapPair* pair = nullptr;
@@ -247,8 +269,7 @@ private:
             for (bool pressed : { false, true }) {
                 if (pair->Image(pressed).isNull())
                     Report(p.line, Severity::Error,
-                        "the picture " + Quoted(pair->Word() + (pressed ? "D" : "U"))
-                            + Unusable(pair->State(pressed)));
+                        MissingPicture(pair->Word(), pressed ? "D" : "U", pair->State(pressed)));
             }
         }
     }
@@ -443,14 +464,19 @@ std::vector<Finding> ScriptChecker::Check()
     ClearStringTables();
     host.ClearConstraints();
     NimStrStream in(m_main.text);
-    in.SetObserver(&host);
     PageScriptMgr mgr(&in, host);
     host.BeginScript(m_main, false);
+    host.Watch(in);
     mgr.Run();
     host.EndScript(mgr);
     RegWind* window = mgr.Window();
     if (!window) {
         host.Report(1, Severity::Error, "the script has no WIND: no window is made");
+    } else if (window->PageCount() == 0) {
+        host.Report(host.KeywordLine("WIND"), Severity::Error,
+            "the script makes no pages: the wizard shows an empty window with no controls and "
+            "no way to close it");
+        host.DestroyWindow(window);
     } else {
         std::set<std::string> checked { m_main.text };
         std::vector<std::string> pending;
@@ -469,7 +495,9 @@ std::vector<Finding> ScriptChecker::Check()
                 else
                     pending.push_back(suffix);
             }
-            auto* entries = new TableEntries { source.name, translation, {} };
+            auto* entries = new TableEntries { source.name, translation, {}, {} };
+            for (int i = 0; i < window->PageCount(); ++i)
+                entries->pages.push_back(window->Page(i)->GetTag().ToString());
             m_tables.push_back(entries);
             const StringTableMgr& tables = StringTableMgr::Instance();
             for (int i = 0; i < tables.Count(); ++i) {
@@ -521,6 +549,7 @@ std::vector<Finding> ScriptChecker::Check()
             analyse(*source, true);
         }
         CompareTables(host);
+        CompareWithMain(host);
         host.DestroyWindow(window);
     }
     ClearStringTables();
@@ -539,6 +568,29 @@ std::vector<Finding> ScriptChecker::Check()
         return fa != fb ? fa < fb : a.line < b.line;
     });
     return findings;
+}
+
+void ScriptChecker::CompareWithMain(CheckerHost& host)
+{
+    if (m_tables.empty())
+        return;
+    const TableEntries& main = *m_tables.front();
+    for (const TableEntries* t : m_tables) {
+        if (!t->translation)
+            continue;
+        for (const auto& [tag, given] : main.tags) {
+            if (!t->tags.count(tag))
+                host.Findings().push_back(Finding { t->script, 1, Severity::Warning,
+                    "the string table " + Quoted(tag) + " of " + main.script
+                        + " is missing here: its messages are shown in the built-in English" });
+        }
+        for (const std::string& page : main.pages) {
+            if (std::find(t->pages.begin(), t->pages.end(), page) == t->pages.end())
+                host.Findings().push_back(Finding { t->script, 1, Severity::Error,
+                    "the page " + Quoted(page) + " of " + main.script
+                        + " is missing here: a customer in this language never sees it" });
+        }
+    }
 }
 
 void ScriptChecker::CompareTables(CheckerHost& host)
@@ -563,10 +615,31 @@ void ScriptChecker::CompareTables(CheckerHost& host)
     }
 }
 
+namespace {
+
+// Control bytes reach a terminal as commands; they are written as the JSON form writes them.
+std::string WithoutControls(std::string_view text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", unsigned(c));
+            out += buffer;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 std::string FormatFinding(const Finding& finding)
 {
-    return finding.file + ":" + std::to_string(finding.line) + ": "
-        + (finding.severity == Severity::Error ? "error" : "warning") + ": " + finding.message;
+    return WithoutControls(finding.file) + ":" + std::to_string(finding.line) + ": "
+        + (finding.severity == Severity::Error ? "error" : "warning") + ": "
+        + WithoutControls(finding.message);
 }
 
 namespace {

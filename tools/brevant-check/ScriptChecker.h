@@ -47,6 +47,8 @@ public:
 
 private:
     void CompareTables(CheckerHost& host);
+    /// What a translation lacks of the main script: its string tables and its pages.
+    void CompareWithMain(CheckerHost& host);
 
     ScriptSource m_main;
     LanguageFinder m_languages;
