@@ -458,6 +458,25 @@ ScriptChecker::~ScriptChecker()
         delete t;
 }
 
+namespace {
+
+// Files in the order they were first reported on, then lines.
+void SortByFileAndLine(std::vector<Finding>& findings)
+{
+    std::vector<std::string> order;
+    for (const Finding& f : findings) {
+        if (std::find(order.begin(), order.end(), f.file) == order.end())
+            order.push_back(f.file);
+    }
+    std::stable_sort(findings.begin(), findings.end(), [&](const Finding& a, const Finding& b) {
+        auto fa = std::find(order.begin(), order.end(), a.file) - order.begin();
+        auto fb = std::find(order.begin(), order.end(), b.file) - order.begin();
+        return fa != fb ? fa < fb : a.line < b.line;
+    });
+}
+
+} // namespace
+
 std::vector<Finding> ScriptChecker::Check()
 {
     platform::MessageBox::InstallRecorder();
@@ -480,76 +499,9 @@ std::vector<Finding> ScriptChecker::Check()
             "no way to close it");
         host.DestroyWindow(window);
     } else {
-        std::set<std::string> checked { m_main.text };
         std::vector<std::string> pending;
-        auto analyse = [&](const ScriptSource& source, bool translation) {
-            Analysis analysis(host, mgr);
-            analysis.Pages();
-            std::size_t selectorLine = 0;
-            for (const std::string& entry : analysis.SelectorEntries(selectorLine)) {
-                std::string suffix = LanguageSuffix(entry);
-                if (m_suffixes.empty()
-                    || std::find(m_suffixes.begin(), m_suffixes.end(), suffix) == m_suffixes.end())
-                    m_suffixes.push_back(suffix);
-                if (!host.FindScript("PAGES" + suffix))
-                    host.Report(selectorLine, Severity::Error,
-                        "the language " + Quoted(entry) + " has no script PAGES" + suffix);
-                else
-                    pending.push_back(suffix);
-            }
-            auto* entries = new TableEntries { source.name, translation, {}, {} };
-            for (int i = 0; i < window->PageCount(); ++i)
-                entries->pages.push_back(window->Page(i)->GetTag().ToString());
-            m_tables.push_back(entries);
-            const StringTableMgr& tables = StringTableMgr::Instance();
-            for (int i = 0; i < tables.Count(); ++i) {
-                const NimStringTable* table = tables.At(i);
-                std::size_t line
-                    = i < int(host.TableLines().size()) ? host.TableLines()[std::size_t(i)] : 0;
-                std::string tag = table->TableTag().ToString();
-                auto known = MessageNumbers().find(tag);
-                if (table->LanguageTag() != FieldTag(std::string_view("ENGL"))) {
-                    host.Report(line, Severity::Warning,
-                        "the table's language " + Quoted(table->LanguageTag().ToString())
-                            + " is never read: only ENGL tables replace messages");
-                    continue;
-                }
-                if (known == MessageNumbers().end()) {
-                    host.Report(line, Severity::Warning,
-                        "no message comes from the table " + Quoted(tag) + ": it is never used");
-                    continue;
-                }
-                auto& slot = entries->tags[tag];
-                if (!slot.first)
-                    slot.first = line;
-                for (int k = 0; k < table->Count(); ++k) {
-                    int number = table->NumberAt(k);
-                    if (!known->second.count(number))
-                        host.Report(line, Severity::Warning,
-                            tag + " " + std::to_string(number)
-                                + " is no message of the program: it is never shown");
-                    else
-                        slot.second.insert(number);
-                }
-            }
-        };
-        analyse(m_main, false);
-        for (std::size_t i = 0; i < pending.size(); ++i) {
-            std::optional<std::string_view> text = host.FindScript("PAGES" + pending[i]);
-            if (!text || !checked.insert(std::string(*text)).second)
-                continue;
-            std::optional<ScriptSource> source = m_languages(pending[i]);
-            if (!source)
-                continue;
-            host.BeginScript(*source, true);
-            // As the window's language switch does it, through the same interpreter.
-            if (window->CurrentPage())
-                window->CollectPage(false);
-            window->ResetPages();
-            mgr.Reload(pending[i]);
-            host.EndScript(mgr);
-            analyse(*source, true);
-        }
+        Analyse(host, mgr, m_main, false, pending);
+        ReadLanguages(host, mgr, pending);
         CompareTables(host);
         CompareWithMain(host);
         host.DestroyWindow(window);
@@ -559,17 +511,90 @@ std::vector<Finding> ScriptChecker::Check()
     platform::MessageBox::RemoveRecorder();
 
     std::vector<Finding> findings = std::move(host.Findings());
-    std::vector<std::string> order;
-    for (const Finding& f : findings) {
-        if (std::find(order.begin(), order.end(), f.file) == order.end())
-            order.push_back(f.file);
-    }
-    std::stable_sort(findings.begin(), findings.end(), [&](const Finding& a, const Finding& b) {
-        auto fa = std::find(order.begin(), order.end(), a.file) - order.begin();
-        auto fb = std::find(order.begin(), order.end(), b.file) - order.begin();
-        return fa != fb ? fa < fb : a.line < b.line;
-    });
+    SortByFileAndLine(findings);
     return findings;
+}
+
+void ScriptChecker::ReadLanguages(
+    CheckerHost& host, PageScriptMgr& mgr, std::vector<std::string>& pending)
+{
+    RegWind* window = mgr.Window();
+    std::set<std::string> checked { m_main.text };
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        std::optional<std::string_view> text = host.FindScript("PAGES" + pending[i]);
+        if (!text || !checked.insert(std::string(*text)).second)
+            continue;
+        std::optional<ScriptSource> source = m_languages(pending[i]);
+        if (!source)
+            continue;
+        host.BeginScript(*source, true);
+        // As the window's language switch does it, through the same interpreter.
+        if (window->CurrentPage())
+            window->CollectPage(false);
+        window->ResetPages();
+        mgr.Reload(pending[i]);
+        host.EndScript(mgr);
+        Analyse(host, mgr, *source, true, pending);
+    }
+}
+
+void ScriptChecker::Analyse(CheckerHost& host, PageScriptMgr& mgr, const ScriptSource& source,
+    bool translation, std::vector<std::string>& pending)
+{
+    Analysis analysis(host, mgr);
+    analysis.Pages();
+    std::size_t selectorLine = 0;
+    for (const std::string& entry : analysis.SelectorEntries(selectorLine)) {
+        std::string suffix = LanguageSuffix(entry);
+        if (std::find(m_suffixes.begin(), m_suffixes.end(), suffix) == m_suffixes.end())
+            m_suffixes.push_back(suffix);
+        if (!host.FindScript("PAGES" + suffix))
+            host.Report(selectorLine, Severity::Error,
+                "the language " + Quoted(entry) + " has no script PAGES" + suffix);
+        else
+            pending.push_back(suffix);
+    }
+    auto* entries = new TableEntries { source.name, translation, {}, {} };
+    RegWind* window = mgr.Window();
+    for (int i = 0; i < window->PageCount(); ++i)
+        entries->pages.push_back(window->Page(i)->GetTag().ToString());
+    m_tables.push_back(entries);
+    NoteTables(host, *entries);
+}
+
+void ScriptChecker::NoteTables(CheckerHost& host, TableEntries& entries)
+{
+    const StringTableMgr& tables = StringTableMgr::Instance();
+    for (int i = 0; i < tables.Count(); ++i) {
+        const NimStringTable* table = tables.At(i);
+        std::size_t line
+            = i < int(host.TableLines().size()) ? host.TableLines()[std::size_t(i)] : 0;
+        std::string tag = table->TableTag().ToString();
+        auto known = MessageNumbers().find(tag);
+        if (table->LanguageTag() != FieldTag(std::string_view("ENGL"))) {
+            host.Report(line, Severity::Warning,
+                "the table's language " + Quoted(table->LanguageTag().ToString())
+                    + " is never read: only ENGL tables replace messages");
+            continue;
+        }
+        if (known == MessageNumbers().end()) {
+            host.Report(line, Severity::Warning,
+                "no message comes from the table " + Quoted(tag) + ": it is never used");
+            continue;
+        }
+        auto& slot = entries.tags[tag];
+        if (!slot.first)
+            slot.first = line;
+        for (int k = 0; k < table->Count(); ++k) {
+            int number = table->NumberAt(k);
+            if (!known->second.count(number))
+                host.Report(line, Severity::Warning,
+                    tag + " " + std::to_string(number)
+                        + " is no message of the program: it is never shown");
+            else
+                slot.second.insert(number);
+        }
+    }
 }
 
 void ScriptChecker::CompareWithMain(CheckerHost& host)
