@@ -1,8 +1,10 @@
 #include "comms/ComLineMgr.h"
 
 #include "platform/Clock.h"
+#include "platform/Format.h"
 #include "platform/MessageBox.h"
 #include "platform/Pause.h"
+#include "platform/Profile.h"
 #include "platform/SerialDeviceCheck.h"
 #include "script/NimStringTable.h"
 
@@ -41,6 +43,10 @@ constexpr int kBadReasonEntry = 28;
 constexpr std::string_view kBadReasonText = "Disconnected: LINECALLSTATE; Bad Reason";
 
 constexpr std::string_view kDeviceProblemText = "The modem cannot be used: ";
+
+constexpr std::string_view kNoDeviceText
+    = "No modem is set up: give the setting %s in %s the modem's port, such as /dev/ttyS0.";
+constexpr std::string_view kSilentModemText = "The modem on %s does not answer.";
 
 constexpr int kNoLineEntry = 29;
 constexpr std::string_view kNoLineText
@@ -115,20 +121,29 @@ LineService::CallParams& ComLineMgr::CallParams()
     return *m_callParams;
 }
 
+std::string ComLineMgr::ModemDevice() const
+{
+    return m_deviceName.empty() ? LineService::ConfiguredDevice() : m_deviceName;
+}
+
 bool ComLineMgr::OpenLine(std::int32_t* error)
 {
     std::int32_t result = 0;
+    m_openProblem.clear();
     if (!m_hLineApp) {
         // A device named but unusable is the user's to mend: say which and why.
-        const std::string device
-            = m_deviceName.empty() ? LineService::ConfiguredDevice() : std::string(m_deviceName);
-        if (!device.empty()) {
-            if (std::string problem = platform::SerialDeviceProblem(device); !problem.empty()) {
-                platform::MessageBox::Show(std::string(kDeviceProblemText) + problem, {});
-                if (error)
-                    *error = LineService::kErrOperationUnavail;
-                return false;
-            }
+        const std::string device = ModemDevice();
+        if (device.empty()) {
+            // There is no settings dialog: the text names the file to edit.
+            m_openProblem = platform::Format(kNoDeviceText.data(),
+                std::string(LineService::kDeviceSetting).c_str(),
+                platform::Profile::FilePath().toStdString().c_str());
+            std::fprintf(stderr, "%s\n", m_openProblem.c_str());
+        } else if (std::string problem = platform::SerialDeviceProblem(device); !problem.empty()) {
+            platform::MessageBox::Show(std::string(kDeviceProblemText) + problem, {});
+            if (error)
+                *error = LineService::kErrOperationUnavail;
+            return false;
         }
         std::uint32_t deviceCount = 0;
         result = LineService::Initialize(
@@ -156,9 +171,16 @@ bool ComLineMgr::OpenLine(std::int32_t* error)
             m_hLine = 0;
             if (error)
                 *error = result;
-            platform::MessageBox::Show(kOpenFailedText, {});
+            if (result == LineService::kErrNoDevice) {
+                // The port opened: the line is there, the modem on it is not.
+                m_openProblem = platform::Format(kSilentModemText.data(), ModemDevice().c_str());
+                platform::MessageBox::Show(m_openProblem, {});
+            } else {
+                platform::MessageBox::Show(kOpenFailedText, {});
+            }
             return false;
         }
+        LineService::SetAbortFlag(m_hLine, m_abortFlag);
     }
     return m_hLine != 0;
 }
@@ -168,7 +190,10 @@ int ComLineMgr::Dial(std::string_view number)
     m_callEnded = false;
     std::int32_t error = 0;
     if (!OpenLine(&error)) {
-        NotifyEntry(kNoLineEntry, kNoLineText);
+        if (m_openProblem.empty())
+            NotifyEntry(kNoLineEntry, kNoLineText);
+        else
+            Notify(m_openProblem);
         return 0;
     }
     CallParams().addressMode = 0;
@@ -367,6 +392,19 @@ void ComLineMgr::DropCall()
     ForgetCommHandle();
     m_isConnected = false;
     m_dropping = false;
+}
+
+void ComLineMgr::SetAbortFlag(const bool* flag)
+{
+    m_abortFlag = flag;
+    if (m_hLine)
+        LineService::SetAbortFlag(m_hLine, flag);
+}
+
+void ComLineMgr::CallDropped()
+{
+    if (m_hCall)
+        LineService::CallDropped(m_hCall);
 }
 
 void ComLineMgr::CloseLine()

@@ -209,7 +209,7 @@ TEST_F(LineServiceTest, AModemThatNeverAnswersIsNoModem)
     LineService::LineHandle line = 0;
     EXPECT_EQ(LineService::Open(m_app, LineService::kLineMapper, &line, 0x10004, 0, kInstance,
                   LineService::kPrivilegeNone, LineService::kMediaDataModem, nullptr),
-        LineService::kErrOperationUnavail);
+        LineService::kErrNoDevice);
     EXPECT_EQ(line, 0u);
 }
 

@@ -28,8 +28,30 @@ TEST(SerialDeviceCheck, NamesThePathAndWhyItCannotBeUsed)
 
     // A device the user may not open; root may open anything.
     if (QFileInfo::exists("/dev/mem") && !QFileInfo("/dev/mem").isWritable()) {
-        EXPECT_EQ(platform::SerialDeviceProblem("/dev/mem"),
-            "/dev/mem: permission denied: add yourself to the dialout group");
+        EXPECT_EQ(platform::SerialDeviceProblem("/dev/mem"), "/dev/mem: permission denied");
+    }
+}
+
+TEST(SerialDeviceCheck, TheDialoutHintOnlyWhereJoiningTheGroupWouldHelp)
+{
+    struct Case {
+        const char* group;
+        unsigned mode;
+        bool inGroup;
+        bool hint;
+    };
+    const Case cases[] = {
+        { "dialout", 0660, false, true },
+        { "dialout", 0660, true, false },
+        // A root device of mode 000, or one its group may not write: joining changes nothing.
+        { "dialout", 0000, false, false },
+        { "dialout", 0640, false, false },
+        { "root", 0660, false, false },
+        { "kmem", 0640, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.mode));
+        EXPECT_EQ(platform::DialoutWouldHelp(c.group, c.mode, c.inGroup), c.hint);
     }
 }
 
