@@ -192,7 +192,7 @@ bool ModemSession::OpenAndDial(TapiHayes& device, SessionProgress& dialog, std::
         HangUpShowing(device, dialog,
             cancelRequested ? StatusText(kCancelledText, "Connection Cancelled")
                             : StatusText(kFailedText, "Connection failed"),
-            kEndHoldTenths);
+            kEndHoldTenths, !cancelRequested);
         dialog.Hide();
         return false;
     }
@@ -214,6 +214,7 @@ bool ModemSession::LogOn(TapiHayes& device, SessionProgress& dialog)
     if (logon.Logon() != 0) {
         device.ShowStatus("X25");
         device.ShowStatus(StatusText(kFailedText, "X25 Connection failed"));
+        dialog.AnnounceFailure();
         DelayTenths(20);
         return false;
     }
@@ -262,10 +263,12 @@ void ModemSession::HangUp(TapiHayes& device, SessionProgress& dialog)
     dialog.SetIcon(kStatusIcon, kIconIdle);
 }
 
-void ModemSession::HangUpShowing(
-    TapiHayes& device, SessionProgress& dialog, const std::string& text, int holdTenths)
+void ModemSession::HangUpShowing(TapiHayes& device, SessionProgress& dialog,
+    const std::string& text, int holdTenths, bool failure)
 {
     device.ShowStatus(text);
+    if (failure)
+        dialog.AnnounceFailure();
     // From when the text is up: the status line may have held it back for the one before.
     const Timer shown;
     // The hang-up runs while the text is read; if it lasts longer, the dialog says so, and
@@ -284,6 +287,8 @@ void ModemSession::HangUpShowing(
     if (hangingUpShown) {
         // The dialog ends on what happened, not on the hang-up.
         device.ShowStatus(text);
+        if (failure)
+            dialog.AnnounceFailure();
         DelayTenths(kStatusMinTenths);
         return;
     }
@@ -306,15 +311,15 @@ void ModemSession::Abandon(TapiHayes& device, SessionProgress& dialog)
     device.SetCancelled(false);
     dialog.StopAnimation(0);
     if (cancelRequested) {
-        HangUpShowing(
-            device, dialog, StatusText(kCancelledText, "Connection Cancelled"), kEndHoldTenths);
+        HangUpShowing(device, dialog, StatusText(kCancelledText, "Connection Cancelled"),
+            kEndHoldTenths, false);
         return;
     }
     // Left up at least as long as any status text, or the failure would go unread.
     HangUpShowing(device, dialog,
         dropped ? StatusText(kLineDroppedText, "Connection failed: the line dropped (NO CARRIER)")
                 : StatusText(kFailedText, "Connection failed"),
-        kStatusMinTenths);
+        kStatusMinTenths, true);
 }
 
 void ModemSession::ExecuteServerCommand(const std::uint8_t* record, std::size_t room)
