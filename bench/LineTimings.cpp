@@ -5,8 +5,11 @@
 //  - the hang-up hold, from "Hanging up" to the dialog gone, when the server hangs up first,
 //    against the hold when the wizard hangs up itself;
 //  - a whole call whose server sends its start packet at once, against one that starts later.
-// Each figure is the median of the runs. Exits non-zero when a goal is missed.
+// Each figure is the median of the runs, against its baseline measured beside it: the Part's
+// display time of the cancel text, the hold when the wizard hangs up itself, a call whose server
+// starts after the flush. Exits non-zero when a goal is missed.
 
+#include "Goals.h"
 #include "app/RegWind.h"
 #include "app/WizardHost.h"
 #include "comms/LineService.h"
@@ -178,14 +181,6 @@ private:
     RegWind* m_window;
 };
 
-bool Check(const char* what, double value, double baseline, double ratio)
-{
-    const bool met = value <= baseline * ratio;
-    std::printf("%-58s %6.2f s  baseline %6.2f s  goal <= %.2f x  %s\n", what, value, baseline,
-        ratio, met ? "met" : "MISSED");
-    return met;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -236,22 +231,23 @@ int main(int argc, char** argv)
         { "Cancel while sending, on a chattering line", { "--line-rate", "300", "--chatter" },
             kTollFree, "Sending your information" },
     };
-    bool met = true;
+    std::vector<bench::Figure> figures;
     for (const Phase& phase : phases) {
-        const double t = bench.Median(runs, phase.peerArgs, phase.number, phase.at, true);
         // The dialog closes at the display time, or when the line is closed if that is later.
-        met = Check(phase.name, t, display, 1.25) && met;
+        figures.push_back({ phase.name,
+            bench.Median(runs, phase.peerArgs, phase.number, phase.at, true), display, "s", 1.25 });
     }
 
     const double itself = bench.Median(runs, {}, kTollFree, "Hanging up", false);
     const double serverFirst
         = bench.Median(runs, { "--drop-when-done" }, kTollFree, "Hanging up", false);
-    met = Check("Hang-up hold, the server hanging up first", serverFirst, itself, 1.0) && met;
+    figures.push_back(
+        { "Hang-up hold, the server hanging up first", serverFirst, itself, "s", 1.0 });
 
     const double later = bench.CallMedian(runs, { "--start-delay", "1500" });
     const double atOnce = bench.CallMedian(runs, { "--start-delay", "0" });
-    met = Check("A call whose server starts at once", atOnce, later, 1.0) && met;
+    figures.push_back({ "A call whose server starts at once", atOnce, later, "s", 1.0 });
 
     host.DestroyWindow(window);
-    return met ? 0 : 1;
+    return bench::Report(figures);
 }
