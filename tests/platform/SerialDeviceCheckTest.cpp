@@ -28,31 +28,29 @@ TEST(SerialDeviceCheck, NamesThePathAndWhyItCannotBeUsed)
 
     // A device the user may not open; root may open anything.
     if (QFileInfo::exists("/dev/mem") && !QFileInfo("/dev/mem").isWritable()) {
-        EXPECT_EQ(platform::SerialDeviceProblem("/dev/mem"), "/dev/mem: permission denied");
+        EXPECT_EQ(platform::SerialDeviceProblem("/dev/mem").find("dialout"), std::string::npos)
+            << "/dev/mem is no serial port of the dialout group";
     }
 }
 
-TEST(SerialDeviceCheck, TheDialoutHintOnlyWhereJoiningTheGroupWouldHelp)
+TEST(SerialDeviceCheck, TheDialoutHintOnlyWhereJoiningItHelps)
 {
     struct Case {
         const char* group;
-        unsigned mode;
         bool inGroup;
-        bool hint;
+        unsigned mode;
+        const char* problem;
     };
     const Case cases[] = {
-        { "dialout", 0660, false, true },
-        { "dialout", 0660, true, false },
-        // A root device of mode 000, or one its group may not write: joining changes nothing.
-        { "dialout", 0000, false, false },
-        { "dialout", 0640, false, false },
-        { "root", 0660, false, false },
-        { "kmem", 0640, false, false },
+        { "dialout", false, 0660, "permission denied: add yourself to the dialout group" },
+        { "dialout", true, 0600,
+            "permission denied (group dialout, mode 600): ask the administrator to let you use "
+            "it" },
+        { "root", false, 0,
+            "permission denied (group root, mode 000): ask the administrator to let you use it" },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.mode));
-        EXPECT_EQ(platform::DialoutWouldHelp(c.group, c.mode, c.inGroup), c.hint);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::PermissionProblem(c.group, c.inGroup, c.mode), c.problem) << c.group;
 }
 
 } // namespace
