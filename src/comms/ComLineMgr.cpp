@@ -9,12 +9,14 @@
 #include "script/NimStringTable.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
 ComLineMgr* g_current = nullptr;
 
 constexpr std::string_view kLineClosedText = "Line was closed";
+constexpr int kOpenFailedEntry = 30;
 constexpr std::string_view kOpenFailedText = "A phone line could not be opened";
 constexpr std::string_view kCodeField = "%X";
 
@@ -70,15 +72,35 @@ constexpr DisconnectEntry kDisconnectMessages[] = {
 constexpr int kBadReasonEntry = 28;
 constexpr std::string_view kBadReasonText = "Disconnected: LINECALLSTATE; Bad Reason";
 
-constexpr std::string_view kDeviceProblemText = "The modem cannot be used: ";
+constexpr int kDeviceProblemEntry = 31;
+constexpr std::string_view kDeviceProblemText = "The modem cannot be used:";
 
+constexpr int kNoDeviceEntry = 32;
 constexpr std::string_view kNoDeviceText
     = "No modem is set up: give the setting %s in %s the modem's port, such as /dev/ttyS0.";
+constexpr int kSilentModemEntry = 33;
 constexpr std::string_view kSilentModemText = "The modem on %s does not answer.";
 
 constexpr int kNoLineEntry = 29;
 constexpr std::string_view kNoLineText
     = "There is no line available. Make sure it is not in use or check modem settings";
+
+// The texts come from the script's table: each %s takes the next value and nothing else in
+// them is read as a format.
+std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values)
+{
+    std::string out;
+    const std::string_view* next = values.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.substr(i, 2) == "%s" && next != values.end()) {
+            out += *next++;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -163,12 +185,12 @@ bool ComLineMgr::OpenLine(std::int32_t* error)
         const std::string device = ModemDevice();
         if (device.empty()) {
             // There is no settings dialog: the text names the file to edit.
-            m_openProblem = platform::Format(kNoDeviceText.data(),
-                std::string(LineService::kDeviceSetting).c_str(),
-                platform::Profile::FilePath().toStdString().c_str());
+            m_openProblem = FillIn(Message(kNoDeviceEntry, kNoDeviceText),
+                { LineService::kDeviceSetting, platform::Profile::FilePath().toStdString() });
             std::fprintf(stderr, "%s\n", m_openProblem.c_str());
         } else if (std::string problem = platform::SerialDeviceProblem(device); !problem.empty()) {
-            platform::MessageBox::Show(std::string(kDeviceProblemText) + problem, {});
+            platform::MessageBox::Show(
+                Message(kDeviceProblemEntry, kDeviceProblemText) + " " + problem, {});
             if (error)
                 *error = LineService::kErrOperationUnavail;
             return false;
@@ -201,10 +223,11 @@ bool ComLineMgr::OpenLine(std::int32_t* error)
                 *error = result;
             if (result == LineService::kErrNoDevice) {
                 // The port opened: the line is there, the modem on it is not.
-                m_openProblem = platform::Format(kSilentModemText.data(), ModemDevice().c_str());
+                m_openProblem
+                    = FillIn(Message(kSilentModemEntry, kSilentModemText), { ModemDevice() });
                 platform::MessageBox::Show(m_openProblem, {});
             } else {
-                platform::MessageBox::Show(kOpenFailedText, {});
+                platform::MessageBox::Show(Message(kOpenFailedEntry, kOpenFailedText), {});
             }
             return false;
         }

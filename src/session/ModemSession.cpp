@@ -49,8 +49,8 @@ constexpr int kSendingFieldsText = 4;
 constexpr int kReceivingText = 5;
 constexpr int kFailedText = 6;
 constexpr int kCancelledText = 12;
-constexpr int kHangingUpText = 20;
-constexpr int kLineDroppedText = 21;
+constexpr int kHangingUpText = 35;
+constexpr int kLineDroppedText = 36;
 // How long a failed dial, or a cancel, stays on the dialog.
 constexpr int kEndHoldTenths = 35;
 

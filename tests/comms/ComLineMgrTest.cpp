@@ -375,6 +375,17 @@ TEST_F(ComLineMgrTest, AModemThatDoesNotAnswerCannotOpenTheLine)
     ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
     EXPECT_EQ(platform::MessageBox::ShownBoxes()[0].text, told);
     EXPECT_THAT(m_status.Lines(), ElementsAre(told));
+
+    // The script words it; only its %s is filled, nothing else in it is read as a format.
+    auto table = std::make_unique<NimStringTable>(FieldTag("CMGR"), FieldTag("ENGL"));
+    table->Add(33, "Le modem sur %s ne r\xE9pond pas (%d %n %s).");
+    StringTableMgr::Instance().Append(std::move(table));
+    platform::MessageBox::ClearShown();
+    device = MakeDevice();
+    EXPECT_FALSE(device->DialNumber("5550001"));
+    ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
+    EXPECT_EQ(platform::MessageBox::ShownBoxes()[0].text,
+        "Le modem sur " + m_modem.SlavePath() + " ne r\xE9pond pas (%d %n %s).");
 }
 
 TEST_F(ComLineMgrTest, TheConnectWaitEndsAfterFiftySeconds)
