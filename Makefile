@@ -50,9 +50,10 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The Debian package, in $(BUILD)/package/.
+# The Debian packages, in $(BUILD)/package/: the wizard's, and the registration service's.
 package: build
 	cd $(BUILD) && cpack -G DEB -B $(CURDIR)/$(BUILD)/package
+	cd $(BUILD) && cpack --config CPackServiceConfig.cmake -B $(CURDIR)/$(BUILD)/package
 
 # The format first, every test, then every test again under the address, leak and
 # undefined-behaviour sanitizers, then each fuzz target for 20 seconds.

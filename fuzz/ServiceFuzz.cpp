@@ -9,7 +9,6 @@
 
 #include "protocol/ReceivedRegistration.h"
 
-
 #include <cstdlib>
 
 namespace {
