@@ -7,7 +7,10 @@
 #include "progress/DialogStaticDisplayer.h"
 #include "record/FieldTag.h"
 #include "script/NimStringTable.h"
+#include "support/ScreenReaderBus.h"
+#include "support/TestTime.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,8 +33,16 @@ constexpr int kCancel = 2;
 constexpr int kStatus = 2012;
 constexpr int kIcon = 2013;
 
+std::vector<std::pair<QAccessible::Event, QString>>& HeardEvents()
+{
+    static std::vector<std::pair<QAccessible::Event, QString>> heard;
+    return heard;
+}
+
 class StatusDialogTest : public testing::Test {
 protected:
+    testsupport::HeldClock m_clock;
+
     void SetUp() override
     {
         m_parent.resize(640, 460);
@@ -37,7 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        Clock::SetTestMilliseconds(std::nullopt);
+        m_clock.Set(std::nullopt);
         ClearStringTables();
     }
 
@@ -104,6 +117,8 @@ TEST_F(StatusDialogTest, CancelIsLabelledFromTheTableAndOnlyRaisesTheFlag)
     auto dialog = Create();
     DialogStaticDisplayer* status = dialog->CreateStatusDisplayer(kStatus);
     ASSERT_NE(status, nullptr);
+    // As the session writes it: each text in place of the last.
+    status->SetClearFirst(true);
     status->SetClearFirst(true);
     bool cancelled = false;
     dialog->SetCancelFlag(&cancelled);
@@ -145,7 +160,7 @@ TEST_F(StatusDialogTest, OnlyTheOwnerClosesIt)
 
 TEST_F(StatusDialogTest, AnimationStepsAtMostEveryTwoSecondsAndWraps)
 {
-    Clock::SetTestMilliseconds(100'000);
+    m_clock.Set(100'000);
     auto dialog = Create();
     dialog->Animate();
     EXPECT_EQ(ShownIcon(*dialog), 2021);
@@ -167,7 +182,7 @@ TEST_F(StatusDialogTest, AnimationStepsAtMostEveryTwoSecondsAndWraps)
         { 2'000, 2017 },
     };
     for (const Step& step : steps) {
-        Clock::AdvanceTestMilliseconds(step.advance);
+        m_clock.Advance(step.advance);
         dialog->Animate();
         EXPECT_EQ(ShownIcon(*dialog), step.icon) << "after " << step.advance;
         EXPECT_EQ(dialog->CurrentIcon(), step.icon);
@@ -175,7 +190,7 @@ TEST_F(StatusDialogTest, AnimationStepsAtMostEveryTwoSecondsAndWraps)
 
     dialog->StopAnimation(0);
     EXPECT_FALSE(dialog->IsAnimating());
-    Clock::AdvanceTestMilliseconds(10'000);
+    m_clock.Advance(10'000);
     dialog->Animate();
     EXPECT_EQ(ShownIcon(*dialog), 2017);
     dialog->StopAnimation(2014);
@@ -202,6 +217,82 @@ TEST_F(StatusDialogTest, EveryStageHasItsArtwork)
         EXPECT_EQ(image.size(), QSize(32, 32));
         EXPECT_TRUE(image.hasAlphaChannel());
     }
+}
+
+// Without a window manager a window has no frame: the dialog draws its own title and border,
+// and is known by that title.
+TEST_F(StatusDialogTest, DrawsItsOwnTitleAndBorderAndIsNamedByIt)
+{
+    m_parent.setWindowTitle(QStringLiteral("Ledgerline 5.5 Registration"));
+    auto dialog = Create();
+    EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(dialog->windowTitle(), "Ledgerline 5.5 Registration");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(dialog.get());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Ledgerline 5.5 Registration");
+
+    const int title = dialog->TitleHeight();
+    EXPECT_GT(title, QFontMetrics(dialog->font()).height());
+    for (QWidget* control :
+        { static_cast<QWidget*>(Cancel(*dialog)), static_cast<QWidget*>(Label(*dialog, kStatus)),
+            static_cast<QWidget*>(Label(*dialog, kIcon)) })
+        EXPECT_GE(control->y(), title) << "a control under the title";
+    const QImage shown = dialog->grab().toImage();
+    const QPalette& colours = dialog->palette();
+    const auto at = [&](int x, int y) { return shown.pixel(x, y) & 0xFFFFFF; };
+    const auto colour
+        = [&](QPalette::ColorRole role) { return colours.color(role).rgb() & 0xFFFFFF; };
+    EXPECT_EQ(at(shown.width() / 2, 0), colour(QPalette::Shadow));
+    EXPECT_EQ(at(0, shown.height() / 2), colour(QPalette::Shadow));
+    EXPECT_EQ(at(3, title / 2), colour(QPalette::Highlight));
+    EXPECT_EQ(at(3, title + 2), colour(QPalette::Window));
+}
+
+TEST_F(StatusDialogTest, TheStatusLineIsReadAsAStatusAndAFailureAsAnAlert)
+{
+    auto dialog = Create();
+    DialogStaticDisplayer* status = dialog->CreateStatusDisplayer(kStatus);
+    ASSERT_NE(status, nullptr);
+    // As the session writes it: each text in place of the last.
+    status->SetClearFirst(true);
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(Label(*dialog, kStatus));
+    ASSERT_NE(line, nullptr);
+    status->WriteString("Dialing Call", true);
+    EXPECT_EQ(line->role(), QAccessible::StatusBar);
+    EXPECT_EQ(line->text(QAccessible::Name), "Dialing Call");
+    dialog->ShowFailure("Connection failed");
+    EXPECT_EQ(line->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(line->text(QAccessible::Name), "Connection failed");
+    // The next text is a status again.
+    status->WriteString("Hanging up", true);
+    EXPECT_EQ(line->role(), QAccessible::StatusBar);
+}
+
+// Qt tells only a screen reader that listens; on a private X server and bus one does.
+TEST_F(StatusDialogTest, AScreenReaderHearsEveryStatusAndTheFailureAsAnAlert)
+{
+    if (!testsupport::ScreenReaderListens())
+        GTEST_SKIP() << "no screen reader's bus: run under tests/app/screen/a11y-bus-run.sh";
+    auto dialog = Create();
+    DialogStaticDisplayer* status = dialog->CreateStatusDisplayer(kStatus);
+    status->SetClearFirst(true);
+    HeardEvents().clear();
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        if (auto* shown = qobject_cast<QLabel*>(event->object()))
+            HeardEvents().push_back({ event->type(), shown->text().trimmed() });
+    });
+    status->WriteString("Dialing Call", true);
+    status->WriteString("Connected", true);
+    dialog->ShowFailure("Connection failed");
+    QAccessible::installUpdateHandler(nullptr);
+    const std::vector<std::pair<QAccessible::Event, QString>> expected = {
+        { QAccessible::NameChanged, "Dialing Call" },
+        { QAccessible::NameChanged, "Connected" },
+        { QAccessible::NameChanged, "Connection failed" },
+        { QAccessible::Alert, "Connection failed" },
+        { QAccessible::NameChanged, "Connection failed" },
+    };
+    EXPECT_EQ(HeardEvents(), expected);
 }
 
 } // namespace
