@@ -102,6 +102,8 @@ bench: configure
 	$(BUILD)/bench/brevant_startup_bench
 	cmake --build $(BUILD) -j $(JOBS) --target brevant_page_bench
 	$(BUILD)/bench/brevant_page_bench
+	cmake --build $(BUILD) -j $(JOBS) --target brevant_service_bench brevant-load
+	$(BUILD)/bench/brevant_service_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CORE_BUILD) $(FUZZ_BUILD)
