@@ -3,6 +3,7 @@
 // reply's latency at half the peak, and the memory an idle connection costs. Each figure is a
 // ratio against a baseline measured in the same run; the program exits 1 when one misses.
 
+#include "Goals.h"
 #include "PrivatePostgres.h"
 #include "brevant-load/LoadRun.h"
 
@@ -25,15 +26,17 @@
 namespace {
 
 constexpr int kRunMs = 5000;
-bool g_missed = false;
+std::vector<bench::Figure> g_figures;
 
-void Goal(benchmark::State& state, const char* name, double ratio, bool met, const char* why)
+/// Throughput as time per registration, so that the table's ratio is at most its goal: at
+/// least half the database's own rate is at most twice its time per insert.
+void Throughput(const std::string& name, const load::RunResult& result, double limitPerSecond)
 {
-    state.counters[name] = ratio;
-    if (!met) {
-        g_missed = true;
-        state.SkipWithError(why);
-    }
+    const double perRegistration = result.completed > 0 && result.failed == 0
+        ? result.seconds * 1000 / double(result.completed)
+        : 0;
+    g_figures.push_back(
+        { name, perRegistration, limitPerSecond > 0 ? 1000 / limitPerSecond : 0, "ms/reg", 2.0 });
 }
 
 /// A brevant-service process of the benchmark's own.
@@ -153,9 +156,8 @@ void BM_SqliteThroughput(benchmark::State& state)
         state.counters["registrations_per_s"] = result.Rate();
         state.counters["sqlite_inserts_per_s"] = limit;
         state.counters["failed"] = double(result.failed);
-        const double ratio = limit > 0 ? result.Rate() / limit : 0;
-        Goal(state, "ratio", ratio, ratio >= 0.5 && result.failed == 0,
-            "under half of SQLite's own durable insert rate");
+        Throughput("service on SQLite, " + std::to_string(clients) + " clients, vs one-row commit",
+            result, limit);
     }
 }
 BENCHMARK(BM_SqliteThroughput)->Arg(1)->Arg(64)->Arg(1024)->Iterations(1)->Unit(benchmark::kSecond);
@@ -205,9 +207,8 @@ void BM_PostgresThroughput(benchmark::State& state)
         state.counters["registrations_per_s"] = result.Rate();
         state.counters["pgbench_tps"] = limit;
         state.counters["failed"] = double(result.failed);
-        const double ratio = limit > 0 ? result.Rate() / limit : 0;
-        Goal(state, "ratio", ratio, ratio >= 0.5 && result.failed == 0,
-            "under half of PostgreSQL's own rate at that concurrency");
+        Throughput("service on PostgreSQL, " + std::to_string(clients) + " clients, vs pgbench",
+            result, limit);
     }
 }
 BENCHMARK(BM_PostgresThroughput)
@@ -227,9 +228,12 @@ void BM_LatencyAtHalfPeak(benchmark::State& state)
         state.counters["offered_per_s"] = half.Rate();
         state.counters["p50_ms"] = half.Percentile(0.5) / 1000.0;
         state.counters["p99_ms"] = half.Percentile(0.99) / 1000.0;
-        const double ratio = half.Percentile(0.99) / 50000.0;
-        Goal(state, "p99_over_50ms", ratio, ratio < 1 && half.failed == 0 && half.completed > 0,
-            "p99 latency at half the peak load is 50 ms or more");
+        // The goal is the fixed bound of 50 ms; the median is shown against it too.
+        const bool whole = half.failed == 0 && half.completed > 0;
+        g_figures.push_back({ "reply p99 at half the peak, vs 50 ms",
+            whole ? half.Percentile(0.99) / 1000.0 : 0, 50, "ms", 0.999 });
+        g_figures.push_back({ "reply p50 at half the peak, vs 50 ms",
+            whole ? half.Percentile(0.5) / 1000.0 : 0, 50, "ms", 0.999 });
     }
 }
 BENCHMARK(BM_LatencyAtHalfPeak)->Iterations(1)->Unit(benchmark::kSecond);
@@ -257,8 +261,8 @@ void BM_MemoryPerIdleConnection(benchmark::State& state)
         const double perConnection = (after - before) * 1024.0 / kConnections;
         state.counters["bytes_per_connection"] = perConnection;
         state.counters["baseline_rss_kib"] = double(before);
-        const double ratio = perConnection / (64 * 1024);
-        Goal(state, "over_64KB", ratio, ratio < 1, "an idle connection costs 64 KB or more");
+        g_figures.push_back(
+            { "memory per idle connection, vs 64 KB", perConnection / 1024, 64, "KB", 0.999 });
     }
 }
 BENCHMARK(BM_MemoryPerIdleConnection)->Iterations(1)->Unit(benchmark::kSecond);
@@ -273,5 +277,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return g_missed ? 1 : 0;
+    if (g_figures.empty())
+        g_figures.push_back({ "a benchmark of the service that could not run", 0, 0, "", 0 });
+    return bench::Report(g_figures);
 }
