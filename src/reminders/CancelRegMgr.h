@@ -52,6 +52,11 @@ public:
     static void SetTestAnswer(std::optional<Choice> answer);
 
 private:
+    /// The scheduler program and its login entry; false when either could not be written.
+    bool InstallScheduler() const;
+    /// The product's reminder; false when it could not be stored.
+    bool StoreReminder() const;
+
     int m_templateId;
     std::string m_productCode;
     std::string m_productName;

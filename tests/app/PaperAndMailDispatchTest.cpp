@@ -5,6 +5,7 @@
 #include "desktop/FileDialogs.h"
 #include "desktop/PrintDialog.h"
 #include "elements/PimToggleButton.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "reminders/CancelRegMgr.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -81,33 +83,65 @@ TEST_F(PaperAndMailDispatchTest, ASavedEmailFileIsASuccess)
 }
 
 // A registered copy: its pending reminder goes, and leaving the thank-you page asks nothing,
-// so "Remind Me in Two Weeks" can no longer undo the registration.
-TEST_F(PaperAndMailDispatchTest, ASuccessVoidsTheReminderAndTheCancelCommandJustQuits)
+// so "Remind Me in Two Weeks" can no longer undo the registration. A file saved for the user
+// to send has reached no one: the reminder stays as it was, neither voided nor re-armed.
+TEST_F(PaperAndMailDispatchTest, ASentRegistrationVoidsTheReminderASavedFileKeepsIt)
 {
-    {
-        ReminderKeeper keeper;
-        ASSERT_TRUE(keeper.AddReminder("LDGL", "Ledgerline", "/bin/true", 20160));
-        ASSERT_TRUE(keeper.AddReminder("ATLS", "another product", "/bin/true", 20160));
-    }
-    const QString path = QDir::current().filePath("registration.txt");
-    platform::FileDialogs::SetStandIn([path](const QString&) { return path; });
-    ChooseMethod(";EMR");
-    Click(window, "-CBT");
-    ASSERT_EQ(StoredStatus(), "E");
-    EXPECT_TRUE(window->Registered());
-    {
-        ReminderKeeper keeper;
-        ASSERT_EQ(keeper.Count(), 1);
-        EXPECT_EQ(keeper.Record(0).ProductCode(), "ATLS");
-    }
+    struct Case {
+        const char* method;
+        const char* status;
+        int remindersLeft;
+    };
+    const Case cases[] = {
+        { ";BRR", "B", 1 },
+        { ";EMR", "E", 2 },
+    };
+    const QString pdf = QDir::current().filePath("card.pdf");
+    const QString text = QDir::current().filePath("registration.txt");
+    platform::PrintDialog::SetStandIn([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    platform::FileDialogs::SetStandIn([text](const QString&) { return text; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Rebuild();
+        // The reminders were stored a day before: one re-armed now would fall due later.
+        const auto now = std::chrono::system_clock::now();
+        platform::Clock::SetTestNow(now - std::chrono::hours(24));
+        std::uint32_t due = 0;
+        {
+            ReminderKeeper keeper;
+            ASSERT_TRUE(keeper.AddReminder("LDGL", "Ledgerline", "/bin/true", 20160));
+            ASSERT_TRUE(keeper.AddReminder("ATLS", "another product", "/bin/true", 20160));
+            due = keeper.Record(0).Due();
+        }
+        platform::Clock::SetTestNow(now);
+        ChooseMethod(c.method);
+        Click(window, "-CBT");
+        platform::Clock::SetTestNow(std::nullopt);
+        ASSERT_EQ(StoredStatus(), c.status);
+        EXPECT_TRUE(window->Registered());
+        {
+            ReminderKeeper keeper;
+            ASSERT_EQ(keeper.Count(), c.remindersLeft);
+            const bool kept = keeper.Record(0).ProductCode() == "LDGL";
+            EXPECT_EQ(kept, c.remindersLeft == 2);
+            if (kept) {
+                EXPECT_EQ(keeper.Record(0).Due(), due);
+            }
+        }
 
-    // Were the dialog shown, this answer would store a reminder and the status L.
-    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RemindLater);
-    QTest::keyClick(window, Qt::Key_Escape);
-    CancelRegMgr::SetTestAnswer(std::nullopt);
-    EXPECT_TRUE(window->QuitPosted());
-    EXPECT_EQ(StoredStatus(), "E");
-    EXPECT_EQ(ReminderKeeper().Count(), 1);
+        // Were the dialog shown, this answer would store a reminder and the status L.
+        CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RemindLater);
+        QTest::keyClick(window, Qt::Key_Escape);
+        CancelRegMgr::SetTestAnswer(std::nullopt);
+        EXPECT_TRUE(window->QuitPosted());
+        EXPECT_EQ(StoredStatus(), c.status);
+        EXPECT_EQ(ReminderKeeper().Count(), c.remindersLeft);
+        platform::Profile::Remove("RegReminders");
+    }
 }
 
 // A failed attempt is no registration: the cancel command still offers the dialog.

@@ -455,7 +455,7 @@ TEST_F(RegWindTest, TheRegisteredItemIsRecordedOnceAndTheStatusFileSaved)
     EXPECT_EQ(window->ProductRecord()->GetString(FieldTag(std::string_view("rgit"))), "LDGL-550");
 
     RegFile saved;
-    saved.Load();
+    ASSERT_TRUE(saved.Load());
     FieldList* product = saved.FindOrCreateProduct(
         FieldTag(std::string_view("VRMT")), FieldTag(std::string_view("LDGL")));
     EXPECT_EQ(product->GetString(FieldTag(std::string_view("itcd"))), "OTHER");
