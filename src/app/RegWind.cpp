@@ -32,6 +32,8 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWordLimit = 100;
@@ -55,6 +57,12 @@ public:
 private:
     int m_selection;
 };
+
+bool IsThanksTag(const FieldTag& tag)
+{
+    const auto& bytes = tag.Bytes();
+    return bytes[0] == '-' && bytes[1] == 'O' && bytes[2] == 'K';
+}
 
 void AppendRecord(std::vector<std::uint8_t>& records, const FieldTag& tag, std::string_view value)
 {
@@ -317,10 +325,27 @@ void RegWind::GotoSuccessPage()
 void RegWind::GotoSuccessPage(const FieldTag& thanks)
 {
     int target = FindPage(thanks);
-    if (target < 0)
-        GotoSuccessPage();
-    else
+    if (target >= 0) {
         GotoPage(target);
+        return;
+    }
+    GotoSuccessPage();
+    // A success page may carry one picture per outcome, tagged as the outcome's page would be:
+    // only the outcome's own is shown. Without one of its own, all stay as the script made them.
+    NimRegPage* page = CurrentPage();
+    if (!page)
+        return;
+    const bool own = std::any_of(page->GetChildren().begin(), page->GetChildren().end(),
+        [&](const NimWind* child) { return child && child->GetTag() == thanks; });
+    for (NimWind* child : page->GetChildren()) {
+        if (!child || !IsThanksTag(child->GetTag()))
+            continue;
+        // A picture's element window is empty: the picture is the widget itself.
+        QWidget* widget = child->Window() ? child->Window() : dynamic_cast<QWidget*>(child);
+        if (widget)
+            widget->setVisible(!own || child->GetTag() == thanks);
+    }
+    elements::PageLabels::Shipped().NamePage(*page);
 }
 
 void RegWind::RunScriptText(std::string_view text)

@@ -4,6 +4,7 @@
 #include "channels/CPrintMeView.h"
 #include "desktop/FileDialogs.h"
 #include "desktop/PrintDialog.h"
+#include "elements/NimRegPage.h"
 #include "elements/PimToggleButton.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -60,6 +61,19 @@ protected:
         return platform::Profile::ReadString(RegStatusWriter::StatusKey("LDGL")).substr(0, 1);
     }
 
+    // The tags of the thank-you pictures the current page shows.
+    std::string ShownPicture() const
+    {
+        std::string shown;
+        for (NimWind* child : window->CurrentPage()->GetChildren()) {
+            const std::string tag = child->GetTag().ToString();
+            auto* picture = dynamic_cast<QWidget*>(child);
+            if (tag.rfind("-OK", 0) == 0 && picture && picture->isVisible())
+                shown += tag;
+        }
+        return shown;
+    }
+
 private:
     std::unique_ptr<channels::CPrintMeView> m_view;
 };
@@ -72,6 +86,7 @@ TEST_F(PaperAndMailDispatchTest, ASavedEmailFileIsASuccess)
     Click(window, "-CBT");
 
     EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(ShownPicture(), "-OKS"); // the page that says the file must still be sent
     EXPECT_EQ(StoredStatus(), "E");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -178,6 +193,7 @@ TEST_F(PaperAndMailDispatchTest, APrintedCardIsASuccess)
     ChooseMethod(";BRR");
     Click(window, "-CBT");
     EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(ShownPicture(), "-OKB");
     EXPECT_EQ(StoredStatus(), "B");
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
