@@ -82,7 +82,8 @@ TEST_F(LeavingTest, AValueThatCannotBeStoredStillLetsTheUserLeave)
         EXPECT_EQ(StoredStatus(), c.status);
         EXPECT_EQ(ReminderKeeper().Count(), c.reminders);
         ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
-        EXPECT_EQ(platform::MessageBox::ShownBoxes()[0].caption, "Unsupported Characters");
+        EXPECT_NE(platform::MessageBox::ShownBoxes()[0].text.find("cannot be sent"),
+            std::string::npos); // the refusal, naming the field
         host.DestroyWindow(window);
         window = nullptr;
         RegFile stored;
