@@ -43,7 +43,14 @@ int main(int argc, char** argv)
         std::string code = args[1].toStdString();
         for (int i = 0; i < times; ++i) {
             ReminderKeeper keeper;
-            ok = keeper.RescheduleByCode(code, 0) && keeper.Save() && ok;
+            // Which step failed tells a lost reading from a lost writing.
+            if (!keeper.RescheduleByCode(code, 0)) {
+                std::fprintf(stderr, "round %d: the reminder was not read\n", i);
+                ok = false;
+            } else if (!keeper.Save()) {
+                std::fprintf(stderr, "round %d: the reminder was not written\n", i);
+                ok = false;
+            }
         }
     } else if (args[0] == "list") {
         ReminderKeeper keeper;
