@@ -8,6 +8,7 @@
 #include "reminders/RegFile.h"
 #include "reminders/RegStatusWriter.h"
 #include "reminders/ReminderKeeper.h"
+#include "support/TestPersons.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,11 +44,7 @@ using testsupport::Type;
 // The shipped wizard, left by Quit or Later; only the cancel dialog is answered by the test.
 class LeavingTest : public testsupport::ShippedWizard<WizardHost> {
 protected:
-    void TearDown() override
-    {
-        CancelRegMgr::SetTestAnswer(std::nullopt);
-        ShippedWizard::TearDown();
-    }
+    testsupport::CancelAnswer m_cancelAnswer;
 
     std::string StoredStatus() const
     {
@@ -75,7 +72,7 @@ TEST_F(LeavingTest, AValueThatCannotBeStoredStillLetsTheUserLeave)
         Type(window, "LNAM", "Lovelace");
         TypeUncarried(window);
         platform::MessageBox::ClearShown();
-        CancelRegMgr::SetTestAnswer(c.answer);
+        m_cancelAnswer.Set(c.answer);
         Click(window, "-QBT");
 
         EXPECT_TRUE(window->QuitPosted());
@@ -99,7 +96,7 @@ TEST_F(LeavingTest, RegisterNowReturnsToTheRefusedValue)
 {
     Click(window, "-CBT");
     TypeUncarried(window);
-    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RegisterNow);
+    m_cancelAnswer.Set(CancelRegMgr::Choice::RegisterNow);
     Click(window, "-QBT");
     EXPECT_FALSE(window->QuitPosted());
     EXPECT_EQ(window->CurrentPageIndex(), 1);

@@ -13,6 +13,9 @@
 #include "reminders/RegStatusWriter.h"
 #include "reminders/ReminderKeeper.h"
 #include "support/PrivateCups.h"
+#include "support/TestDialogs.h"
+#include "support/TestPersons.h"
+#include "support/TestTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +38,10 @@ using testsupport::Current;
 // dialogs that wait for a person are answered by the test.
 class PaperAndMailDispatchTest : public testsupport::ShippedWizard<WizardHost> {
 protected:
+    testsupport::SaveAsAnswer m_saveAs;
+    testsupport::PrintDialogAnswer m_printDialog;
+    testsupport::CancelAnswer m_cancelAnswer;
+
     void SetUp() override
     {
         ShippedWizard::SetUp();
@@ -42,8 +49,8 @@ protected:
     }
     void TearDown() override
     {
-        platform::FileDialogs::SetStandIn({});
-        platform::PrintDialog::SetStandIn({});
+        m_saveAs.Set({});
+        m_printDialog.Set({});
         m_view.reset();
         ShippedWizard::TearDown();
     }
@@ -81,7 +88,7 @@ private:
 TEST_F(PaperAndMailDispatchTest, ASavedEmailFileIsASuccess)
 {
     const QString path = QDir::current().filePath("registration.txt");
-    platform::FileDialogs::SetStandIn([path](const QString&) { return path; });
+    m_saveAs.Set([path](const QString&) { return path; });
     ChooseMethod(";EMR");
     Click(window, "-CBT");
 
@@ -113,18 +120,19 @@ TEST_F(PaperAndMailDispatchTest, ASentRegistrationVoidsTheReminderASavedFileKeep
     };
     const QString pdf = QDir::current().filePath("card.pdf");
     const QString text = QDir::current().filePath("registration.txt");
-    platform::PrintDialog::SetStandIn([pdf](QPrinter& printer) {
+    m_printDialog.Set([pdf](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
     });
-    platform::FileDialogs::SetStandIn([text](const QString&) { return text; });
+    m_saveAs.Set([text](const QString&) { return text; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         Rebuild();
         // The reminders were stored a day before: one re-armed now would fall due later.
         const auto now = std::chrono::system_clock::now();
-        platform::Clock::SetTestNow(now - std::chrono::hours(24));
+        testsupport::HeldClock clock;
+        clock.SetNow(now - std::chrono::hours(24));
         std::uint32_t due = 0;
         {
             ReminderKeeper keeper;
@@ -132,10 +140,10 @@ TEST_F(PaperAndMailDispatchTest, ASentRegistrationVoidsTheReminderASavedFileKeep
             ASSERT_TRUE(keeper.AddReminder("ATLS", "another product", "/bin/true", 20160));
             due = keeper.Record(0).Due();
         }
-        platform::Clock::SetTestNow(now);
+        clock.SetNow(now);
         ChooseMethod(c.method);
         Click(window, "-CBT");
-        platform::Clock::SetTestNow(std::nullopt);
+        clock.SetNow(std::nullopt);
         ASSERT_EQ(StoredStatus(), c.status);
         EXPECT_TRUE(window->Registered());
         {
@@ -149,9 +157,9 @@ TEST_F(PaperAndMailDispatchTest, ASentRegistrationVoidsTheReminderASavedFileKeep
         }
 
         // Were the dialog shown, this answer would store a reminder and the status L.
-        CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RemindLater);
+        m_cancelAnswer.Set(CancelRegMgr::Choice::RemindLater);
         QTest::keyClick(window, Qt::Key_Escape);
-        CancelRegMgr::SetTestAnswer(std::nullopt);
+        m_cancelAnswer.Set(std::nullopt);
         EXPECT_TRUE(window->QuitPosted());
         EXPECT_EQ(StoredStatus(), c.status);
         EXPECT_EQ(ReminderKeeper().Count(), c.remindersLeft);
@@ -162,20 +170,20 @@ TEST_F(PaperAndMailDispatchTest, ASentRegistrationVoidsTheReminderASavedFileKeep
 // A failed attempt is no registration: the cancel command still offers the dialog.
 TEST_F(PaperAndMailDispatchTest, AfterAFailureTheCancelCommandStillAsks)
 {
-    platform::PrintDialog::SetStandIn([](QPrinter&) { return false; });
+    m_printDialog.Set([](QPrinter&) { return false; });
     ChooseMethod(";FBR");
     Click(window, "-CBT");
     ASSERT_EQ(StoredStatus(), "F");
     EXPECT_FALSE(window->Registered());
-    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RegisterNow);
+    m_cancelAnswer.Set(CancelRegMgr::Choice::RegisterNow);
     QTest::keyClick(window, Qt::Key_Escape);
-    CancelRegMgr::SetTestAnswer(std::nullopt);
+    m_cancelAnswer.Set(std::nullopt);
     EXPECT_FALSE(window->QuitPosted());
 }
 
 TEST_F(PaperAndMailDispatchTest, ACancelledPrintDialogIsAFailureOnTheSamePage)
 {
-    platform::PrintDialog::SetStandIn([](QPrinter&) { return false; });
+    m_printDialog.Set([](QPrinter&) { return false; });
     ChooseMethod(";FBR");
     Click(window, "-CBT");
     EXPECT_EQ(window->CurrentPageIndex(), 4);
@@ -185,7 +193,7 @@ TEST_F(PaperAndMailDispatchTest, ACancelledPrintDialogIsAFailureOnTheSamePage)
 TEST_F(PaperAndMailDispatchTest, APrintedCardIsASuccess)
 {
     const QString pdf = QDir::current().filePath("card.pdf");
-    platform::PrintDialog::SetStandIn([pdf](QPrinter& printer) {
+    m_printDialog.Set([pdf](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
@@ -227,7 +235,7 @@ protected:
 
     void PrintTo(const char* queue)
     {
-        platform::PrintDialog::SetStandIn([queue](QPrinter& printer) {
+        m_printDialog.Set([queue](QPrinter& printer) {
             printer.setPrinterName(queue);
             return printer.printerName() == queue;
         });

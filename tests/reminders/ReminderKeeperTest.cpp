@@ -6,6 +6,7 @@
 #include "reminders/TestValues.h"
 #include "support/FastClock.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <QElapsedTimer>
 #include <QLockFile>
@@ -27,12 +28,13 @@ constexpr std::int64_t kNow = 1700000000;
 
 class ReminderKeeperTest : public testing::Test {
 protected:
+    testsupport::HeldClock m_clock;
+
     void SetUp() override
     {
-        platform::Clock::SetTestNow(
-            std::chrono::system_clock::time_point(std::chrono::seconds(kNow)));
+        m_clock.SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(kNow)));
     }
-    void TearDown() override { platform::Clock::SetTestNow(std::nullopt); }
+    void TearDown() override { m_clock.SetNow(std::nullopt); }
 
     static std::vector<std::string> StoredCodes()
     {
@@ -141,8 +143,7 @@ TEST_F(ReminderKeeperTest, PostponesByTheStoredIntervalAndCounts)
         ReminderKeeper keeper;
         keeper.AddReminder("AAAA", "a", "/a", 30);
     }
-    platform::Clock::SetTestNow(
-        std::chrono::system_clock::time_point(std::chrono::seconds(kNow + 5000)));
+    m_clock.SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(kNow + 5000)));
     {
         ReminderKeeper keeper;
         EXPECT_TRUE(keeper.RescheduleByCode("AAAA", 0));
@@ -184,8 +185,7 @@ TEST_F(ReminderKeeperTest, AVoidSparesAReminderAddedSinceForTheSameProduct)
     ReminderKeeper scheduler;
     ASSERT_TRUE(scheduler.VoidByCode("AAAA"));
     ASSERT_TRUE(scheduler.VoidByCode("BBBB"));
-    platform::Clock::SetTestNow(
-        std::chrono::system_clock::time_point(std::chrono::seconds(kNow + 600)));
+    m_clock.SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(kNow + 600)));
     {
         ReminderKeeper wizard;
         ASSERT_TRUE(wizard.AddReminder("AAAA", "two weeks", "/a", 20160));
@@ -213,7 +213,7 @@ TEST_F(ReminderKeeperTest, GivesUpWhenTheLockStaysTakenPastTheWait)
     real.start();
     bool saved = false;
     {
-        testsupport::FastClock clock;
+        testsupport::FastClock fast(m_clock);
         saved = keeper.Save();
     }
 
