@@ -18,9 +18,6 @@
 #include "record/Field.h"
 #include "record/PimString.h"
 #include "reminders/CancelRegMgr.h"
-#include "reminders/RegFile.h"
-#include "reminders/RegStatusWriter.h"
-#include "reminders/ReminderKeeper.h"
 #include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
@@ -37,6 +34,8 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWordLimit = 100;
@@ -45,10 +44,6 @@ constexpr int kLanguageTextCapacity = 50;
 constexpr int kSelectAll = 32767;
 
 const FieldTag kMethodTag(std::string_view(";MTH"));
-const FieldTag kManufacturerTag(std::string_view("MFGR"));
-const FieldTag kProductTag(std::string_view("PROD"));
-const FieldTag kItemCodeTag(std::string_view("itcd"));
-const FieldTag kRegisteredItemTag(std::string_view("rgit"));
 const FieldTag kLanguageTag(std::string_view("-Lng"));
 
 // Carries the selection of the language selector to the deferred switch.
@@ -64,6 +59,12 @@ public:
 private:
     int m_selection;
 };
+
+bool IsThanksTag(const FieldTag& tag)
+{
+    const auto& bytes = tag.Bytes();
+    return bytes[0] == '-' && bytes[1] == 'O' && bytes[2] == 'K';
+}
 
 void AppendRecord(std::vector<std::uint8_t>& records, const FieldTag& tag, std::string_view value)
 {
@@ -100,14 +101,11 @@ const QEvent::Type RegWind::kLanguageSwitchEvent
 RegWind::RegWind(const ElementLine& line, PageScriptMgr* interpreter)
     : QDialog(nullptr)
     , m_interpreter(interpreter)
-    , m_statusFile(std::make_unique<RegFile>())
+    , m_registration(*this)
 {
-    // Pages open with what the user entered in earlier runs, for any product of the maker.
-    m_statusFile->Load();
-    m_pageValues.Merge(&m_statusFile->GeneralFields());
-
     SetTag(line.tag);
     m_windFlags = static_cast<std::uint32_t>(line.flags);
+    m_registration.SetKeepOnTop(m_windFlags & kFlagTopmost);
 
     Qt::WindowFlags windowFlags = Qt::Window | Qt::FramelessWindowHint;
     if (m_windFlags & kFlagTopmost)
@@ -134,14 +132,7 @@ RegWind::~RegWind()
     if (platform::MessageBox::OwnerWindow() == this)
         platform::MessageBox::SetOwnerWindow(nullptr);
     SetQuiet(true);
-    SaveStatus();
-}
-
-void RegWind::SaveStatus()
-{
-    m_statusFile->MergeGeneral(m_pageValues);
-    m_statusFile->MergeProduct(m_headers);
-    m_statusFile->Save();
+    (void)m_registration.SaveStatus(); // logged; nothing more can be done at exit
 }
 
 NimRegPage* RegWind::Page(int index) const
@@ -159,10 +150,7 @@ bool RegWind::AddPage(NimRegPage* page, bool isMethodPage)
         page->Show(false);
     } else {
         // The headers come before the first page, so the product is known here.
-        m_productRecord = m_statusFile->FindOrCreateProduct(
-            FieldTag(std::string_view(m_headers.GetString(kManufacturerTag))),
-            FieldTag(std::string_view(m_headers.GetString(kProductTag))));
-        m_restore = m_statusFile->IsLastProduct();
+        m_registration.MeetProduct();
     }
     m_pages[static_cast<std::size_t>(m_pageCount++)] = page;
     if (isMethodPage)
@@ -182,7 +170,7 @@ void RegWind::GotoPage(int index)
     if (m_methodPage && current == m_methodPage) {
         std::string code;
         m_methodPage->GetMethodCode(&code);
-        m_userFields.SetString(kMethodTag, code);
+        UserFields().SetString(kMethodTag, code);
     }
     if (current) {
         if (!CollectPage(index > m_currentPage))
@@ -193,7 +181,7 @@ void RegWind::GotoPage(int index)
     NimRegPage* page = CurrentPage();
     if (!page)
         return;
-    FillPage(m_pageValues, page->IsFirstVisit());
+    FillPage(PageValues(), page->IsFirstVisit());
     page->SetFirstVisit(false);
     // Every page, for a script's text may have added elements anywhere.
     for (int i = 0; i < m_pageCount; ++i) {
@@ -252,8 +240,7 @@ bool RegWind::CollectPage(bool validate)
     packet.Append(records.data(), static_cast<int>(records.size()));
     FieldList collected;
     ReadFields(packet, nullptr, &collected, 0);
-    m_userFields.Merge(&collected);
-    m_pageValues.Merge(&m_userFields);
+    m_registration.TakeCollected(collected);
     return true;
 }
 
@@ -278,7 +265,7 @@ void RegWind::SetPageValue(const FieldTag& tag, const PimString& value, int mode
     if (mode == 2) {
         if (flags & kFlagNoFirstFill)
             return;
-        if ((flags & kFlagFillOnRestoreOnly) && !m_restore)
+        if ((flags & kFlagFillOnRestoreOnly) && !RestoreFlag())
             return;
     }
     NimWind* parent = element->GetParent();
@@ -308,18 +295,45 @@ void RegWind::FollowRule()
     GotoPage(value != 0 ? ifOn : ifOff);
 }
 
+int RegWind::FindPage(const FieldTag& tag) const
+{
+    for (int i = 0; tag.IsSet() && i < m_pageCount; ++i) {
+        if (m_pages[static_cast<std::size_t>(i)]->GetTag() == tag)
+            return i;
+    }
+    return -1;
+}
+
 void RegWind::GotoSuccessPage()
 {
-    int target = m_pageCount - 1;
-    if (m_successPageTag.IsSet()) {
-        for (int i = 0; i < m_pageCount; ++i) {
-            if (m_pages[static_cast<std::size_t>(i)]->GetTag() == m_successPageTag) {
-                target = i;
-                break;
-            }
-        }
+    int target = FindPage(m_successPageTag);
+    GotoPage(target < 0 ? m_pageCount - 1 : target);
+}
+
+void RegWind::GotoSuccessPage(const FieldTag& thanks)
+{
+    int target = FindPage(thanks);
+    if (target >= 0) {
+        GotoPage(target);
+        return;
     }
-    GotoPage(target);
+    GotoSuccessPage();
+    // A success page may carry one picture per outcome, tagged as the outcome's page would be:
+    // only the outcome's own is shown. Without one of its own, all stay as the script made them.
+    NimRegPage* page = CurrentPage();
+    if (!page)
+        return;
+    const bool own = std::any_of(page->GetChildren().begin(), page->GetChildren().end(),
+        [&](const NimWind* child) { return child && child->GetTag() == thanks; });
+    for (NimWind* child : page->GetChildren()) {
+        if (!child || !IsThanksTag(child->GetTag()))
+            continue;
+        // A picture's element window is empty: the picture is the widget itself.
+        QWidget* widget = child->Window() ? child->Window() : dynamic_cast<QWidget*>(child);
+        if (widget)
+            widget->setVisible(!own || child->GetTag() == thanks);
+    }
+    elements::PageLabels::Shipped().NamePage(*page);
 }
 
 void RegWind::RunScriptText(std::string_view text)
@@ -381,10 +395,12 @@ int RegWind::HandleEvent(NimWind* source, int code, std::intptr_t param)
         break;
     case kCmdQuit:
     case kCmdLater:
+        // Collected before the dialog, for what it records holds only if the wizard then
+        // ends: a page value that cannot be stored is named now and left out on leaving.
+        (void)CollectPage(false);
         if (ConfirmLeave(code == kCmdLater)) {
             setFocus();
-            if (CollectPage(false))
-                EndProgram();
+            EndProgram();
         }
         break;
     case kCmdFinish:
@@ -409,30 +425,11 @@ void RegWind::EndProgram()
 bool RegWind::ConfirmLeave(bool later)
 {
     // A registered copy has nothing to be reminded of.
-    if (m_registered)
+    if (Registered())
         return true;
-    CancelRegMgr::Choice choice = RunCancelDialog(CancelTemplate(),
-        m_headers.GetString(kProductTag), m_headers.GetString(FieldTag(std::string_view("PRNM"))),
-        CancelRegMgr::ReminderInterval(), m_lastResult, later, this);
+    CancelRegMgr::Choice choice = RunCancelDialog(CancelTemplate(), m_registration.ProductCode(),
+        m_registration.ProductName(), CancelRegMgr::ReminderInterval(), LastResult(), later, this);
     return choice != CancelRegMgr::Choice::RegisterNow;
-}
-
-void RegWind::StoreOutcome(char letter)
-{
-    RegStatusWriter(m_headers.GetString(kProductTag)).WriteStatus(letter);
-}
-
-int RegWind::SelectMethod() const
-{
-    int method = FindStringIndex(m_userFields.GetString(kMethodTag), kMethodCodes);
-    return method < 0 ? kModem : method;
-}
-
-void RegWind::BuildProductPacket()
-{
-    m_productPacket = std::make_unique<Packet>();
-    WriteFields(m_productPacket.get(), &m_headers, 0);
-    m_productPacket->FinishPacket();
 }
 
 void RegWind::SetTopmost(bool topmost)
@@ -444,85 +441,29 @@ void RegWind::SetTopmost(bool topmost)
         show();
 }
 
-bool RegWind::Register()
+void RegWind::AnnounceOutcome(std::string_view outcome)
 {
-    int method = SelectMethod();
-    char letter = 'F';
-    bool result = true;
-    SetTopmost(false);
-
-    Packet record;
-    WriteFields(&record, &m_userFields, 0);
-    BuildProductPacket();
-
-    switch (method) {
-    case kModem: {
-        FieldList list;
-        ReadFields(record, GlobalTextDisplayer(), &list, 0);
-        m_serverMovedPage = false;
-        result = RunModemSession(list);
-        if (result)
-            letter = 'M';
-        if (m_serverMovedPage)
-            result = false;
-        if (result)
-            GotoSuccessPage();
-        break;
-    }
-    case kEmail:
-        result = SendByEmail(true);
-        if (result) {
-            letter = 'E';
-            GotoSuccessPage();
-        }
-        break;
-    case kMailInCard:
-    case kFaxForm:
-        result = PrintForm(method == kMailInCard);
-        if (result) {
-            letter = 'B';
-            GotoSuccessPage();
-        }
-        break;
-    default:
-        // The web site is opened by the method page itself; nothing is sent from here.
-        break;
-    }
-
-    if (m_windFlags & kFlagTopmost)
-        SetTopmost(true);
-    SaveStatus();
-    StoreOutcome(letter);
-    if (RegStatusWriter::IsSuccess(letter)) {
-        m_registered = true;
-        ReminderKeeper reminders;
-        if (reminders.VoidByCode(m_headers.GetString(kProductTag)))
-            reminders.Save();
-    }
-    m_lastResult = letter;
-    const char outcome[3] = { 'R', letter, '\0' };
-    BroadcastEvent(kEvRegistered, reinterpret_cast<std::intptr_t>(outcome));
-    return result;
+    const std::string text(outcome);
+    BroadcastEvent(kEvRegistered, reinterpret_cast<std::intptr_t>(text.c_str()));
 }
 
-void RegWind::RecordRegisteredItem()
+Displayer* RegWind::TraceDisplayer()
 {
-    if (!m_productRecord || m_productRecord->Find(kRegisteredItemTag))
-        return;
-    if (!m_headers.Find(kItemCodeTag))
-        return;
-    m_productRecord->SetString(kRegisteredItemTag, m_headers.GetString(kItemCodeTag));
+    return GlobalTextDisplayer();
 }
 
-bool RegWind::SendByEmail(bool skipPrivate)
+Delivery RegWind::SendByEmail(bool skipPrivate)
 {
-    return channels::SendByEmail(
-        m_productPacket.get(), m_userFields, m_mailOption, skipPrivate, this);
+    bool savedToFile = false;
+    if (!channels::SendByEmail(
+            ProductPacket(), UserFields(), m_mailOption, skipPrivate, this, &savedToFile))
+        return Delivery::NotSent;
+    return savedToFile ? Delivery::SavedToSend : Delivery::Sent;
 }
 
 bool RegWind::PrintForm(bool mailInCard)
 {
-    return channels::PrintForm(m_productPacket.get(), m_userFields, mailInCard, windowTitle());
+    return channels::PrintForm(ProductPacket(), UserFields(), mailInCard, windowTitle());
 }
 
 void RegWind::WriteFieldText(
@@ -532,8 +473,8 @@ void RegWind::WriteFieldText(
         channels::WriteFieldText(out, separator, skipPrivate, *list);
         return;
     }
-    const FieldList merged
-        = channels::MergedFieldList(m_productPacket.get(), kSkipPrivate, m_userFields);
+    const FieldList merged = channels::MergedFieldList(
+        m_registration.ProductPacket(), kSkipPrivate, m_registration.UserFields());
     channels::WriteFieldText(out, separator, skipPrivate, merged);
 }
 
@@ -576,23 +517,6 @@ void RegWind::SwitchLanguage(int selection)
         GotoPage(index);
     if (auto* control = dynamic_cast<NimControl*>(FindByTag(kLanguageTag)))
         control->SetValue(selection);
-}
-
-void RegWind::SetFieldIn(char list, const FieldTag& tag, std::string_view text)
-{
-    switch (list) {
-    case 'U':
-        m_userFields.SetString(tag, text);
-        break;
-    case 'P':
-        m_pageValues.SetString(tag, text);
-        break;
-    case 'H':
-        m_headers.SetString(tag, text);
-        break;
-    default:
-        break;
-    }
 }
 
 bool RegWind::event(QEvent* event)

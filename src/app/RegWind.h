@@ -2,6 +2,8 @@
 
 #include "elements/NimWind.h"
 #include "record/FieldList.h"
+#include "registration/RegistrationController.h"
+#include "registration/RegistrationHost.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -25,8 +27,8 @@ class PimString;
 
 /// The wizard's one top-level window: it owns the pages, shows one at a time, keeps the
 /// registration record up to date as the user moves between pages, and carries out the
-/// commands the page buttons send.
-class RegWind : public QDialog, public NimWind {
+/// commands the page buttons send. The registration itself is its controller's.
+class RegWind : public QDialog, public NimWind, public RegistrationHost {
 public:
     static constexpr int kMaxPages = 20;
     static constexpr std::uint32_t kFlagTopmost = 0x10000;
@@ -50,18 +52,6 @@ public:
     static constexpr int kCmdFinish = 2999;
     /// Broadcast after every registration attempt with "R" and the outcome letter.
     static constexpr int kEvRegistered = 1006;
-
-    /// Method numbers, in the order of their codes.
-    static constexpr std::array<std::string_view, 7> kMethodCodes = {
-        ";MDR",
-        ";EMR",
-        ";BRR",
-        ";FMR",
-        ";INT",
-        ";FTP",
-        ";LID",
-    };
-    enum Method { kModem = 0, kEmail, kMailInCard, kFaxForm, kWebSite, kFileTransfer, kReserved };
 
     /// Takes the WIND arguments (tag word, x, y, width, height, flags, title) and makes the
     /// window, centred on the screen.
@@ -88,33 +78,40 @@ public:
     /// Runs the Quit or Later dialog; true when the wizard may end.
     bool ConfirmLeave(bool later);
     /// Sends the registration by the chosen method; true on success.
-    bool Register();
+    bool Register() { return m_registration.Register(); }
     /// The method number chosen under ";MTH"; the modem for anything else.
-    int SelectMethod() const;
-    /// After a successful registration: the product record keeps the item code once.
-    void RecordRegisteredItem();
-    /// Rebuilds the product packet from the headers.
-    void BuildProductPacket();
-    const Packet* ProductPacket() const { return m_productPacket.get(); }
-    FieldList* ProductRecord() const { return m_productRecord; }
-    RegFile& StatusFile() { return *m_statusFile; }
+    int SelectMethod() const { return m_registration.SelectMethod(); }
+    void RecordRegisteredItem() { m_registration.RecordRegisteredItem(); }
+    void BuildProductPacket() { m_registration.BuildProductPacket(); }
+    const Packet* ProductPacket() const { return m_registration.ProductPacket(); }
+    FieldList* ProductRecord() const { return m_registration.ProductRecord(); }
+    RegFile& StatusFile() { return m_registration.StatusFile(); }
+    RegistrationController& Registration() { return m_registration; }
 
-    // The registration channels; each reports whether the registration went out.
+    // The registration channels and the display of their outcome.
     /// The call by modem, which a ModemSession makes over this window.
-    virtual bool RunModemSession(FieldList& record);
+    bool RunModemSession(FieldList& record) override;
     bool UseX25() const { return m_useX25; }
-    virtual bool SendByEmail(bool skipPrivate);
+    Delivery SendByEmail(bool skipPrivate) override;
     /// The tagged lines of the e-mail text: the given list, or the headers with the user
     /// fields merged in.
     void WriteFieldText(
         std::string& out, char separator, bool skipPrivate, const FieldList* list = nullptr) const;
-    virtual bool PrintForm(bool mailInCard);
+    bool PrintForm(bool mailInCard) override;
+    /// The first page tagged thanks; without one, the success page.
+    void GotoSuccessPage(const FieldTag& thanks) override;
+    void SetTopmost(bool topmost) override;
+    void AnnounceOutcome(std::string_view outcome) override;
+    Displayer* TraceDisplayer() override;
 
     /// Sets a text field in "U", "P" or "H"; any other letter changes nothing.
-    void SetFieldIn(char list, const FieldTag& tag, std::string_view text);
-    FieldList& UserFields() { return m_userFields; }
-    FieldList& PageValues() { return m_pageValues; }
-    FieldList& Headers() { return m_headers; }
+    void SetFieldIn(char list, const FieldTag& tag, std::string_view text)
+    {
+        m_registration.SetFieldIn(list, tag, text);
+    }
+    FieldList& UserFields() { return m_registration.UserFields(); }
+    FieldList& PageValues() { return m_registration.PageValues(); }
+    FieldList& Headers() { return m_registration.Headers(); }
 
     int PageCount() const { return m_pageCount; }
     int CurrentPageIndex() const { return m_currentPage; }
@@ -136,15 +133,15 @@ public:
     void SetCancelCommand(int command) { m_cancelCommand = command; }
     int CancelCommand() const { return m_cancelCommand; }
     /// True when the status file was last saved for this same product.
-    void SetRestoreFlag(bool restore) { m_restore = restore; }
-    bool RestoreFlag() const { return m_restore; }
-    bool ServerMovedPage() const { return m_serverMovedPage; }
-    void SetServerMovedPage(bool moved) { m_serverMovedPage = moved; }
+    void SetRestoreFlag(bool restore) { m_registration.SetRestoreFlag(restore); }
+    bool RestoreFlag() const { return m_registration.RestoreFlag(); }
+    bool ServerMovedPage() const { return m_registration.ServerMovedPage(); }
+    void SetServerMovedPage(bool moved) { m_registration.SetServerMovedPage(moved); }
     bool ExchangeDone() const { return m_exchangeDone; }
     void SetExchangeDone(bool done) { m_exchangeDone = done; }
-    char LastResult() const { return m_lastResult; }
+    char LastResult() const { return m_registration.LastResult(); }
     /// True once a registration has gone out (modem, e-mail or print) in this run.
-    bool Registered() const { return m_registered; }
+    bool Registered() const { return m_registration.Registered(); }
     /// True once a command has asked the program to end.
     bool QuitPosted() const { return m_quitPosted; }
 
@@ -159,9 +156,8 @@ protected:
     void reject() override;
 
 private:
-    void SaveStatus();
-    void StoreOutcome(char letter);
-    void SetTopmost(bool topmost);
+    /// The first page with the tag, or -1.
+    int FindPage(const FieldTag& tag) const;
     void FollowRule();
     void EndProgram();
     bool CollectElement(
@@ -170,10 +166,6 @@ private:
     std::array<NimRegPage*, kMaxPages> m_pages {};
     int m_pageCount = 0;
     int m_currentPage = -1;
-    FieldList m_userFields;
-    FieldList m_pageValues;
-    FieldList m_headers;
-    bool m_restore = false;
     MethodPage* m_methodPage = nullptr;
     PageScriptMgr* m_interpreter = nullptr;
     int m_cancelTemplate = 0;
@@ -181,16 +173,11 @@ private:
     FieldTag m_successPageTag;
     std::string m_ftpRedirect;
     int m_cancelCommand = 0;
-    char m_lastResult = 0;
-    bool m_registered = false;
-    bool m_serverMovedPage = false;
     bool m_exchangeDone = false;
     bool m_useX25 = false;
     bool m_quitPosted = false;
     std::uint32_t m_windFlags = 0;
     // Where the window is held while it is dragged by hand; none when not.
     std::optional<QPoint> m_dragOffset;
-    std::unique_ptr<RegFile> m_statusFile;
-    FieldList* m_productRecord = nullptr;
-    std::unique_ptr<Packet> m_productPacket;
+    RegistrationController m_registration;
 };

@@ -110,7 +110,7 @@ bool RegWind::RunModemSession(FieldList& fields)
 {
     WizardSessionWindow window(*this);
     ModemSession session(window, fields);
-    session.SetProductPacket(m_productPacket.get());
+    session.SetProductPacket(m_registration.ProductPacket());
     session.SetExchangeDone(m_exchangeDone);
     const bool sent = session.Run();
     m_useX25 = session.UseX25();

@@ -158,7 +158,7 @@ std::string EmailFileName()
 }
 
 bool SendByEmail(const Packet* productPacket, const FieldList& userFields, bool mailFlag,
-    bool privateFilter, QWidget* owner)
+    bool privateFilter, QWidget* owner, bool* savedToFile)
 {
     MAPIMailer mailer;
     mailer.SetOwner(owner);
@@ -172,6 +172,8 @@ bool SendByEmail(const Packet* productPacket, const FieldList& userFields, bool 
     WriteFieldText(fieldText, '\n', privateFilter, working);
     fieldText += kEndLine;
 
+    if (savedToFile)
+        *savedToFile = !messageRoute;
     if (messageRoute)
         return SendMessage(mailer, fieldText, headers, userFields);
     return SaveToFile(fieldText, owner);

@@ -149,8 +149,10 @@ void PageLabels::NamePage(NimWind& page) const
         }
         if (auto* graphic = dynamic_cast<NimDibWind*>(&element)) {
             RefreshAccessibility(graphic);
-            if (const Picture* found = FindPicture(graphic->PictureName()); found && !picture) {
-                picture = found;
+            if (const Picture* found = FindPicture(graphic->PictureName())) {
+                // Pictures stacked on one page: the page is what the top one shown says.
+                if (!graphic->isHidden())
+                    picture = found;
                 graphic->setAccessibleName(found->title);
                 graphic->setAccessibleDescription(found->texts.join('\n'));
             }

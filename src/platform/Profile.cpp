@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 
 #include "platform/Ansi.h"
+#include "platform/DamagedFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <memory>
 
 namespace platform {
 
@@ -42,14 +44,69 @@ QVariant Value(std::string_view key)
     return Open().value(FromAnsi(key));
 }
 
+// The settings file as it is now, parsed afresh. Within one process the settings layer serves
+// its cached copy while the file's size and time look unchanged, which misses another process's
+// write of the same size within the file system's time resolution, and hides a parse error.
+class FreshSettings {
+public:
+    FreshSettings()
+    {
+        QFile file(Open().fileName());
+        if (!file.exists()) {
+            m_absent = true;
+            return;
+        }
+        QByteArray text;
+        if (file.open(QIODevice::ReadOnly))
+            text = file.readAll();
+        // A name the settings layer has never seen, so it has no copy to serve; the counter
+        // keeps the names of one process apart.
+        static std::atomic<unsigned> snapshots { 0 };
+        m_snapshot.setFileTemplate(QDir::tempPath()
+            + QStringLiteral("/brevant-settings-%1-XXXXXX").arg(snapshots.fetch_add(1)));
+        if (file.error() != QFileDevice::NoError || !m_snapshot.open()
+            || m_snapshot.write(text) != text.size() || !m_snapshot.flush())
+            return;
+        m_settings = std::make_unique<QSettings>(m_snapshot.fileName(), QSettings::IniFormat);
+    }
+
+    bool Absent() const { return m_absent; }
+    /// Null when the file could not be read.
+    QSettings* Settings() const { return m_settings.get(); }
+    /// The file is there and the settings layer could not parse all of it.
+    bool Unparsed() const { return m_settings && m_settings->status() == QSettings::FormatError; }
+
+private:
+    bool m_absent = false;
+    QTemporaryFile m_snapshot;
+    std::unique_ptr<QSettings> m_settings;
+};
+
 bool Write(std::string_view key, const QVariant& value)
 {
     if (!IsValidKey(key))
         return false;
+    // The settings layer rewrites a file it could not parse from the part it understood.
+    const bool unparsed = FreshSettings().Unparsed();
     auto settings = Open();
+    if (unparsed && !KeepDamagedCopy(settings.fileName()))
+        return false;
     settings.setValue(FromAnsi(key), value);
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    if (settings.status() == QSettings::NoError)
+        return true;
+    // A parse error met on the way stays in the status after a good write: the file as it is
+    // now tells whether the value is there.
+    if (settings.status() != QSettings::FormatError)
+        return false;
+    FreshSettings now;
+    if (!now.Settings())
+        return false;
+    const QVariant stored = now.Settings()->value(FromAnsi(key));
+    // Read back from the file every value but bytes is text.
+    if (value.typeId() == QMetaType::QByteArray)
+        return stored.toByteArray() == value.toByteArray();
+    return stored.toString() == value.toString();
 }
 
 // An unquoted value with commas in a hand-edited file reads back as a list.
@@ -117,22 +174,12 @@ std::optional<std::vector<std::uint8_t>> Profile::ReadBinaryFresh(std::string_vi
 {
     if (!IsValidKey(key))
         return std::nullopt;
-    QFile file(FilePath());
-    if (!file.exists())
+    FreshSettings fresh;
+    if (fresh.Absent())
         return std::nullopt;
-    QByteArray text;
-    if (file.open(QIODevice::ReadOnly))
-        text = file.readAll();
-    // The settings layer parses a snapshot under a name it has never seen, so it has no copy
-    // to serve from its cache; the counter keeps the names of one process apart.
-    static std::atomic<unsigned> snapshots { 0 };
-    QTemporaryFile snapshot(QDir::tempPath()
-        + QStringLiteral("/brevant-settings-%1-XXXXXX").arg(snapshots.fetch_add(1)));
-    if (file.error() != QFileDevice::NoError || !snapshot.open()
-        || snapshot.write(text) != text.size() || !snapshot.flush())
+    if (!fresh.Settings())
         return ReadBinary(key);
-    QSettings settings(snapshot.fileName(), QSettings::IniFormat);
-    return AsBinary(settings.value(FromAnsi(key)));
+    return AsBinary(fresh.Settings()->value(FromAnsi(key)));
 }
 
 bool Profile::WriteBinary(std::string_view key, const std::vector<std::uint8_t>& bytes)

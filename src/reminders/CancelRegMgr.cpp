@@ -1,9 +1,11 @@
 #include "reminders/CancelRegMgr.h"
 
+#include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "reminders/Installer.h"
 #include "reminders/ReminderKeeper.h"
 #include "reminders/TestValues.h"
+#include "script/NimStringTable.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -15,6 +17,11 @@ constexpr int kQuestionPointSize = 12;
 constexpr qreal kQuestionPointStep = 0.5;
 constexpr qreal kSmallestQuestionPoints = 8.0;
 constexpr int kMaxTestInterval = 999;
+constexpr std::string_view kTable = "RMND";
+constexpr int kNotSetEntry = 1;
+constexpr std::string_view kNotSetText
+    = "Your reminder could not be set. Please try again, register now, or choose Never "
+      "Register.";
 
 } // namespace
 
@@ -128,29 +135,47 @@ void CancelRegMgr::OnCancel()
 
 void CancelRegMgr::OnNeverRegister()
 {
-    m_statusWriter.WriteStatus(m_outcomeCode ? m_outcomeCode : RegStatusWriter::kNever);
+    const char status = m_outcomeCode ? m_outcomeCode : RegStatusWriter::kNever;
+    // The choice still holds: the wizard ends and brings nothing back.
+    if (!m_statusWriter.WriteStatus(status))
+        qWarning("The registration status of %s could not be stored.", m_productCode.c_str());
     m_choice = Choice::NeverRegister;
     done(QDialog::Rejected);
 }
 
+bool CancelRegMgr::InstallScheduler() const
+{
+    Installer installer("PROGRAM", "SCHEDULER");
+    return installer.SetTargetInSpecialFolder(
+               Installer::SpecialFolder::Programs, QString::fromLatin1(kSchedulerFileName))
+        == Installer::kOk
+        && installer.Install() == Installer::kOk
+        && installer.InstallLoginEntry(
+               QString::fromLatin1(kLoginEntryName), QString::fromLatin1(kSchedulerFileName))
+        == Installer::kOk;
+}
+
+bool CancelRegMgr::StoreReminder() const
+{
+    ReminderKeeper keeper;
+    // File names are bytes in the system's encoding; the scheduler decodes them alike.
+    QByteArray program = QFile::encodeName(platform::Shell::programPath());
+    return keeper.AddReminder(m_productCode, m_productName,
+        std::string_view(program.constData(), static_cast<std::size_t>(program.size())),
+        m_interval);
+}
+
 void CancelRegMgr::OnRemindLater()
 {
-    {
-        ReminderKeeper keeper;
-        // File names are bytes in the system's encoding; the scheduler decodes them alike.
-        QByteArray program = QFile::encodeName(platform::Shell::programPath());
-        keeper.AddReminder(m_productCode, m_productName,
-            std::string_view(program.constData(), static_cast<std::size_t>(program.size())),
-            m_interval);
+    // The scheduler first: a reminder that nothing brings back at login is no reminder. When
+    // either fails nothing is recorded and the dialog stays, for the user to choose again.
+    if (!InstallScheduler() || !StoreReminder()) {
+        platform::MessageBox::Show(LookupString(kNotSetText, kNotSetEntry, kTable), {},
+            platform::MessageBox::Buttons::Ok, platform::MessageBox::Icon::Warning);
+        return;
     }
-    Installer installer("PROGRAM", "SCHEDULER");
-    if (installer.SetTargetInSpecialFolder(
-            Installer::SpecialFolder::Programs, QString::fromLatin1(kSchedulerFileName))
-            == Installer::kOk
-        && installer.Install() == Installer::kOk)
-        installer.InstallLoginEntry(
-            QString::fromLatin1(kLoginEntryName), QString::fromLatin1(kSchedulerFileName));
-    m_statusWriter.WriteStatus(RegStatusWriter::kLater);
+    if (!m_statusWriter.WriteStatus(RegStatusWriter::kLater))
+        qWarning("The registration status of %s could not be stored.", m_productCode.c_str());
     m_choice = Choice::RemindLater;
     done(QDialog::Rejected);
 }

@@ -60,6 +60,11 @@ public:
     };
 
 private:
+    /// The scheduler program and its login entry; false when either could not be written.
+    bool InstallScheduler() const;
+    /// The product's reminder; false when it could not be stored.
+    bool StoreReminder() const;
+
     int m_templateId;
     std::string m_productCode;
     std::string m_productName;

@@ -1,5 +1,6 @@
 #include "reminders/RegFile.h"
 
+#include "platform/DamagedFile.h"
 #include "platform/SpecialPaths.h"
 #include "record/Field.h"
 #include "record/PimString.h"
@@ -98,21 +99,37 @@ void RegFile::CreateIfMissing()
 bool RegFile::Load()
 {
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists()) {
+        m_health = Health::Whole;
+        return true;
+    }
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.read(kReadLimit);
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        m_health = Health::Unreadable;
         return false;
-    QByteArray bytes = file.read(kReadLimit);
-    Parse(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+    }
+    bool whole = Parse(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
         static_cast<std::size_t>(bytes.size()));
+    m_health = whole ? Health::Whole : Health::Damaged;
+    if (!whole)
+        qWarning("The status file %s is damaged: only its first records were read.",
+            qUtf8Printable(m_path));
     return true;
 }
 
-void RegFile::Parse(const std::uint8_t* data, std::size_t size)
+bool RegFile::Parse(const std::uint8_t* data, std::size_t size)
 {
     FieldList* target = &m_general;
     auto endGroup = [&] {
         if (target != &m_general)
             FoldIntoEarlierList(target);
         target = &m_general;
+    };
+    auto stop = [&] {
+        endGroup();
+        return false;
     };
     std::size_t pos = 0;
     // Damaged data ends the walk; what was read before it is kept.
@@ -121,23 +138,23 @@ void RegFile::Parse(const std::uint8_t* data, std::size_t size)
         std::int16_t length = GetLittle16(data + pos + 2);
         if (length < static_cast<std::int16_t>(kHeaderSize)
             || pos + static_cast<std::size_t>(length) > size)
-            break;
+            return stop();
         const std::uint8_t* body = data + pos + kHeaderSize;
         std::size_t bodySize = static_cast<std::size_t>(length) - kHeaderSize;
         switch (type) {
         case kField:
             if (bodySize < 4)
-                return endGroup();
+                return stop();
             target->Set(FieldTag::FromBytes(body), body + 4, bodySize - 4);
             break;
         case kVersionRecord:
             if (bodySize < 2)
-                return endGroup();
+                return stop();
             m_version = GetLittle16(body);
             break;
         case kProductStart:
             if (bodySize < 8)
-                return endGroup();
+                return stop();
             endGroup();
             target = FindOrCreateProduct(FieldTag::FromBytes(body), FieldTag::FromBytes(body + 4));
             break;
@@ -146,7 +163,7 @@ void RegFile::Parse(const std::uint8_t* data, std::size_t size)
             break;
         case kLastProduct:
             if (bodySize < 4)
-                return endGroup();
+                return stop();
             m_lastProduct = FieldTag::FromBytes(body);
             break;
         default:
@@ -155,6 +172,7 @@ void RegFile::Parse(const std::uint8_t* data, std::size_t size)
         pos += static_cast<std::size_t>(length);
     }
     endGroup();
+    return pos == size;
 }
 
 void RegFile::FoldIntoEarlierList(FieldList* list)
@@ -248,8 +266,14 @@ std::vector<std::uint8_t> RegFile::Serialize() const
 
 bool RegFile::Save()
 {
-    if (!CheckStatus() || !m_writable)
+    if (!CheckStatus() || !m_writable || m_health == Health::Unreadable)
         return false;
+    // The damaged bytes may still be worth something to the user or to support.
+    if (m_health == Health::Damaged) {
+        if (!platform::KeepDamagedCopy(m_path))
+            return false;
+        m_health = Health::Whole;
+    }
     std::vector<std::uint8_t> bytes = Serialize();
     // Written beside the old file and renamed over it, so a failure leaves the old one whole.
     QSaveFile file(m_path);

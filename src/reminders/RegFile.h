@@ -33,7 +33,20 @@ public:
     /// The file at path (tests and tools).
     explicit RegFile(const QString& path);
 
-    bool Load();
+    /// What a load found, besides the records.
+    enum class Health {
+        /// Read whole, or absent.
+        Whole,
+        /// Its records stop short of its end: random or truncated bytes. A copy is kept aside
+        /// before the first save over it.
+        Damaged,
+        /// It exists but could not be read; it is never written over.
+        Unreadable,
+    };
+
+    /// Reads the records; false when the file could not be read.
+    [[nodiscard]] bool Load();
+    Health LoadHealth() const { return m_health; }
     const FieldList& GeneralFields() const { return m_general; }
     void MergeGeneral(const FieldList& list);
     void MergeProduct(const FieldList& list);
@@ -41,14 +54,16 @@ public:
     FieldList* FindOrCreateProduct(const FieldTag& manufacturer, const FieldTag& product);
     /// Whether the file was last saved for the product of the last FindOrCreateProduct.
     bool IsLastProduct() const { return m_lastProduct == m_currentProduct; }
-    /// Replaces the file with the records of the lists; false when nothing could be written.
-    bool Save();
+    /// Replaces the file with the records of the lists; false when nothing could be written,
+    /// the file is read-only or unreadable, or a damaged file could not be copied aside.
+    [[nodiscard]] bool Save();
 
     /// The bytes Save writes. When they would pass kKeepLimit, the oldest product groups are
     /// left out first; the general fields and the current product's groups always stay.
     std::vector<std::uint8_t> Serialize() const;
-    /// Reads records from bytes as Load does from the file.
-    void Parse(const std::uint8_t* data, std::size_t size);
+    /// Reads records from bytes as Load does from the file; false when damaged data ended
+    /// the walk before the end (what came before it is kept).
+    bool Parse(const std::uint8_t* data, std::size_t size);
 
     std::int16_t Version() const { return m_version; }
     const FieldTag& LastProduct() const { return m_lastProduct; }
@@ -68,4 +83,5 @@ private:
     std::vector<std::unique_ptr<FieldList>> m_products;
     FieldTag m_lastProduct;
     FieldTag m_currentProduct;
+    Health m_health = Health::Whole;
 };

@@ -38,8 +38,10 @@ int ReminderRunner::Check()
             continue;
         const ReminderRecord record = *next;
         const std::string code = record.ProductCode();
-        // The product was registered after the reminder was stored: nothing to ask.
-        if (RegStatusWriter::IsSuccess(RegStatusWriter::ReadStatus(code))) {
+        // The product was registered after the reminder was stored: nothing to ask. An "E" may
+        // be a file saved for the user to send, which is what the reminder is still there for.
+        const char status = RegStatusWriter::ReadStatus(code);
+        if (RegStatusWriter::IsSuccess(status) && status != RegStatusWriter::kEmail) {
             keeper.VoidByCode(code);
             continue;
         }
@@ -50,19 +52,24 @@ int ReminderRunner::Check()
             std::string command = record.Command();
             QString program = QFile::decodeName(
                 QByteArray(command.data(), static_cast<qsizetype>(command.size())));
-            if (QDir::isAbsolutePath(program))
-                platform::Shell::startProgram(program, m_wizardArguments);
+            if (!QDir::isAbsolutePath(program)
+                || !platform::Shell::startProgram(program, m_wizardArguments))
+                qWarning("The wizard %s could not be started.", qUtf8Printable(program));
             keeper.VoidByCode(code);
             break;
         }
         case Answer::NeverRegister:
             keeper.VoidByCode(code);
-            RegStatusWriter(code).WriteStatus(RegStatusWriter::kSchedulerNever);
+            if (!RegStatusWriter(code).WriteStatus(RegStatusWriter::kSchedulerNever))
+                qWarning("The registration status of %s could not be stored.", code.c_str());
             break;
         case Answer::RemindLater:
             keeper.RescheduleByCode(code, 0);
             break;
         }
     }
+    // Until saved, the keeper's changes are tried again at the next pass.
+    if (keeper.IsDirty() && !keeper.Save())
+        qWarning("The reminders could not be stored; they are tried again at the next pass.");
     return prompts;
 }

@@ -4,7 +4,9 @@
 #include "channels/CPrintMeView.h"
 #include "desktop/FileDialogs.h"
 #include "desktop/PrintDialog.h"
+#include "elements/NimRegPage.h"
 #include "elements/PimToggleButton.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "reminders/CancelRegMgr.h"
@@ -13,6 +15,7 @@
 #include "support/PrivateCups.h"
 #include "support/TestDialogs.h"
 #include "support/TestPersons.h"
+#include "support/TestTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -64,6 +68,19 @@ protected:
         return platform::Profile::ReadString(RegStatusWriter::StatusKey("LDGL")).substr(0, 1);
     }
 
+    // The tags of the thank-you pictures the current page shows.
+    std::string ShownPicture() const
+    {
+        std::string shown;
+        for (NimWind* child : window->CurrentPage()->GetChildren()) {
+            const std::string tag = child->GetTag().ToString();
+            auto* picture = dynamic_cast<QWidget*>(child);
+            if (tag.rfind("-OK", 0) == 0 && picture && picture->isVisible())
+                shown += tag;
+        }
+        return shown;
+    }
+
 private:
     std::unique_ptr<channels::CPrintMeView> m_view;
 };
@@ -76,6 +93,7 @@ TEST_F(PaperAndMailDispatchTest, ASavedEmailFileIsASuccess)
     Click(window, "-CBT");
 
     EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(ShownPicture(), "-OKS"); // the page that says the file must still be sent
     EXPECT_EQ(StoredStatus(), "E");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -87,33 +105,66 @@ TEST_F(PaperAndMailDispatchTest, ASavedEmailFileIsASuccess)
 }
 
 // A registered copy: its pending reminder goes, and leaving the thank-you page asks nothing,
-// so "Remind Me in Two Weeks" can no longer undo the registration.
-TEST_F(PaperAndMailDispatchTest, ASuccessVoidsTheReminderAndTheCancelCommandJustQuits)
+// so "Remind Me in Two Weeks" can no longer undo the registration. A file saved for the user
+// to send has reached no one: the reminder stays as it was, neither voided nor re-armed.
+TEST_F(PaperAndMailDispatchTest, ASentRegistrationVoidsTheReminderASavedFileKeepsIt)
 {
-    {
-        ReminderKeeper keeper;
-        ASSERT_TRUE(keeper.AddReminder("LDGL", "Ledgerline", "/bin/true", 20160));
-        ASSERT_TRUE(keeper.AddReminder("ATLS", "another product", "/bin/true", 20160));
-    }
-    const QString path = QDir::current().filePath("registration.txt");
-    m_saveAs.Set([path](const QString&) { return path; });
-    ChooseMethod(";EMR");
-    Click(window, "-CBT");
-    ASSERT_EQ(StoredStatus(), "E");
-    EXPECT_TRUE(window->Registered());
-    {
-        ReminderKeeper keeper;
-        ASSERT_EQ(keeper.Count(), 1);
-        EXPECT_EQ(keeper.Record(0).ProductCode(), "ATLS");
-    }
+    struct Case {
+        const char* method;
+        const char* status;
+        int remindersLeft;
+    };
+    const Case cases[] = {
+        { ";BRR", "B", 1 },
+        { ";EMR", "E", 2 },
+    };
+    const QString pdf = QDir::current().filePath("card.pdf");
+    const QString text = QDir::current().filePath("registration.txt");
+    m_printDialog.Set([pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    m_saveAs.Set([text](const QString&) { return text; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Rebuild();
+        // The reminders were stored a day before: one re-armed now would fall due later.
+        const auto now = std::chrono::system_clock::now();
+        testsupport::HeldClock clock;
+        clock.SetNow(now - std::chrono::hours(24));
+        std::uint32_t due = 0;
+        {
+            ReminderKeeper keeper;
+            ASSERT_TRUE(keeper.AddReminder("LDGL", "Ledgerline", "/bin/true", 20160));
+            ASSERT_TRUE(keeper.AddReminder("ATLS", "another product", "/bin/true", 20160));
+            due = keeper.Record(0).Due();
+        }
+        clock.SetNow(now);
+        ChooseMethod(c.method);
+        Click(window, "-CBT");
+        clock.SetNow(std::nullopt);
+        ASSERT_EQ(StoredStatus(), c.status);
+        EXPECT_TRUE(window->Registered());
+        {
+            ReminderKeeper keeper;
+            ASSERT_EQ(keeper.Count(), c.remindersLeft);
+            const bool kept = keeper.Record(0).ProductCode() == "LDGL";
+            EXPECT_EQ(kept, c.remindersLeft == 2);
+            if (kept) {
+                EXPECT_EQ(keeper.Record(0).Due(), due);
+            }
+        }
 
-    // Were the dialog shown, this answer would store a reminder and the status L.
-    m_cancelAnswer.Set(CancelRegMgr::Choice::RemindLater);
-    QTest::keyClick(window, Qt::Key_Escape);
-    m_cancelAnswer.Set(std::nullopt);
-    EXPECT_TRUE(window->QuitPosted());
-    EXPECT_EQ(StoredStatus(), "E");
-    EXPECT_EQ(ReminderKeeper().Count(), 1);
+        // Were the dialog shown, this answer would store a reminder and the status L.
+        m_cancelAnswer.Set(CancelRegMgr::Choice::RemindLater);
+        QTest::keyClick(window, Qt::Key_Escape);
+        m_cancelAnswer.Set(std::nullopt);
+        EXPECT_TRUE(window->QuitPosted());
+        EXPECT_EQ(StoredStatus(), c.status);
+        EXPECT_EQ(ReminderKeeper().Count(), c.remindersLeft);
+        platform::Profile::Remove("RegReminders");
+    }
 }
 
 // A failed attempt is no registration: the cancel command still offers the dialog.
@@ -150,6 +201,7 @@ TEST_F(PaperAndMailDispatchTest, APrintedCardIsASuccess)
     ChooseMethod(";BRR");
     Click(window, "-CBT");
     EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(ShownPicture(), "-OKB");
     EXPECT_EQ(StoredStatus(), "B");
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -420,6 +420,47 @@ TEST_F(RegWindTest, RegisterCallsTheChosenChannelAndRecordsTheOutcome)
     }
 }
 
+// The success page shows the picture of the way the registration left, and only that one.
+TEST_F(RegWindTest, TheSuccessPageShowsThePictureOfTheOutcome)
+{
+    const char* script = ">WIND HOLD 0 0 640 460 0 Test Wizard\n"
+                         ">SETHEADER MFGR VRMT\n>SETHEADER PROD LDGL\n"
+                         ">PAGE -P0 0 0 640 460 0 Welcome\n"
+                         ">PAGE -REG 0 0 640 460 0 Register\n"
+                         ">PAGE -BYB 0 0 640 460 0 Thanks\n"
+                         ">EDIT -OKE 0 0 10 10\n>EDIT -OKS 0 0 10 10\n"
+                         ">EDIT -OKB 0 0 10 10\n>EDIT -OKM 0 0 10 10\n"
+                         ">PAGE -XTR 0 0 640 460 0 Extra\n"
+                         ">REGSUCCESSPAGE -BYB\n>END\n";
+    struct Case {
+        const char* method;
+        Delivery email;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { ";MDR", Delivery::Sent, "-OKM" },
+        { ";EMR", Delivery::Sent, "-OKE" },
+        { ";EMR", Delivery::SavedToSend, "-OKS" },
+        { ";BRR", Delivery::Sent, "-OKB" },
+        { ";FMR", Delivery::Sent, "-OKB" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.shown);
+        if (window)
+            host.DestroyWindow(window);
+        Build(script);
+        auto* channels = dynamic_cast<ChannelWindow*>(window);
+        channels->answer = true;
+        channels->emailDelivery = c.email;
+        Command(RegWind::kCmdNext);
+        window->SetFieldIn('U', FieldTag(std::string_view(";MTH")), c.method);
+        ASSERT_TRUE(window->Register());
+        ASSERT_EQ(window->CurrentPageIndex(), 2);
+        for (const char* tag : { "-OKM", "-OKE", "-OKS", "-OKB" })
+            EXPECT_EQ(On<TestEdit>(2, tag)->isVisible(), std::string_view(tag) == c.shown) << tag;
+    }
+}
+
 TEST_F(RegWindTest, ModemRegistrationMovedByTheServerIsRecordedButNotASuccess)
 {
     Build(kRegistration);
@@ -457,7 +498,7 @@ TEST_F(RegWindTest, TheRegisteredItemIsRecordedOnceAndTheStatusFileSaved)
     EXPECT_EQ(window->ProductRecord()->GetString(FieldTag(std::string_view("rgit"))), "LDGL-550");
 
     RegFile saved;
-    saved.Load();
+    ASSERT_TRUE(saved.Load());
     FieldList* product = saved.FindOrCreateProduct(
         FieldTag(std::string_view("VRMT")), FieldTag(std::string_view("LDGL")));
     EXPECT_EQ(product->GetString(FieldTag(std::string_view("itcd"))), "OTHER");

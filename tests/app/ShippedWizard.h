@@ -41,6 +41,14 @@ protected:
     {
         platform::MessageBox::InstallRecorder();
         platform::MessageBox::ClearShown();
+        Rebuild();
+    }
+    /// A fresh wizard, as at a new start of the program; the settings and files stay.
+    void Rebuild()
+    {
+        if (window)
+            host.DestroyWindow(window);
+        window = nullptr;
         std::string_view pages = host.FindScript("PAGES").value_or(std::string_view {});
         ASSERT_FALSE(pages.empty());
         m_in = std::make_unique<NimStrStream>(pages);

@@ -74,6 +74,7 @@ public:
     bool answer = false;
     bool serverMoves = false;
     bool topmostDuringCall = false;
+    Delivery emailDelivery = Delivery::Sent;
     FieldList modemRecord;
 
     bool RunModemSession(FieldList& record) override
@@ -84,10 +85,10 @@ public:
             SetServerMovedPage(true);
         return answer;
     }
-    bool SendByEmail(bool skipPrivate) override
+    Delivery SendByEmail(bool skipPrivate) override
     {
         Note(skipPrivate ? "email" : "email with private fields");
-        return answer;
+        return answer ? emailDelivery : Delivery::NotSent;
     }
     bool PrintForm(bool mailInCard) override
     {

@@ -235,22 +235,33 @@ std::vector<const LayoutElement*> OfKind(const ScriptLayout& layout, int page, E
     return out;
 }
 
-// The success page is shown after every channel; a saved e-mail file is not a registration
-// that has reached the service, and the page must not say it is.
-TEST(ShippedArtwork, TheSuccessPageSaysASavedEmailFileMustStillBeSent)
+// The success page shows one picture per way the registration left. Each says what happened:
+// only the modem's and the mail system's say the copy is registered, and a saved e-mail file
+// or a printed form says it must still be sent.
+TEST(ShippedArtwork, EachThankYouPictureSaysHowTheRegistrationLeft)
 {
     struct Success {
         const char* description;
         const char* picture;
-        const char* notSentYet;
-        const char* registered;
+        const char* guideSays;
+        const char* textSays; // null: nothing asked of the texts
+        bool registered;
     };
-    std::vector<Success> pages
-        = { { "english.art", "THANK", "has not been sent yet", "is now registered" } };
-    if (kInternational)
-        pages.push_back({ "french.art", "THANKFR", "pas encore envoy", "est enregistr" });
+    std::vector<Success> pages = {
+        { "english.art", "THANK", "modem", nullptr, true },
+        { "english.art", "THANKML", "e-mail", nullptr, true },
+        { "english.art", "THANKFL", "send the file", "has not been sent yet", false },
+        { "english.art", "THANKPR", "Printed", "fax", false },
+    };
+    if (kInternational) {
+        pages.push_back({ "french.art", "THANKFR", "modem", nullptr, true });
+        pages.push_back({ "french.art", "THANKMLFR", "e-mail", nullptr, true });
+        pages.push_back(
+            { "french.art", "THANKFLFR", "envoyez le fichier", "pas encore envoy", false });
+        pages.push_back({ "french.art", "THANKPRFR", "Imprim", "lécopiez", false });
+    }
     for (const Success& page : pages) {
-        SCOPED_TRACE(page.description);
+        SCOPED_TRACE(page.picture);
         artwork::ArtDescription description;
         const QString path = QStringLiteral(BREVANT_SOURCE_DIR "/resources/%1/sources/%2")
                                  .arg(QString::fromStdString(kEdition), page.description);
@@ -259,16 +270,17 @@ TEST(ShippedArtwork, TheSuccessPageSaysASavedEmailFileMustStillBeSent)
         const auto found = std::find_if(pictures.begin(), pictures.end(),
             [&](const artwork::PictureEntry& p) { return p.name == page.picture; });
         ASSERT_NE(found, pictures.end());
-        // Registered only where the modem sent it.
         const QString guide = found->guide;
-        EXPECT_TRUE(!guide.contains(QString::fromUtf8(page.registered))
-            || guide.contains(QStringLiteral("modem")))
-            << guide.toStdString();
+        EXPECT_TRUE(guide.contains(QString::fromUtf8(page.guideSays))) << guide.toStdString();
+        const bool saysRegistered
+            = guide.contains("is now registered") || guide.contains("est enregistr");
+        EXPECT_EQ(saysRegistered, page.registered) << guide.toStdString();
         QString texts;
         for (const artwork::TextEntry& text : found->texts)
             texts += text.text + '\n';
-        EXPECT_TRUE(texts.contains(QString::fromUtf8(page.notSentYet)) && texts.contains("e-mail"))
-            << texts.toStdString();
+        if (page.textSays) {
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(page.textSays))) << texts.toStdString();
+        }
     }
 }
 

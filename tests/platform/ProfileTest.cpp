@@ -225,4 +225,30 @@ TEST_F(ProfileTest, WritesReportAFileThatCannotBeSaved)
     EXPECT_EQ(Profile::ReadInt("Main/Count", -1), -1);
 }
 
+// Bytes the settings layer cannot parse: a write that succeeds says so, and the file as it was
+// is kept aside first, since the settings layer rewrites it from what it understood.
+TEST_F(ProfileTest, AWriteOverAnUnparsableFileReportsWhatHappened)
+{
+    const QByteArray damaged("[RegStatus\nLDGL=E 2612301200\n\xff\xfe\x01[Reg");
+    WriteSettingsFile(damaged);
+    ReopenFromDisk();
+    const QString probe = m_env.root() + "/probe.conf";
+    ASSERT_TRUE(QFile::copy(Profile::FilePath(), probe));
+    ASSERT_EQ(QSettings(probe, QSettings::IniFormat).status(), QSettings::FormatError);
+
+    EXPECT_TRUE(Profile::WriteString("RegStatus/ABCD", "L 2612301200"));
+    EXPECT_EQ(Profile::ReadString("RegStatus/ABCD"), "L 2612301200");
+    EXPECT_TRUE(Profile::WriteString("RegStatus/ABCD", "N 2612301201"));
+    EXPECT_EQ(Profile::ReadString("RegStatus/ABCD"), "N 2612301201");
+    EXPECT_TRUE(Profile::WriteInt("Main/Count", 3));
+
+    const QFileInfoList copies = QFileInfo(Profile::FilePath())
+                                     .dir()
+                                     .entryInfoList({ "Brevantia.conf.damaged-*" }, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(copies[0].absoluteFilePath());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+}
+
 } // namespace

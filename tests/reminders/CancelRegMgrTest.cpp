@@ -1,17 +1,23 @@
 #include "reminders/CancelRegMgr.h"
 
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
 #include "platform/Resources.h"
 #include "reminders/ReminderBytes.h"
 #include "reminders/ReminderKeeper.h"
+#include "support/FastClock.h"
 #include "support/TempEnv.h"
 #include "support/TestPersons.h"
 #include "support/TestTime.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLockFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -219,6 +226,53 @@ TEST_F(CancelRegMgrTest, RemindLaterStoresTheReminderAndInstallsTheScheduler)
     EXPECT_TRUE(program.permissions() & QFileDevice::ExeOwner);
     EXPECT_TRUE(QFile::exists(LoginEntry()));
     EXPECT_TRUE(Status("BRV1")->startsWith("L "));
+}
+
+// Nothing is recorded for a reminder that is not there: the user is told, and the dialog
+// stays for another choice (the test's answer then counts as going back to the wizard).
+TEST_F(CancelRegMgrTest, AReminderThatCannotBeSetIsReportedAndNothingIsRecorded)
+{
+    struct Case {
+        const char* why;
+        std::function<void(const testsupport::TempEnv&)> breakIt;
+    };
+    std::unique_ptr<QLockFile> held;
+    const Case cases[] = {
+        { "another process keeps the store locked past the wait",
+            [&](const testsupport::TempEnv&) {
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(platform::Profile::FilePath()).path()));
+                held = std::make_unique<QLockFile>(
+                    platform::Profile::FilePath() + ".reminders.lock");
+                ASSERT_TRUE(held->tryLock(0));
+            } },
+        { "the scheduler's folder cannot be made",
+            [&](const testsupport::TempEnv& env) {
+                QFile blocker(env.dataHome() + "/Verimont");
+                ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        testsupport::TempEnv env;
+        c.breakIt(env);
+        platform::MessageBox::InstallRecorder();
+        platform::MessageBox::ClearShown();
+        m_cancelAnswer.Set(Choice::RemindLater);
+        Choice choice = Choice::RemindLater;
+        {
+            testsupport::FastClock fast(m_clock);
+            choice = RunCancelDialog(2100, "BRV1", "Brevant", 20160, 0, true);
+        }
+        held.reset();
+
+        EXPECT_EQ(choice, Choice::RegisterNow);
+        EXPECT_FALSE(Status("BRV1"));
+        EXPECT_TRUE(Reminders().empty());
+        ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
+        EXPECT_NE(
+            platform::MessageBox::ShownBoxes()[0].text.find("could not be set"), std::string::npos);
+        platform::MessageBox::RemoveRecorder();
+    }
 }
 
 TEST_F(CancelRegMgrTest, TestValuesShortenTheInterval)

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -72,6 +73,12 @@ Bytes Join(std::initializer_list<Bytes> parts)
     return all;
 }
 
+QFile::Permissions ModeBits(const QString& path)
+{
+    return QFile::permissions(path)
+        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
 class RegFileTest : public ::testing::Test {
 protected:
     testsupport::TempEnv env;
@@ -103,7 +110,7 @@ TEST_F(RegFileTest, TwoProductsShareTheGeneralFieldsAndKnowWhoSavedLast)
 {
     {
         RegFile first;
-        first.Load();
+        ASSERT_TRUE(first.Load());
         first.FindOrCreateProduct(Tag("VRMT"), Tag("LDGL"));
         first.MergeGeneral(List({ { "FNAM", "Ada" }, { "CITY", "Leeds" } }));
         first.MergeProduct(List({ { "MFGR", "VRMT" }, { "PROD", "LDGL" } }));
@@ -111,7 +118,7 @@ TEST_F(RegFileTest, TwoProductsShareTheGeneralFieldsAndKnowWhoSavedLast)
     }
     {
         RegFile second;
-        second.Load();
+        ASSERT_TRUE(second.Load());
         EXPECT_EQ(second.GeneralFields().GetString(Tag("FNAM")), "Ada");
         second.FindOrCreateProduct(Tag("VRMT"), Tag("ATLS"));
         EXPECT_FALSE(second.IsLastProduct());
@@ -120,7 +127,7 @@ TEST_F(RegFileTest, TwoProductsShareTheGeneralFieldsAndKnowWhoSavedLast)
         ASSERT_TRUE(second.Save());
     }
     RegFile again;
-    again.Load();
+    ASSERT_TRUE(again.Load());
     EXPECT_EQ(again.ProductCount(), 2);
     EXPECT_EQ(again.GeneralFields().GetString(Tag("CITY")), "Leeds");
     again.FindOrCreateProduct(Tag("VRMT"), Tag("ATLS"));
@@ -197,6 +204,66 @@ TEST_F(RegFileTest, TruncatedAndRandomFilesNeverCrashAndKeepWhatCameBefore)
     }
 }
 
+// A file whose records stop short of its end is copied aside, private, before the first save
+// writes over it, and the fact is logged; a whole file is not.
+TEST_F(RegFileTest, ADamagedFileIsKeptAsideBeforeItIsReplaced)
+{
+    Bytes good = Join({ Record(2, std::string("\x00\x01", 2)), Record(1, "FNAMAda") });
+    std::mt19937 rng(4000);
+    Bytes random(4000);
+    for (auto& b : random)
+        b = static_cast<std::uint8_t>(rng());
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool damaged;
+    };
+    const Case cases[] = {
+        { "whole", good, false },
+        { "truncated", Bytes(good.begin(), good.end() - 3), true },
+        { "random", random, true },
+    };
+    static QStringList logged;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempEnv fresh;
+        const QString path = fresh.dataHome() + "/Brevant.dat";
+        WriteAll(path, c.bytes);
+        logged.clear();
+        QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+        RegFile file;
+        ASSERT_TRUE(file.Load());
+        EXPECT_EQ(file.LoadHealth() == RegFile::Health::Damaged, c.damaged);
+        file.MergeGeneral(List({ { "LNAM", "Lovelace" } }));
+        ASSERT_TRUE(file.Save());
+        ASSERT_TRUE(file.Save()); // one copy, however often it is saved
+        qInstallMessageHandler(previous);
+
+        const QFileInfoList copies
+            = QDir(fresh.dataHome()).entryInfoList({ "Brevant.dat.damaged-*" }, QDir::Files);
+        ASSERT_EQ(copies.size(), c.damaged ? 1 : 0);
+        if (!c.damaged)
+            continue;
+        EXPECT_EQ(ReadAll(copies[0].absoluteFilePath()), c.bytes);
+        EXPECT_EQ(ModeBits(copies[0].absoluteFilePath()),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_TRUE(logged.filter("damaged").size() >= 1) << logged.join('\n').toStdString();
+    }
+}
+
+// A status file that cannot be read is never written over: its entries may all be there.
+TEST_F(RegFileTest, AnUnreadableFileIsNeverReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(Path())); // a folder where the file should be: unreadable by anyone
+    RegFile file;
+    EXPECT_FALSE(file.Load());
+    EXPECT_EQ(file.LoadHealth(), RegFile::Health::Unreadable);
+    file.MergeGeneral(List({ { "FNAM", "Ada" } }));
+    EXPECT_FALSE(file.Save());
+    EXPECT_TRUE(QFileInfo(Path()).isDir());
+}
+
 // Three hundred products of about 260 bytes each, then the general fields.
 Bytes LargeFile()
 {
@@ -237,7 +304,7 @@ TEST_F(RegFileTest, ALargeFileKeepsTheNameAndDropsTheOldestProductsAtSave)
     EXPECT_GT(saved.size(), RegFile::kKeepLimit - 300);
 
     RegFile again;
-    again.Load();
+    ASSERT_TRUE(again.Load());
     EXPECT_EQ(again.GeneralFields().GetString(Tag("FNAM")), "Ada");
     EXPECT_EQ(again.GeneralFields().GetString(Tag("LNAM")), "Lovelace");
     EXPECT_EQ(again.GeneralFields().GetString(Tag("CITY")), "Leeds");
@@ -286,10 +353,10 @@ TEST_F(RegFileTest, WhatWasLoadedComesBackFromTheNextSave)
     for (const Case& c : cases) {
         WriteAll(Path(), c.file);
         RegFile first;
-        first.Load();
+        ASSERT_TRUE(first.Load());
         ASSERT_TRUE(first.Save()) << c.name;
         RegFile second;
-        second.Load();
+        ASSERT_TRUE(second.Load());
         EXPECT_EQ(state(second), state(first)) << c.name;
         EXPECT_EQ(second.LastProduct(), first.CurrentProduct()) << c.name;
     }
@@ -329,12 +396,6 @@ TEST_F(RegFileTest, ASaveRemovesTheTemporaryFilesOfKilledSaves)
         EXPECT_EQ(QFile::exists(leftOver.name), !leftOver.removed) << leftOver.name.toStdString();
 }
 
-QFile::Permissions ModeBits(const QString& path)
-{
-    return QFile::permissions(path)
-        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-}
-
 TEST_F(RegFileTest, TheFileIsTheUsersAloneWhateverTheUmask)
 {
     const QFile::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -350,7 +411,7 @@ TEST_F(RegFileTest, TheFileIsTheUsersAloneWhateverTheUmask)
     QFile::setPermissions(Path(), kPrivate | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     {
         RegFile file;
-        file.Load();
+        ASSERT_TRUE(file.Load());
         EXPECT_TRUE(file.Save());
     }
     umask(old);
@@ -362,7 +423,7 @@ TEST_F(RegFileTest, AReadOnlyFileIsNeverWritten)
     WriteAll(Path(), Record(1, "FNAMAda"));
     QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::ReadUser);
     RegFile file;
-    file.Load();
+    ASSERT_TRUE(file.Load());
     EXPECT_FALSE(file.IsWritable());
     file.MergeGeneral(List({ { "FNAM", "Changed" } }));
     EXPECT_FALSE(file.Save());
@@ -385,7 +446,7 @@ TEST_F(RegFileTest, ChildSavesUnderAFileSizeLimit)
         GTEST_SKIP() << "only run as the child of InterruptedSaveLeavesTheOldFileWhole";
     std::signal(SIGXFSZ, SIG_IGN);
     RegFile file(QString::fromLocal8Bit(target));
-    file.Load();
+    ASSERT_TRUE(file.Load());
     for (int i = 0; i < 200; ++i)
         file.MergeGeneral(
             List({ { ("F" + std::to_string(1000 + i)).c_str(), std::string(250, 'v').c_str() } }));

@@ -4,6 +4,7 @@
 #include "platform/Profile.h"
 #include "reminders/ReminderBytes.h"
 #include "reminders/TestValues.h"
+#include "support/FastClock.h"
 #include "support/TempEnv.h"
 #include "support/TestTime.h"
 
@@ -208,20 +209,13 @@ TEST_F(ReminderKeeperTest, GivesUpWhenTheLockStaysTakenPastTheWait)
     ReminderKeeper keeper;
     keeper.RescheduleByCode("AAAA", 0);
 
-    m_clock.Set(0);
-    std::atomic<bool> done { false };
-    std::thread clock([&] {
-        while (!done) {
-            m_clock.Advance(1000);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
     QElapsedTimer real;
     real.start();
-    bool saved = keeper.Save();
-    done = true;
-    clock.join();
-    m_clock.Set(std::nullopt);
+    bool saved = false;
+    {
+        testsupport::FastClock fast(m_clock);
+        saved = keeper.Save();
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_TRUE(keeper.IsDirty());

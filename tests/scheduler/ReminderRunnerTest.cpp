@@ -96,7 +96,8 @@ TEST_F(ReminderRunnerTest, TwoProductsGiveTwoPromptsInStoredOrder)
 }
 
 // A copy registered since its reminder was stored is not asked about again; a short code is
-// stored blank-padded in the reminder but bare in the status.
+// stored blank-padded in the reminder but bare in the status. An "E" may be a file still to
+// be sent, so its reminder stays and is asked about.
 TEST_F(ReminderRunnerTest, ARegisteredProductIsNotAskedAboutAndLosesItsReminder)
 {
     Store({ Reminder("MODM", "By modem", kNow - 5), Reminder("FAIL", "Failed once", kNow - 5),
@@ -108,15 +109,16 @@ TEST_F(ReminderRunnerTest, ARegisteredProductIsNotAskedAboutAndLosesItsReminder)
         ASSERT_TRUE(RegStatusWriter(code).WriteStatus(status));
     m_reminderAnswers.Queue(2);
     m_reminderAnswers.Queue(2);
+    m_reminderAnswers.Queue(2);
 
     SchedulerProgram program = Program();
     program.Run();
 
-    EXPECT_EQ(Shown(), (Strings { "Failed once", "Later" }));
+    EXPECT_EQ(Shown(), (Strings { "Failed once", "By e-mail", "Later" }));
     Strings kept;
     for (const ReminderRecord& record : Stored())
         kept.push_back(record.ProductCode());
-    EXPECT_EQ(kept, (Strings { "FAIL", "LATR" }));
+    EXPECT_EQ(kept, (Strings { "FAIL", std::string("AB\0\0", 4), "LATR" }));
 }
 
 TEST_F(ReminderRunnerTest, TwoRemindersOfOneProductGiveOnePrompt)

@@ -15,6 +15,7 @@
 #include "elements/NimStateButton.h"
 #include "elements/PimToggleButton.h"
 #include "platform/MessageBox.h"
+#include "registration/RegistrationMethods.h"
 #include "script/NimStringList.h"
 #include "script/NimStringTable.h"
 #include "script/PageScriptMgr.h"
@@ -385,9 +386,12 @@ private:
                 && !dynamic_cast<NimStateButton*>(p.element))
                 continue;
             std::string code = p.element->GetText();
-            auto known
-                = std::find(RegWind::kMethodCodes.begin(), RegWind::kMethodCodes.begin() + 5, code);
-            if (known == RegWind::kMethodCodes.begin() + 5)
+            // The methods a script can choose: the file transfer and the reserved one are not.
+            constexpr std::size_t kChoosable = 5;
+            auto known = std::find_if(registration::kMethods.begin(),
+                registration::kMethods.begin() + kChoosable,
+                [&](const RegistrationMethod& method) { return method.code == code; });
+            if (known == registration::kMethods.begin() + kChoosable)
                 Report(p.line, Severity::Error,
                     "the method " + Quoted(code)
                         + " does not exist (;MDR, ;EMR, ;BRR, ;FMR, ;INT): the wizard sends by "
