@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class FieldList;
@@ -47,6 +48,10 @@ private:
     void HangUp(TapiHayes& device, SessionProgress& progress);
     void ApplyServerCommands(Packet& reply);
     void Abandon(TapiHayes& device, SessionProgress& progress);
+    // Shows text (read out as a failure when it is one), hangs up and closes the line while it
+    // is read, then keeps it up for the rest of holdTenths.
+    void HangUpShowing(TapiHayes& device, SessionProgress& progress, const std::string& text,
+        int holdTenths, bool failure);
 
     SessionWindow& m_window;
     FieldList& m_fields;
