@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# make package's Debian package: lintian finds no error; unpacked into a temporary root, the
-# installed wizard starts offscreen and shows the same first page as the one built here.
+# make package's Debian packages: lintian finds no error in either; the vendor's tools are in
+# a package of their own, so the end user's holds the artwork once and installs in at most a
+# quarter of the 43 MB one package took; unpacked into a temporary root, the installed wizard
+# starts offscreen and shows the same first page as the one built here.
 set -euo pipefail
 build=$1
 root=$(mktemp -d)
@@ -8,6 +10,20 @@ trap 'rm -rf "$root"' EXIT
 
 (cd "$build" && cpack -G DEB -B "$root/out" >"$root/cpack.log") || { cat "$root/cpack.log"; exit 1; }
 deb=$(ls "$root"/out/brevant_*.deb)
+tools=$(ls "$root"/out/brevant-vendor-tools_*.deb)
+
+dpkg-deb -c "$deb" >"$root/wizard-files"
+dpkg-deb -c "$tools" >"$root/tool-files"
+if grep -E 'usr/bin/brevant-(check|line)' "$root/wizard-files"; then
+    echo "vendor tools in the wizard's package" >&2
+    exit 1
+fi
+for tool in brevant-check brevant-check-intl brevant-check-us brevant-line; do
+    grep -q "usr/bin/$tool\$" "$root/tool-files"
+done
+size=$(dpkg-deb -f "$deb" Installed-Size)
+echo "the wizard's package installs in $size KB"
+test "$size" -le $((43 * 1024 / 4))
 
 dpkg-deb -f "$deb" Depends | tee "$root/depends"
 for needed in libqt6widgets6 libqt6core6 libqt6gui6; do
@@ -16,10 +32,10 @@ done
 # The X11 platform is libqt6gui6's; Wayland's is recommended.
 ! grep -q qt6-qpa-plugins "$root/depends"
 dpkg-deb -f "$deb" Recommends | grep -q 'qt6-wayland'
-dpkg-deb -f "$deb" Description | grep -q 'brevant-check'
+dpkg-deb -f "$tools" Description | grep -q 'brevant-check'
 
 # Errors fail, and so does any hardening the binaries lack; what remains is printed.
-lintian --pedantic --fail-on error "$deb" | tee "$root/lintian" || { echo "lintian found errors" >&2; exit 1; }
+lintian --pedantic --fail-on error "$deb" "$tools" | tee "$root/lintian" || { echo "lintian found errors" >&2; exit 1; }
 if grep -q 'hardening-' "$root/lintian"; then
     echo "lintian finds binaries without hardening" >&2
     exit 1
