@@ -468,13 +468,14 @@ bool RegWind::Register()
     BuildProductPacket();
 
     switch (method) {
-    case kModem: {
+    case kModem:
+    case kInternet: {
         FieldList list;
         ReadFields(record, GlobalTextDisplayer(), &list, 0);
         m_serverMovedPage = false;
-        result = RunModemSession(list);
+        result = method == kModem ? RunModemSession(list) : RunInternetSession(list);
         if (result)
-            letter = 'M';
+            letter = method == kModem ? RegStatusWriter::kModem : RegStatusWriter::kInternet;
         if (m_serverMovedPage)
             result = false;
         if (result)

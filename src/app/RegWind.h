@@ -51,7 +51,7 @@ public:
     static constexpr int kEvRegistered = 1006;
 
     /// Method numbers, in the order of their codes.
-    static constexpr std::array<std::string_view, 7> kMethodCodes = {
+    static constexpr std::array<std::string_view, 8> kMethodCodes = {
         ";MDR",
         ";EMR",
         ";BRR",
@@ -59,8 +59,18 @@ public:
         ";INT",
         ";FTP",
         ";LID",
+        ";NET",
     };
-    enum Method { kModem = 0, kEmail, kMailInCard, kFaxForm, kWebSite, kFileTransfer, kReserved };
+    enum Method {
+        kModem = 0,
+        kEmail,
+        kMailInCard,
+        kFaxForm,
+        kWebSite,
+        kFileTransfer,
+        kReserved,
+        kInternet,
+    };
 
     /// Reads the WIND arguments (tag word, x, y, width, height, flags, title) and makes the
     /// window, centred on the screen.
@@ -102,6 +112,8 @@ public:
     /// The call by modem, which a ModemSession makes over this window.
     virtual bool RunModemSession(FieldList& record);
     bool UseX25() const { return m_useX25; }
+    /// The registration over the internet, which an InternetSession makes over this window.
+    virtual bool RunInternetSession(FieldList& record);
     virtual bool SendByEmail(bool skipPrivate);
     /// The tagged lines of the e-mail text: the given list, or the headers with the user
     /// fields merged in.

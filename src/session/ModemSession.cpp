@@ -157,10 +157,9 @@ bool ModemSession::Run()
             if (result && m_useX25)
                 result = LogOn(device, *dialog);
             if (result) {
-                Exchange(device, *dialog, exchanger, packet);
+                Exchange(device, *dialog, exchanger, packet, ModemTexts());
                 HangUp(device, *dialog);
                 ApplyServerCommands(packet);
-                m_exchangeDone = true;
             }
         } catch (const ExchangeFailure&) {
             Abandon(device, *dialog);
@@ -214,8 +213,15 @@ bool ModemSession::LogOn(TapiHayes& device, SessionProgress& dialog)
     return true;
 }
 
-void ModemSession::Exchange(
-    TapiHayes& device, SessionProgress& dialog, PacketExchanger& exchanger, Packet& packet)
+ModemSession::ExchangeTexts ModemSession::ModemTexts()
+{
+    return { StatusText(kSendingProductText, "Sending Product Info"),
+        StatusText(kSendingFieldsText, "Sending your information"),
+        StatusText(kReceivingText, "Receiving information") };
+}
+
+void ModemSession::Exchange(CommDevice& device, SessionProgress& dialog, PacketExchanger& exchanger,
+    Packet& packet, const ExchangeTexts& texts)
 {
     exchanger.StartExchange();
     device.Log("After Exchg");
@@ -229,7 +235,8 @@ void ModemSession::Exchange(
     packet.FinishPacket();
     exchanger.SendPacket(packet);
 
-    device.ShowStatus(StatusText(kSendingProductText, "Sending Product Info"));
+    if (!texts.sendingProduct.empty())
+        device.ShowStatus(texts.sendingProduct);
     dialog.StartAnimation(kStatusIcon, kIconSendFirst, kIconSendLast);
     if (m_productPacket)
         exchanger.SendPacket(*m_productPacket);
@@ -237,11 +244,13 @@ void ModemSession::Exchange(
     packet.StartPacket(Packet::kData);
     WriteFields(&packet, &m_fields, kSkipUnderscore);
     packet.FinishPacket();
-    device.ShowStatus(StatusText(kSendingFieldsText, "Sending your information"));
+    if (!texts.sendingFields.empty())
+        device.ShowStatus(texts.sendingFields);
     exchanger.SendPacket(packet);
 
     dialog.StartAnimation(kStatusIcon, kIconReceiveFirst, kIconReceiveLast);
-    device.ShowStatus(StatusText(kReceivingText, "Receiving information"));
+    if (!texts.receiving.empty())
+        device.ShowStatus(texts.receiving);
     exchanger.ReceivePacket(packet, true, false, 0);
 }
 
@@ -260,6 +269,7 @@ void ModemSession::ApplyServerCommands(Packet& packet)
     std::uint8_t* command = nullptr;
     while (NextCommand(packet, command))
         ExecuteServerCommand(command, CommandRoom(packet, command));
+    m_exchangeDone = true;
 }
 
 void ModemSession::Abandon(TapiHayes& device, SessionProgress& dialog)

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+class CommDevice;
 class FieldList;
 class Packet;
 class PacketExchanger;
@@ -39,13 +41,25 @@ public:
     /// reply lie from the record to its end.
     void ExecuteServerCommand(const std::uint8_t* record, std::size_t room);
 
+    /// The status lines of the exchange; an empty one is not shown.
+    struct ExchangeTexts {
+        std::string sendingProduct;
+        std::string sendingFields;
+        std::string receiving;
+    };
+    /// The modem's status lines.
+    static ExchangeTexts ModemTexts();
+    /// The packet exchange of a call on any line, from the start handshake to the reply in
+    /// packet; an exchange failure is thrown.
+    void Exchange(CommDevice& device, SessionProgress& progress, PacketExchanger& exchanger,
+        Packet& reply, const ExchangeTexts& texts);
+    /// Carries out every command of the reply, then marks the exchange done.
+    void ApplyServerCommands(Packet& reply);
+
 private:
     bool OpenAndDial(TapiHayes& device, SessionProgress& progress, std::string_view number);
     bool LogOn(TapiHayes& device, SessionProgress& progress);
-    void Exchange(
-        TapiHayes& device, SessionProgress& progress, PacketExchanger& exchanger, Packet& reply);
     void HangUp(TapiHayes& device, SessionProgress& progress);
-    void ApplyServerCommands(Packet& reply);
     void Abandon(TapiHayes& device, SessionProgress& progress);
 
     SessionWindow& m_window;

@@ -89,6 +89,14 @@ public:
             SetServerMovedPage(true);
         return answer;
     }
+    bool RunInternetSession(FieldList& record) override
+    {
+        Note("internet");
+        modemRecord = record;
+        if (serverMoves)
+            SetServerMovedPage(true);
+        return answer;
+    }
     bool SendByEmail(bool skipPrivate) override
     {
         Note(skipPrivate ? "email" : "email with private fields");

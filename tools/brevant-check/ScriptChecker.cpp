@@ -357,13 +357,13 @@ private:
                 && !dynamic_cast<NimStateButton*>(p.element))
                 continue;
             std::string code = p.element->GetText();
-            auto known
-                = std::find(RegWind::kMethodCodes.begin(), RegWind::kMethodCodes.begin() + 5, code);
-            if (known == RegWind::kMethodCodes.begin() + 5)
+            // File transfer and the reserved code send nothing: a button for them is a mistake.
+            const int method = FindStringIndex(code, RegWind::kMethodCodes);
+            if (method < 0 || method == RegWind::kFileTransfer || method == RegWind::kReserved)
                 Report(p.line, Severity::Error,
                     "the method " + Quoted(code)
-                        + " does not exist (;MDR, ;EMR, ;BRR, ;FMR, ;INT): the wizard sends by "
-                          "modem");
+                        + " does not exist (;MDR, ;EMR, ;BRR, ;FMR, ;INT, ;NET): the wizard sends "
+                          "by modem");
         }
     }
 
