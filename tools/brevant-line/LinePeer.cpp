@@ -13,7 +13,6 @@ namespace peers {
 
 namespace {
 
-constexpr std::uint32_t kMaxLengthField = 65536;
 constexpr std::size_t kNoiseChunk = 64;
 constexpr std::size_t kMaxCommandLine = 200;
 constexpr int kDefaultEndlessRate = 2400;
@@ -55,44 +54,6 @@ std::string Printable(const std::string& text)
     return shown;
 }
 
-std::uint32_t LengthField(const std::vector<std::uint8_t>& frame)
-{
-    return (std::uint32_t(frame[2]) << 24) | (std::uint32_t(frame[3]) << 16)
-        | (std::uint32_t(frame[4]) << 8) | std::uint32_t(frame[5]);
-}
-
-// Written here independently of the program's own packet code, so that the two check each
-// other.
-std::vector<std::uint8_t> MakeFrame(char type, const std::vector<std::uint8_t>& payload,
-    std::uint32_t lengthField, std::uint8_t sequence = 1)
-{
-    std::vector<std::uint8_t> frame = { 0x01, 0x00, std::uint8_t(lengthField >> 24),
-        std::uint8_t(lengthField >> 16), std::uint8_t(lengthField >> 8), std::uint8_t(lengthField),
-        sequence, static_cast<std::uint8_t>(type) };
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    std::uint16_t sum = 0;
-    for (std::size_t i = 6; i < frame.size(); ++i)
-        sum = static_cast<std::uint16_t>(sum + frame[i]);
-    frame.push_back(static_cast<std::uint8_t>(sum >> 8));
-    frame.push_back(static_cast<std::uint8_t>(sum));
-    return frame;
-}
-
-bool FrameIsValid(const std::vector<std::uint8_t>& frame)
-{
-    if (frame.size() < 10)
-        return false;
-    const std::uint32_t length = LengthField(frame);
-    if (frame.size() != length + 8ull)
-        return false;
-    std::uint16_t sum = 0;
-    for (std::size_t i = 6; i < frame.size() - 2; ++i)
-        sum = static_cast<std::uint16_t>(sum + frame[i]);
-    const std::uint16_t stored
-        = static_cast<std::uint16_t>((frame[frame.size() - 2] << 8) | frame[frame.size() - 1]);
-    return sum == stored;
-}
-
 // A reply carrying one command that sets a field, when the test gives none.
 std::vector<std::uint8_t> DefaultReply()
 {
@@ -111,11 +72,23 @@ std::string Upper(std::string text)
     return text;
 }
 
+ServerExchange::Settings ExchangeSettings(const PeerOptions& options)
+{
+    ServerExchange::Settings settings;
+    settings.expectPackets = options.expectPackets;
+    settings.resendLimit = options.resendLimit;
+    settings.startLength = options.startLength;
+    settings.replyType = options.replyType;
+    settings.replySequence = static_cast<std::uint8_t>(options.replySequence);
+    return settings;
+}
+
 } // namespace
 
 LinePeer::LinePeer(PeerOptions options)
     : m_options(std::move(options))
     , m_random(m_options.seed)
+    , m_exchange(*this, ExchangeSettings(m_options))
 {
     if (m_options.replyPayload.empty() && !m_options.replyGiven)
         m_options.replyPayload = DefaultReply();
@@ -150,7 +123,7 @@ LinePeer::Time LinePeer::ByteTime() const
 {
     const int rate = m_options.lineRate > 0
         ? m_options.lineRate
-        : (m_options.endless && m_serverState != ServerState::Off ? kDefaultEndlessRate : 0);
+        : (m_options.endless && m_serverOn ? kDefaultEndlessRate : 0);
     return rate > 0 ? 10000.0 / rate * m_options.timeFactor : 0.0;
 }
 
@@ -162,10 +135,9 @@ void LinePeer::Record(const std::string& line)
     std::fflush(m_log);
 }
 
-void LinePeer::PrintRegistration()
+void LinePeer::PrintRegistration(const std::vector<Bytes>& payloads)
 {
-    const Registration registration = DecodeRegistration(m_received);
-    m_received.clear();
+    const Registration registration = DecodeRegistration(payloads);
     std::fputs(DescribeRegistration(registration).c_str(), stdout);
     std::fflush(stdout);
     if (m_options.jsonPath.empty())
@@ -263,7 +235,8 @@ int LinePeer::Run()
             SendReply();
         }
         const bool chattering = m_options.chatter && m_callUp && m_modemState == ModemState::Online;
-        const bool endless = m_options.endless && m_serverState == ServerState::Done && !m_finished;
+        const bool endless = m_options.endless && m_serverOn
+            && m_exchange.state() == ServerExchange::State::Done && !m_finished;
         if ((endless || chattering) && m_pty.IsOpen() && m_out.size() < 64) {
             Bytes noise(64);
             for (std::uint8_t& b : noise)
@@ -284,7 +257,7 @@ int LinePeer::Run()
             wake = std::min(wake, m_out.front().due);
         if (!m_in.empty())
             wake = std::min(wake, m_in.front().due);
-        if (m_serverState == ServerState::AwaitData || m_serverState == ServerState::AwaitReplyAck)
+        if (m_exchange.AwaitingClient())
             wake = std::min(wake, m_lastActivity + Scaled(m_options.timeoutMs));
 
         const Time left = wake - Now();
@@ -323,7 +296,7 @@ void LinePeer::ReadCommands()
     while ((end = m_stdinLine.find('\n')) != std::string::npos) {
         const std::string command = m_stdinLine.substr(0, end);
         m_stdinLine.erase(0, end + 1);
-        if (command == "go" && m_options.server && m_serverState == ServerState::Off)
+        if (command == "go" && m_options.server && !m_serverOn)
             StartServer();
         else if (command == "hangup")
             HangUp("asked");
@@ -536,7 +509,8 @@ void LinePeer::ModemLine(const std::string& line)
             digit(0);
             if (m_callUp) {
                 m_callUp = false;
-                m_serverState = ServerState::Off;
+                m_serverOn = false;
+                m_exchange.Interrupt();
                 if (m_padState != PadState::Off) {
                     m_padState = PadState::Off;
                     m_callDue.reset();
@@ -741,55 +715,41 @@ void LinePeer::PadAnswer(const char* what, const std::string& text)
 void LinePeer::StartServer()
 {
     Record("server start");
-    m_serverState = ServerState::Starting;
+    m_serverOn = true;
     m_startDue = Now() + Scaled(m_options.startDelayMs);
 }
 
 void LinePeer::SendStart()
 {
-    m_serverState = ServerState::AwaitData;
     m_lastActivity = Now();
-    Bytes padding(m_options.startLength >= 2 ? m_options.startLength - 2 : 0, 0);
-    SendFrame(MakeFrame('N', padding, m_options.startLength), "start");
+    m_exchange.Start();
     if (m_options.endless) {
         // From here on only noise: the program must give up by its own limits.
-        m_serverState = ServerState::Done;
+        m_exchange.Stop();
         Record("server endless");
     }
 }
 
 void LinePeer::ServerByte(std::uint8_t byte)
 {
-    if (m_serverState == ServerState::Off || m_serverState == ServerState::Starting
-        || m_serverState == ServerState::Done) {
+    if (!m_exchange.Reading()) {
         m_noise.push_back(byte);
         if (m_noise.size() >= kNoiseChunk)
             FlushNoise();
         return;
     }
-    m_frame.push_back(byte);
-    for (;;) {
-        if (m_frame.empty())
-            return;
-        bool resync = m_frame[0] != 0x01 || (m_frame.size() >= 2 && m_frame[1] != 0x00);
-        if (!resync && m_frame.size() >= 6 && LengthField(m_frame) > kMaxLengthField)
-            resync = true;
-        if (resync) {
-            m_noise.push_back(m_frame.front());
-            m_frame.erase(m_frame.begin());
+    m_reader.Append(&byte, 1);
+    while (m_exchange.Reading()) {
+        std::optional<Bytes> frame = m_reader.Next();
+        const Bytes noise = m_reader.TakeNoise();
+        m_noise.insert(m_noise.end(), noise.begin(), noise.end());
+        if (!frame) {
             if (m_noise.size() >= kNoiseChunk)
                 FlushNoise();
-            continue;
+            return;
         }
-        if (m_frame.size() < 6 || m_frame.size() < LengthField(m_frame) + 8ull)
-            return;
-        const std::size_t size = LengthField(m_frame) + 8;
-        Bytes frame(m_frame.begin(), m_frame.begin() + static_cast<std::ptrdiff_t>(size));
-        m_frame.erase(m_frame.begin(), m_frame.begin() + static_cast<std::ptrdiff_t>(size));
         FlushNoise();
-        ServerFrame(std::move(frame));
-        if (m_serverState == ServerState::Off || m_serverState == ServerState::Done)
-            return;
+        ServerFrame(std::move(*frame));
     }
 }
 
@@ -824,6 +784,8 @@ void LinePeer::ServerFrame(Bytes frame)
     const std::string fault = FaultFor(false, index);
     if (!fault.empty())
         Record("fault in " + std::to_string(index) + " " + fault);
+    if (fault == "drop" || fault == "hangup" || fault == "nak")
+        m_exchange.NoteDiscardedFrame();
     if (fault == "drop")
         return;
     if (fault == "hangup") {
@@ -832,7 +794,7 @@ void LinePeer::ServerFrame(Bytes frame)
     }
     // Refused as if damaged, though it arrived whole: the program must send it again.
     if (fault == "nak") {
-        SendControl('N');
+        SendFrame(ServerExchange::MakeFrame('N', {}, 2), "nak");
         return;
     }
     if (fault == "corrupt") {
@@ -840,97 +802,37 @@ void LinePeer::ServerFrame(Bytes frame)
         std::uniform_int_distribution<int> mask(1, 255);
         frame[at(m_random)] ^= static_cast<std::uint8_t>(mask(m_random));
     }
-    const bool valid = FrameIsValid(frame);
-    const char type = static_cast<char>(frame[7]);
-    Record("in-frame " + std::to_string(index) + " " + std::string(1, type) + " "
-        + (valid ? "valid " : "invalid ") + Hex(frame));
-    if (!valid) {
-        if (m_serverState == ServerState::AwaitReplyAck)
-            SendReply();
-        else if (m_serverState == ServerState::AwaitData)
-            SendControl('N');
-        return;
-    }
-    m_resends = 0;
-    const Bytes payload(frame.begin() + 8, frame.end() - 2);
-    switch (type) {
-    case 'D':
-        if (frame == m_lastAccepted) {
-            // Our acknowledgement was lost: acknowledge again, keep one copy.
-            Record("in-dup " + Hex(payload));
-            SendControl('Y');
-            if (m_serverState == ServerState::AwaitReplyAck)
-                SendReply();
-            return;
-        }
-        Record("in-data " + Hex(payload));
-        m_lastAccepted = frame;
-        ++m_accepted;
-        m_received.push_back(payload);
-        SendControl('Y');
-        if (m_accepted >= m_options.expectPackets && m_serverState == ServerState::AwaitData) {
-            PrintRegistration();
-            m_serverState = ServerState::Replying;
-            m_replyDue = Now() + Scaled(m_options.replyDelayMs);
-        }
-        return;
-    case 'Y':
-        if (m_serverState == ServerState::AwaitReplyAck) {
-            Finish("ok");
-            return;
-        }
-        Record("in-stray-ack");
-        return;
-    case 'N':
-        if (m_serverState == ServerState::AwaitReplyAck)
-            SendReply();
-        return;
-    default:
-        Record("in-unknown-type");
-        return;
-    }
+    m_exchange.AcceptFrame(std::move(frame));
 }
 
-void LinePeer::ServerTimeout()
+void LinePeer::RegistrationReceived(std::vector<Bytes> payloads)
 {
-    if (m_serverState != ServerState::AwaitData && m_serverState != ServerState::AwaitReplyAck)
-        return;
-    if (!m_out.empty() || !m_in.empty() || Now() < m_lastActivity + Scaled(m_options.timeoutMs))
-        return;
-    if (!m_frame.empty()) {
-        m_noise.insert(m_noise.end(), m_frame.begin(), m_frame.end());
-        m_frame.clear();
-    }
-    FlushNoise();
-    if (++m_resends > m_options.resendLimit) {
-        Finish("failed");
-        return;
-    }
-    Record("server timeout");
-    // Silence means our last frame or theirs was lost: ask again, or offer the reply again.
-    // Until the program has spoken, asking again is offering the start packet again.
-    if (m_serverState == ServerState::AwaitData && m_accepted == 0 && m_inFrames == 0)
-        SendStart();
-    else if (m_serverState == ServerState::AwaitData)
-        SendControl('N');
-    else
-        SendReply();
-    m_lastActivity = Now();
-}
-
-void LinePeer::SendControl(char type)
-{
-    SendFrame(MakeFrame(type, {}, 2), type == 'Y' ? "ack" : "nak");
+    PrintRegistration(payloads);
+    m_replyDue = Now() + Scaled(m_options.replyDelayMs);
 }
 
 void LinePeer::SendReply()
 {
-    m_serverState = ServerState::AwaitReplyAck;
-    const Bytes payload = m_options.replyType == 'D' ? m_options.replyPayload : Bytes {};
-    SendFrame(
-        MakeFrame(m_options.replyType, payload, static_cast<std::uint32_t>(payload.size() + 2),
-            static_cast<std::uint8_t>(m_options.replySequence)),
-        "reply");
+    m_exchange.Reply(m_options.replyPayload);
+}
+
+void LinePeer::ExchangeFinished(ServerExchange::Outcome outcome)
+{
+    Finish(outcome == ServerExchange::Outcome::Ok ? "ok" : "failed");
+}
+
+void LinePeer::ServerTimeout()
+{
+    if (!m_exchange.AwaitingClient())
+        return;
+    if (!m_out.empty() || !m_in.empty() || Now() < m_lastActivity + Scaled(m_options.timeoutMs))
+        return;
+    m_reader.DropPending();
+    const Bytes partial = m_reader.TakeNoise();
+    m_noise.insert(m_noise.end(), partial.begin(), partial.end());
+    FlushNoise();
+    m_exchange.Silence();
+    m_lastActivity = Now();
 }
 
 void LinePeer::SendFrame(const Bytes& frame, const char* what)
@@ -981,10 +883,10 @@ void LinePeer::Finish(const std::string& result)
     if (m_finished)
         return;
     m_finished = true;
-    m_serverState = ServerState::Done;
+    m_exchange.Stop();
     m_replyDue.reset();
     FlushNoise();
-    Record("end " + result + " accepted " + std::to_string(m_accepted));
+    Record("end " + result + " accepted " + std::to_string(m_exchange.accepted()));
     std::printf("DONE %s\n", result.c_str());
     std::fflush(stdout);
     if (m_options.hangupWhenDone)

@@ -3,6 +3,8 @@
 #include "brevant-line/PeerOptions.h"
 #include "brevant-line/PtyMaster.h"
 #include "brevant-line/TlsBridge.h"
+#include "protocol/FrameReader.h"
+#include "protocol/ServerExchange.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +17,10 @@
 namespace peers {
 
 /// The far end of the line on one pseudo-terminal: a Hayes modem, the X.28 PAD of a packet
-/// network, the registration server behind them, and a fault injector between the server and
-/// the line. Single-threaded: one loop
-/// polls the line and standard input and runs whatever falls due.
-class LinePeer {
+/// network, the registration server behind them (the shared ServerExchange), and a fault
+/// injector between the server and the line. Single-threaded: one loop polls the line and
+/// standard input and runs whatever falls due.
+class LinePeer : private ServerExchange::Peer {
 public:
     explicit LinePeer(PeerOptions options);
     ~LinePeer();
@@ -33,7 +35,6 @@ private:
     using Time = double;
 
     enum class ModemState { Command, Dialing, Online };
-    enum class ServerState { Off, Starting, AwaitData, Replying, AwaitReplyAck, Done };
     enum class PadState { Off, Asleep, AwaitIdentity, AwaitPassword, Active, Calling, Connected };
 
     struct Timed {
@@ -76,14 +77,17 @@ private:
     void FlushNoise();
     void ServerFrame(Bytes frame);
     void ServerTimeout();
-    void SendControl(char type);
     void SendReply();
-    void SendFrame(const Bytes& frame, const char* what);
+    void SendFrame(const Bytes& frame, const char* what) override;
+    void RegistrationReceived(std::vector<Bytes> payloads) override;
+    void ExchangeFinished(ServerExchange::Outcome outcome) override;
+    bool Tracing() const override { return m_log != nullptr; }
+    void Trace(const std::string& line) override { Record(line); }
     void Finish(const std::string& result);
     std::string FaultFor(bool outgoing, int index);
 
     void Record(const std::string& line);
-    void PrintRegistration();
+    void PrintRegistration(const std::vector<Bytes>& payloads);
     void RecordBytes(std::FILE* file, const std::uint8_t* bytes, std::size_t count);
 
     PeerOptions m_options;
@@ -122,15 +126,13 @@ private:
     bool m_padEcho = true;
     std::optional<Time> m_callDue;
 
-    ServerState m_serverState = ServerState::Off;
+    ServerExchange m_exchange;
+    FrameReader m_reader;
+    /// From the server's start until the call drops, including the delay before its start.
+    bool m_serverOn = false;
     std::optional<Time> m_startDue;
     std::optional<Time> m_replyDue;
-    Bytes m_frame;
     Bytes m_noise;
-    Bytes m_lastAccepted;
-    std::vector<Bytes> m_received;
-    int m_accepted = 0;
-    int m_resends = 0;
     int m_inFrames = 0;
     int m_outFrames = 0;
     bool m_finished = false;

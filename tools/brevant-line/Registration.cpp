@@ -6,29 +6,6 @@ namespace peers {
 
 namespace {
 
-constexpr std::size_t kTagSize = 4;
-const std::string kEndTag = "ZZZZ";
-
-Registration::Entries DecodeRecords(const std::vector<std::uint8_t>& payload)
-{
-    Registration::Entries entries;
-    std::size_t at = 0;
-    while (at + kTagSize + 1 <= payload.size()) {
-        std::string tag(payload.begin() + at, payload.begin() + at + kTagSize);
-        if (tag == kEndTag)
-            break;
-        std::size_t end = at + kTagSize + 1;
-        while (end < payload.size() && payload[end] != 0)
-            ++end;
-        if (end >= payload.size())
-            break;
-        entries.emplace_back(
-            tag, std::string(payload.begin() + at + kTagSize + 1, payload.begin() + end));
-        at = end + 1;
-    }
-    return entries;
-}
-
 // The characters 0x80 to 0x9F of Windows-1252; the rest of the upper half is Latin-1.
 constexpr char32_t kHighControls[32]
     = { 0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -98,25 +75,6 @@ std::string JsonList(const Registration::Entries& entries)
 }
 
 } // namespace
-
-Registration DecodeRegistration(const std::vector<std::vector<std::uint8_t>>& payloads)
-{
-    Registration registration;
-    if (!payloads.empty()) {
-        Registration::Entries kind = DecodeRecords(payloads[0]);
-        for (const auto& [tag, value] : kind) {
-            if (tag == "TYPE")
-                registration.kind = value;
-        }
-    }
-    if (payloads.size() > 1)
-        registration.headers = DecodeRecords(payloads[1]);
-    for (std::size_t i = 2; i < payloads.size(); ++i) {
-        Registration::Entries more = DecodeRecords(payloads[i]);
-        registration.fields.insert(registration.fields.end(), more.begin(), more.end());
-    }
-    return registration;
-}
 
 std::string DescribeRegistration(const Registration& registration)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ReceivedRegistration.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -7,18 +9,8 @@
 
 namespace peers {
 
-/// A registration as the server received it: the kind record, the product headers and the
-/// user fields, each in the order sent.
-struct Registration {
-    using Entries = std::vector<std::pair<std::string, std::string>>;
-    std::string kind;
-    Entries headers;
-    Entries fields;
-};
-
-/// Decodes the payloads of the data packets of one registration (kind, headers, fields); a
-/// record cut short ends its packet's list.
-Registration DecodeRegistration(const std::vector<std::vector<std::uint8_t>>& payloads);
+using Registration = ReceivedRegistration;
+using ::DecodeRegistration;
 
 /// For a person: one line for the kind, then one per header and per field.
 std::string DescribeRegistration(const Registration& registration);

@@ -1,5 +1,7 @@
 #include "brevant-line/ServerCommands.h"
 
+#include "protocol/ReplyWriter.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -10,17 +12,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kTagSize = 4;
-constexpr std::size_t kMaxValue = 255;
-
-void AppendRecord(Bytes& out, const std::string& word, const std::string& arguments)
-{
-    out.insert(out.end(), word.begin(), word.end());
-    const auto n = static_cast<std::uint32_t>(arguments.size());
-    for (int shift : { 24, 16, 8, 0 })
-        out.push_back(static_cast<std::uint8_t>(n >> shift));
-    out.insert(out.end(), arguments.begin(), arguments.end());
-}
+using reply::kTagSize;
 
 std::string Unescape(const std::string& text)
 {
@@ -91,19 +83,18 @@ std::optional<Bytes> ParseServerCommands(
             if (!tagWhole)
                 return fail("SETF needs a four-character tag");
             const std::string value = rest.size() > kTagSize + 1 ? rest.substr(kTagSize + 1) : "";
-            if (value.size() > kMaxValue)
+            if (!reply::AppendSetField(out, tag, value))
                 return fail("a value holds at most 255 bytes");
-            AppendRecord(out, word, tag + static_cast<char>(value.size()) + value);
         } else if (word == "HIDF" || word == "SHOF") {
-            if (!tagWhole || rest.size() != kTagSize)
+            if (!tagWhole || !reply::AppendShowField(out, rest, word == "SHOF"))
                 return fail(word + " needs a four-character tag");
-            AppendRecord(out, word, tag);
         } else if (word == "NSCR" || word == "PSCR") {
             if (!rest.empty())
                 return fail(word + " takes nothing after it");
-            AppendRecord(out, word, {});
+            reply::AppendPageStep(out, word == "NSCR");
         } else if (word == "TCMD") {
-            AppendRecord(out, word, std::string(kTagSize, '\0') + Unescape(rest) + '\0');
+            if (!reply::AppendScriptText(out, Unescape(rest)))
+                return fail("TCMD text holds a zero byte");
         } else if (word == "HEX") {
             if (!AppendHex(out, rest))
                 return fail("not hexadecimal: " + rest);
