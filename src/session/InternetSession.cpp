@@ -7,15 +7,12 @@
 #include "protocol/Packet.h"
 #include "protocol/PacketExchanger.h"
 #include "record/FieldList.h"
-#include "script/NimStringTable.h"
 #include "session/ModemSession.h"
 #include "session/SessionWindow.h"
 
 #include <QSslCertificate>
 #include <QString>
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <memory>
 
@@ -36,21 +33,11 @@ constexpr int kConnectingText = 20;
 constexpr int kSecureText = 21;
 constexpr int kDoneText = 22;
 
-const FieldTag kFirstNameTag(std::string_view("FNAM"));
-constexpr std::string_view kDumpSwitch = "ModemDump";
 constexpr std::string_view kDumpFile = "InternetDump.txt";
 
 std::string Text(int entry, const char* fallback)
 {
-    return LookupString(fallback, entry, "RGWN");
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x))
-            == std::tolower(static_cast<unsigned char>(y));
-    });
+    return ModemSession::StatusText(entry, fallback);
 }
 
 } // namespace
@@ -140,7 +127,7 @@ bool InternetSession::Run()
         TlsDevice device(platform::VendorSettings::Read(kServerSetting));
         device.SetStatusDisplayer(status);
         device.SetLogDisplayer(m_window.LogDisplayer());
-        if (EqualsIgnoringCase(m_fields.GetString(kFirstNameTag), kDumpSwitch)) {
+        if (ModemSession::AsksForDiagnostics(m_fields)) {
             dumpFile.OpenFile(kDumpFile);
             device.SetLogDisplayer(&dumpFile);
             device.SetVerbose(1);

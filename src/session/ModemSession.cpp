@@ -66,11 +66,6 @@ constexpr std::int16_t kNextScreen = 9;
 constexpr std::int16_t kPreviousScreen = 10;
 constexpr std::int16_t kScriptText = 22;
 
-std::string StatusText(int entry, const char* fallback)
-{
-    return LookupString(fallback, entry, "RGWN");
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -85,6 +80,16 @@ FieldTag TagAt(const std::uint8_t* bytes)
 }
 
 } // namespace
+
+bool ModemSession::AsksForDiagnostics(const FieldList& fields)
+{
+    return EqualsIgnoringCase(fields.GetString(kFirstNameTag), kDumpSwitch);
+}
+
+std::string ModemSession::StatusText(int entry, const char* fallback)
+{
+    return LookupString(fallback, entry, "RGWN");
+}
 
 ModemSession::ModemSession(SessionWindow& window, FieldList& fields)
     : m_window(window)
@@ -138,7 +143,7 @@ bool ModemSession::Run()
         PacketExchanger exchanger(false, &device);
         Packet packet;
 
-        if (EqualsIgnoringCase(m_fields.GetString(kFirstNameTag), kDumpSwitch)) {
+        if (AsksForDiagnostics(m_fields)) {
             dumpFile.OpenFile(kDumpFile);
             dumper.SetDisplayer(&dumpFile);
             device.SetLogDisplayer(&dumpFile);

@@ -35,6 +35,11 @@ public:
     /// The whole call; true when the registration went out and the reply came back.
     bool Run();
 
+    /// True when the first name asks for the diagnostic file ("ModemDump", in any case).
+    static bool AsksForDiagnostics(const FieldList& fields);
+    /// Entry of the window's string table "RGWN", or the fallback when it has none.
+    static std::string StatusText(int entry, const char* fallback);
+
     /// True for a number of the X.25 network: long, not the direct line, not toll-free.
     static bool NeedsX25(std::string_view number);
     /// Carries out one command record of the server's reply; room is how many bytes of the

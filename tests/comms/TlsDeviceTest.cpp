@@ -15,21 +15,20 @@
 
 namespace {
 
+const testsupport::TestCertificates& Certs()
+{
+    return testsupport::TestCertificates::Shared();
+}
+
 using Failure = TlsDevice::Failure;
 using Distrust = TlsDevice::Distrust;
 using testsupport::ScopedEnv;
 
 class TlsDeviceTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_certificates = std::make_unique<testsupport::TestCertificates>();
-    }
-    static void TearDownTestSuite() { s_certificates.reset(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_certificates->Ok()) << "openssl could not make the test certificates";
+        ASSERT_TRUE(Certs().Ok()) << "openssl could not make the test certificates";
         cancelRequested = false;
     }
 
@@ -46,19 +45,10 @@ protected:
         return std::stoi(address.substr(address.rfind(':') + 1));
     }
 
-    static const testsupport::TestCertificates& Certs() { return *s_certificates; }
-
     testsupport::TempEnv env;
-    ScopedEnv noProxy { "https_proxy" };
-    ScopedEnv noProxyUpper { "HTTPS_PROXY" };
-    ScopedEnv noHttpProxy { "http_proxy" };
-    ScopedEnv noBypass { "no_proxy" };
-    ScopedEnv noBypassUpper { "NO_PROXY" };
+    testsupport::WithoutProxy withoutProxy;
     std::unique_ptr<peers::PeerProcess> m_peer;
-    static std::unique_ptr<testsupport::TestCertificates> s_certificates;
 };
-
-std::unique_ptr<testsupport::TestCertificates> TlsDeviceTest::s_certificates;
 
 TEST_F(TlsDeviceTest, TheCertificateDecidesWhetherTheLineOpens)
 {

@@ -6,6 +6,7 @@
 #include "platform/Profile.h"
 #include "record/FieldList.h"
 #include "session/RecordingWindow.h"
+#include "support/PrivateProxy.h"
 #include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
 #include "support/TestCertificates.h"
@@ -17,6 +18,11 @@
 #include <string>
 
 namespace {
+
+const testsupport::TestCertificates& Certs()
+{
+    return testsupport::TestCertificates::Shared();
+}
 
 using namespace sessiontest;
 using Failure = TlsDevice::Failure;
@@ -64,19 +70,13 @@ private:
 
 class InternetSessionTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_certificates = std::make_unique<testsupport::TestCertificates>();
-    }
-    static void TearDownTestSuite() { s_certificates.reset(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_certificates->Ok()) << "openssl could not make the test certificates";
+        ASSERT_TRUE(Certs().Ok()) << "openssl could not make the test certificates";
         platform::Pause::SetTestTimeFactor(0.01);
         cancelRequested = false;
         platform::Profile::WriteString(
-            InternetSession::kCaFileSetting, s_certificates->Authority().toStdString());
+            InternetSession::kCaFileSetting, Certs().Authority().toStdString());
         fields.SetString(FieldTag(std::string_view("LNAM")), "Lovelace");
     }
     void TearDown() override
@@ -89,8 +89,8 @@ protected:
     bool StartServer(QStringList extra = {}, const QString& certificate = "good")
     {
         const QStringList base
-            = { "--listen", "127.0.0.1:0", "--tls", s_certificates->Certificate(certificate),
-                  s_certificates->Key(certificate), "--time-factor", "0.05", "--start-delay", "0",
+            = { "--listen", "127.0.0.1:0", "--tls", Certs().Certificate(certificate),
+                  Certs().Key(certificate), "--time-factor", "0.05", "--start-delay", "0",
                   "--reply-delay", "0", "--expect", "2", "--reply-hex", ReplyHex() };
         peer = std::make_unique<peers::PeerProcess>(base + extra);
         if (!peer->Start())
@@ -117,17 +117,12 @@ protected:
     }
 
     testsupport::TempEnv env;
-    testsupport::ScopedEnv noProxy { "https_proxy" };
-    testsupport::ScopedEnv noProxyUpper { "HTTPS_PROXY" };
-    testsupport::ScopedEnv noHttpProxy { "http_proxy" };
+    testsupport::WithoutProxy withoutProxy;
     ReactingWindow window;
     FieldList fields;
     std::unique_ptr<peers::PeerProcess> peer;
     Failure failure = Failure::kNone;
-    static std::unique_ptr<testsupport::TestCertificates> s_certificates;
 };
-
-std::unique_ptr<testsupport::TestCertificates> InternetSessionTest::s_certificates;
 
 TEST_F(InternetSessionTest, ARegistrationGoesOutAndTheReplyIsCarriedOut)
 {
@@ -196,7 +191,7 @@ TEST_F(InternetSessionTest, APinnedKeyIsTrustedWhereTheAuthorityIsNot)
     platform::Profile::WriteString(InternetSession::kCaFileSetting, "");
     ASSERT_TRUE(StartServer({}, "selfsigned"));
     platform::Profile::WriteString(
-        InternetSession::kPinSetting, s_certificates->OpenSslPin("selfsigned").toStdString());
+        InternetSession::kPinSetting, Certs().OpenSslPin("selfsigned").toStdString());
     EXPECT_TRUE(Run()) << window.journal.status.back();
 
     window.journal = {};

@@ -3,6 +3,8 @@
 // An HTTP proxy of the test's own: tinyproxy on loopback, in the foreground, from a temporary
 // folder, stopped when the object goes.
 
+#include "support/ScopedEnv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -82,6 +84,15 @@ private:
     QProcess m_process;
     int m_port = 0;
     bool m_ready = false;
+};
+
+/// No proxy from the environment for its lifetime, whatever the machine has set.
+struct WithoutProxy {
+    ScopedEnv lower { "https_proxy" };
+    ScopedEnv upper { "HTTPS_PROXY" };
+    ScopedEnv plain { "http_proxy" };
+    ScopedEnv bypass { "no_proxy" };
+    ScopedEnv bypassUpper { "NO_PROXY" };
 };
 
 } // namespace testsupport

@@ -29,6 +29,13 @@ public:
             && MakeSelfSigned("selfsigned", "localhost");
     }
 
+    /// One set for the whole test program: making them takes a moment.
+    static const TestCertificates& Shared()
+    {
+        static const TestCertificates certificates;
+        return certificates;
+    }
+
     bool Ok() const { return m_ok; }
     QString Path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
     /// The certificate and key of a server: "good", "expired", "wronghost", "selfsigned".
