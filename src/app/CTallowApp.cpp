@@ -6,6 +6,7 @@
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "platform/TerminationSignals.h"
 #include "progress/TextDisplayer.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
@@ -23,6 +24,7 @@ CTallowApp::CTallowApp(int& argc, char** argv, std::unique_ptr<ScriptHost> host)
     , m_host(host ? std::move(host) : std::make_unique<WizardHost>())
 {
     platform::DesktopServices::Install();
+    platform::TerminationSignals::Install();
 }
 
 CTallowApp::~CTallowApp()

@@ -9,6 +9,7 @@
 #include "elements/NimControl.h"
 #include "elements/NimRegPage.h"
 #include "elements/PageLabels.h"
+#include "elements/WindowActivation.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
 #include "progress/TextDisplayer.h"
@@ -137,6 +138,7 @@ RegWind::RegWind(NimStrStream& in, PageScriptMgr* interpreter)
         move(area.left() + (area.width() - this->width()) / 2,
             area.top() + (area.height() - this->height()) / 2);
     }
+    elements::KeepActive(*this);
     if (!(m_windFlags & kFlagHidden))
         show();
 }

@@ -1,6 +1,7 @@
 #include "channels/CPrintMeView.h"
 
 #include "channels/FieldText.h"
+#include "channels/PrintJobFollower.h"
 #include "desktop/PrintDialog.h"
 #include "elements/CDibWnd.h"
 #include "platform/Ansi.h"
@@ -23,6 +24,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -42,6 +44,11 @@ constexpr int kFaxLine3Entry = 6;
 constexpr int kNotFinishedEntry = 7;
 constexpr int kFaxJobEntry = 8;
 constexpr int kCardJobEntry = 9;
+constexpr int kPrintingEntry = 10;
+constexpr int kFailedEntry = 11;
+constexpr int kQueueStoppedEntry = 12;
+constexpr int kStillQueuedEntry = 13;
+constexpr int kLostEntry = 14;
 constexpr int kNotStartedEntry = 61702;
 
 constexpr int kReturnAddressResource = 2028;
@@ -167,6 +174,12 @@ void DrawUpwardsFrom(QPainter& painter, QPointF start, const QString& text)
     painter.restore();
 }
 
+// The printable area's last unit across, where a line still falls wholly inside it.
+qreal RightEdge(const QPaintDevice& device)
+{
+    return qreal(device.width()) * CPrintMeView::kUnitsPerInch / device.logicalDpiX() - 1;
+}
+
 std::optional<QPixmap> LoadIcon(int number)
 {
     const std::optional<QByteArray> bytes = platform::Resources::Icon(number);
@@ -192,22 +205,71 @@ QString FieldLine(const Field& field)
     return platform::FromAnsi("<" + tag + ">  " + std::string(value));
 }
 
-void Warn(std::string_view fallback, int entry)
+void Log(const QString& text)
 {
-    platform::MessageBox::Show(LookupString(fallback, entry, kTable), {},
-        platform::MessageBox::Buttons::Ok, platform::MessageBox::Icon::Warning);
+    if (TextDisplayer* log = GlobalTextDisplayer())
+        log->WriteString(platform::ToAnsi(text), true);
 }
 
-// The person is told the job did not start; why is for the diagnostic log.
+// A form text whose "%s" marks take the given values in turn.
+QString FormMessage(std::string_view fallback, int entry, std::initializer_list<QString> values)
+{
+    QString text = platform::FromAnsi(LookupString(fallback, entry, kTable));
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at < 0)
+            break;
+        text.replace(at, 2, value);
+    }
+    return text;
+}
+
+void Tell(const QString& text)
+{
+    Log(text);
+    platform::MessageBox::Show(platform::ToAnsi(text), {}, platform::MessageBox::Buttons::Ok,
+        platform::MessageBox::Icon::Warning);
+}
+
+// The person is told the job did not start, and why, in the print system's words.
 void RefusedJob(const QPrinter& printer, const QString& why)
 {
-    if (TextDisplayer* log = GlobalTextDisplayer()) {
-        log->WriteString(
-            platform::ToAnsi(
-                QStringLiteral("Print job for %1 refused: %2").arg(printer.printerName(), why)),
-            true);
+    Log(QStringLiteral("Print job for %1 refused.").arg(printer.printerName()));
+    QString text = FormMessage("Could not start print job.", kNotStartedEntry, {});
+    if (!why.isEmpty())
+        text += QStringLiteral("\n\n") + why;
+    Tell(text);
+}
+
+// Only a job the print system completed counts as printed; the person learns what else
+// became of it.
+bool Followed(const QString& queue, const FollowedJob& job)
+{
+    switch (job.outcome) {
+    case PrintOutcome::Printed:
+        return true;
+    case PrintOutcome::Cancelled:
+        return false;
+    case PrintOutcome::Failed:
+        Tell(FormMessage("The form was not printed: %s", kFailedEntry, { job.reason }));
+        return false;
+    case PrintOutcome::QueueStopped:
+        Tell(FormMessage("The printer %s is stopped: %s\n\nThe form waits in its queue and has "
+                         "not been printed.",
+            kQueueStoppedEntry, { queue, job.reason }));
+        return false;
+    case PrintOutcome::StillQueued:
+        Tell(FormMessage("The form has not come out of the printer %s yet. Check the printer; if "
+                         "the form does not come out, register again.",
+            kStillQueuedEntry, { queue }));
+        return false;
+    case PrintOutcome::Lost:
+        break;
     }
-    Warn("Could not start print job.", kNotStartedEntry);
+    Tell(FormMessage("The printer %s no longer reports the form. Check whether it came out; if it "
+                     "did not, register again.",
+        kLostEntry, { queue }));
+    return false;
 }
 
 } // namespace
@@ -273,26 +335,35 @@ bool CPrintMeView::PrintRegistrationForm(bool mailIn)
     const bool spooled
         = printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty();
     // A job that never started printed nothing, whatever the person chose in the dialog.
+    const QString queue = printer.printerName();
     QString why;
-    if (spooled && !platform::PrintSpooler::Accepts(printer.printerName(), &why)) {
+    if (spooled && !platform::PrintSpooler::Accepts(queue, &why)) {
         RefusedJob(printer, why);
         return false;
     }
+    const int before = spooled ? platform::PrintSpooler::NewestJob(queue) : 0;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        Warn("Could not start print job.", kNotStartedEntry);
+        RefusedJob(printer, {});
         return false;
     }
     OnDraw(painter, true);
     if (!painter.end()) {
-        Warn("The form could not be printed.", kNotFinishedEntry);
+        Tell(FormMessage("The form could not be printed.", kNotFinishedEntry, {}));
         return false;
     }
-    if (spooled && !platform::PrintSpooler::LastJobTaken()) {
+    if (!spooled)
+        return true;
+    if (!platform::PrintSpooler::LastJobTaken()) {
         RefusedJob(printer, platform::PrintSpooler::LastMessage());
         return false;
     }
-    return true;
+    const int job = platform::PrintSpooler::FindJob(queue, printer.docName(), before);
+    if (job == 0)
+        return Followed(queue, { PrintOutcome::Lost, {} });
+    return Followed(queue,
+        FollowPrintJob(queue, job, QApplication::activeWindow(),
+            LookupString("Printing the form", kPrintingEntry, kTable)));
 }
 
 void CPrintMeView::OnDraw(QPainter& painter, bool toPrinter)
@@ -392,10 +463,13 @@ void CPrintMeView::DrawMailCard(QPainter& painter)
     painter.drawText(postageLabel, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
         platform::FromAnsi(FormText(kPostageEntry, kPostageResource, "Place Postage Here")));
 
+    // A printer marks nothing in its margins: what would reach into the right one moves left.
+    const qreal right = RightEdge(device);
     const QString fold = platform::FromAnsi(FormText(kFoldEntry, kFoldResource, "Fold"));
     for (int line : kFoldLines) {
         painter.drawLine(QPointF(0, line), QPointF(kFoldMarkLength, line));
-        painter.drawLine(QPointF(kPageRight, line), QPointF(layout.foldLabel, line));
+        painter.drawLine(
+            QPointF(std::min<qreal>(kPageRight, right), line), QPointF(layout.foldLabel, line));
         DrawTextAt(painter, QPointF(layout.foldLabel, line + kFoldLabelDrop), fold);
     }
 
@@ -409,11 +483,12 @@ void CPrintMeView::DrawMailCard(QPainter& painter)
     }
     if (const auto icon = LoadIcon(kSideTapeIcon)) {
         for (int left : layout.sideTapeIcons)
-            DrawIcon(painter, *icon, left, kSideTapeTop);
+            DrawIcon(painter, *icon, std::min<qreal>(left, right - kIconSize), kSideTapeTop);
     } else {
         for (std::size_t i = 0; i < std::size(kSideTapeBoxes); ++i) {
-            painter.drawRect(kSideTapeBoxes[i]);
-            DrawUpwardsFrom(painter, kSideTapeLabels[i], tape);
+            const qreal shift = std::min<qreal>(0, right - kSideTapeBoxes[i].right());
+            painter.drawRect(kSideTapeBoxes[i].translated(shift, 0));
+            DrawUpwardsFrom(painter, kSideTapeLabels[i] + QPointF(shift, 0), tape);
         }
     }
     painter.restore();

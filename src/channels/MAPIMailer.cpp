@@ -1,16 +1,11 @@
 #include "channels/MAPIMailer.h"
 
+#include "channels/ChannelProgress.h"
 #include "platform/EventPump.h"
 #include "platform/MailSystem.h"
 #include "platform/MessageBox.h"
-#include "progress/DialogStaticDisplayer.h"
-#include "progress/StatusDialog.h"
 #include "progress/TextDisplayer.h"
 #include "script/NimStringTable.h"
-
-#include <QApplication>
-#include <QPointer>
-#include <QWidget>
 
 namespace channels {
 
@@ -22,13 +17,6 @@ constexpr int kStartFailedEntry = 61841;
 constexpr int kSendFailedEntry = 61842;
 constexpr int kSendingEntry = 4;
 
-// The progress dialog of the modem session, with its send icons.
-constexpr int kStatusTemplate = 2011;
-constexpr int kStatusText = 2012;
-constexpr int kStatusIcon = 2013;
-constexpr int kIconSendFirst = 2017;
-constexpr int kIconSendLast = 2018;
-
 std::string Cut(std::string_view text)
 {
     return std::string(text.substr(0, MAPIMailer::kMaxText));
@@ -39,46 +27,6 @@ void Warn(std::string_view fallback, int entry)
     platform::MessageBox::Show(LookupString(fallback, entry, kTable), {},
         platform::MessageBox::Buttons::Ok, platform::MessageBox::Icon::Warning);
 }
-
-// While the mail program runs the wizard takes no input, and the progress dialog above it shows
-// what is going on and offers Cancel; the owner comes back active afterwards.
-class SendProgress {
-public:
-    explicit SendProgress(QWidget* owner)
-        : m_top(owner ? owner->window() : QApplication::activeWindow())
-        , m_dialog(kStatusTemplate, m_top)
-    {
-        m_dialog.SetCancelFlag(&m_cancelled);
-        m_dialog.CreateDialog();
-        if (m_top && m_top->isEnabled())
-            m_top->setEnabled(false);
-        else
-            m_top = nullptr;
-        DialogStaticDisplayer* status = m_dialog.CreateStatusDisplayer(kStatusText);
-        status->SetClearFirst(true);
-        status->WriteString(LookupString("Sending your information", kSendingEntry, kTable), false);
-        m_dialog.StartAnimation(kStatusIcon, kIconSendFirst, kIconSendLast);
-    }
-    ~SendProgress()
-    {
-        m_dialog.hide();
-        if (!m_top)
-            return;
-        m_top->setEnabled(true);
-        m_top->activateWindow();
-        m_top->update();
-    }
-    SendProgress(const SendProgress&) = delete;
-    SendProgress& operator=(const SendProgress&) = delete;
-
-    const bool* CancelFlag() const { return &m_cancelled; }
-    StatusDialog& Dialog() { return m_dialog; }
-
-private:
-    QPointer<QWidget> m_top;
-    bool m_cancelled = false;
-    StatusDialog m_dialog;
-};
 
 // What the mail program said on its error output belongs in the diagnostic log only.
 void LogComplaints(const QByteArray& complaints, bool cut)
@@ -144,7 +92,8 @@ bool MAPIMailer::Send()
     QByteArray complaints;
     bool cut = false;
     {
-        SendProgress progress(m_owner);
+        ChannelProgress progress(
+            m_owner, LookupString("Sending your information", kSendingEntry, kTable));
         platform::MailSystem::Watch watch;
         watch.cancelFlag = progress.CancelFlag();
         watch.errorOutput = &complaints;

@@ -1,15 +1,19 @@
 #include "desktop/DialogTemplate.h"
 
+#include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QPixmap>
 #include <QUiLoader>
 #include <QWidget>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -20,6 +24,21 @@ int MulDiv(int value, int numerator, int denominator)
 {
     return static_cast<int>(
         (static_cast<long long>(value) * numerator + denominator / 2) / denominator);
+}
+
+// A label of the template that names an icon resource shows that icon.
+void DrawIcons(QDialog& dialog)
+{
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        bool ok = false;
+        const int iconId = label->property(DialogTemplate::kIconIdProperty).toInt(&ok);
+        if (!ok)
+            continue;
+        const std::optional<QByteArray> bytes = platform::Resources::Icon(iconId);
+        QPixmap picture;
+        if (bytes && picture.loadFromData(*bytes))
+            label->setPixmap(picture);
+    }
 }
 
 } // namespace
@@ -70,7 +89,9 @@ bool DialogTemplate::Apply(int number, QDialog& dialog)
     };
 
     dialog.setFont(font);
-    dialog.setWindowTitle(form->windowTitle());
+    // Like the message boxes, the wizard's dialogs carry its window's title.
+    const QString wizardTitle = platform::MessageBox::OwnerTitle();
+    dialog.setWindowTitle(wizardTitle.isEmpty() ? form->windowTitle() : wizardTitle);
     if (!form->windowIcon().isNull())
         dialog.setWindowIcon(form->windowIcon());
     const QList<QWidget*> controls
@@ -90,6 +111,7 @@ bool DialogTemplate::Apply(int number, QDialog& dialog)
         control->setGeometry(rect);
         control->setVisible(!hidden);
     }
+    DrawIcons(dialog);
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     dialog.setFixedSize(convert(QRect(QPoint(0, 0), form->size())).size());

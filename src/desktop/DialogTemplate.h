@@ -9,7 +9,11 @@ class QFont;
 /// its height down.
 class DialogTemplate {
 public:
-    /// Moves the form's controls into dialog and takes its title, font and size. A dialog
+    /// The property by which a template's label names the icon resource it shows.
+    static constexpr const char* kIconIdProperty = "iconId";
+
+    /// Moves the form's controls into dialog, draws the icons its labels name and takes its
+    /// title (the wizard's window title where there is one), font and size. A dialog
     /// with a parent is set in smaller type where it would be wider than the parent's window.
     /// False when the template is missing or cannot be read; dialog is then left as it was.
     static bool Apply(int number, QDialog& dialog);

@@ -1,10 +1,14 @@
 #include "elements/Accessibility.h"
 
 #include "elements/CHoverButton.h"
+#include "elements/ChoiceAccessible.h"
+#include "elements/ColumnMenu.h"
 #include "elements/FocusRing.h"
+#include "elements/NavigationShortcut.h"
 #include "elements/NimBasicDialog.h"
 #include "elements/NimBasicWindow.h"
 #include "elements/NimDibWind.h"
+#include "elements/NimEdit.h"
 #include "elements/NimGroupWindow.h"
 #include "elements/NimPopup.h"
 #include "elements/NimStateButton.h"
@@ -14,9 +18,14 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace elements {
@@ -34,10 +43,30 @@ QString OwnName(const QWidget& widget)
     return widget.accessibleName();
 }
 
-class ToggleAccessible : public ElementAccessible {
+/// A check box or radio button: ticked by Toggle or Press as by the space bar.
+class CheckableAccessible : public ElementAccessible {
+public:
+    using ElementAccessible::ElementAccessible;
+    QStringList actionNames() const override
+    {
+        return QStringList { toggleAction(), pressAction() } + ElementAccessible::actionNames();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == toggleAction() || name == pressAction())
+            Activate();
+        else
+            ElementAccessible::doAction(name);
+    }
+
+protected:
+    virtual void Activate() = 0;
+};
+
+class ToggleAccessible : public CheckableAccessible {
 public:
     explicit ToggleAccessible(PimToggleButton* button)
-        : ElementAccessible(button,
+        : CheckableAccessible(button,
             dynamic_cast<NimGroupWindow*>(button->GetParent()) ? QAccessible::RadioButton
                                                                : QAccessible::CheckBox)
     {
@@ -57,12 +86,23 @@ public:
         s.pressed = false;
         return s;
     }
+
+protected:
+    void Activate() override
+    {
+        auto* button = static_cast<PimToggleButton*>(widget());
+        if (!button->isEnabled())
+            return;
+        // As the keyboard does it: a member of a group is chosen, a check box flips.
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(button, &space);
+    }
 };
 
-class StateButtonAccessible : public ElementAccessible {
+class StateButtonAccessible : public CheckableAccessible {
 public:
     explicit StateButtonAccessible(NimStateButton* button)
-        : ElementAccessible(button,
+        : CheckableAccessible(button,
             button->StateKind() == NimStateButton::kRadioButton ? QAccessible::RadioButton
                                                                 : QAccessible::CheckBox)
     {
@@ -81,6 +121,14 @@ public:
         s.checkable = true;
         s.checked = static_cast<QAbstractButton*>(widget())->isChecked();
         return s;
+    }
+
+protected:
+    void Activate() override
+    {
+        auto* button = static_cast<QAbstractButton*>(widget());
+        if (button->isEnabled())
+            button->click();
     }
 };
 
@@ -115,52 +163,181 @@ public:
         else
             QAccessibleWidget::doAction(name);
     }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        const QKeySequence shortcut = NavigationShortcut(*widget());
+        if (name == pressAction() && !shortcut.isEmpty())
+            return { shortcut.toString(QKeySequence::NativeText) };
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
 };
 
-class PopupAccessible : public ElementAccessible {
+/// A text field's frame: the editor inside it is the control, and it alone has the focus.
+class WrapperAccessible : public ElementAccessible {
+public:
+    explicit WrapperAccessible(QWidget* wrapper)
+        : ElementAccessible(wrapper, QAccessible::Grouping)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = ElementAccessible::state();
+        s.focused = false;
+        s.focusable = false;
+        return s;
+    }
+};
+
+/// The chosen one of a combo's rows, or none.
+QAccessible::State RowState(bool chosen, bool open)
+{
+    QAccessible::State s;
+    s.selectable = true;
+    s.selected = chosen;
+    s.offscreen = !open;
+    return s;
+}
+
+/// A combo box's list of choices as its one child, kept as long as the combo.
+class ComboBase : public ElementAccessible {
+public:
+    ComboBase(QWidget* widget)
+        : ElementAccessible(widget, QAccessible::ComboBox)
+    {
+    }
+    ~ComboBase() override
+    {
+        if (m_list)
+            QAccessible::deleteAccessibleInterface(m_list);
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index != 0)
+            return nullptr;
+        if (!m_list) {
+            m_list = QAccessible::registerAccessibleInterface(new ChoiceListAccessible(
+                const_cast<ComboBase*>(this), Rows(), [this] { return IsOpen(); }));
+        }
+        return QAccessible::accessibleInterface(m_list);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child == ComboBase::child(0) ? 0 : -1;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = ElementAccessible::state();
+        s.hasPopup = true;
+        s.expandable = true;
+        s.expanded = IsOpen();
+        s.collapsed = !IsOpen();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList { showMenuAction(), pressAction() } + ElementAccessible::actionNames();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == showMenuAction() || name == pressAction())
+            Open();
+        else
+            ElementAccessible::doAction(name);
+    }
+
+protected:
+    virtual ChoiceRows Rows() const = 0;
+    virtual bool IsOpen() const = 0;
+    virtual void Open() = 0;
+
+private:
+    mutable QAccessible::Id m_list = 0;
+};
+
+/// Every item of a popup's menu and its sub-menus, in the order the list gives them.
+std::vector<std::pair<ColumnMenu*, int>> MenuItems(ColumnMenu* menu)
+{
+    std::vector<std::pair<ColumnMenu*, int>> items;
+    for (int i = 0; i < menu->EntryCount(); ++i) {
+        if (ColumnMenu* sub = menu->SubMenu(i)) {
+            for (int j = 0; j < sub->EntryCount(); ++j)
+                items.emplace_back(sub, j);
+        } else {
+            items.emplace_back(menu, i);
+        }
+    }
+    return items;
+}
+
+class PopupAccessible : public ComboBase {
 public:
     explicit PopupAccessible(NimPopup* popup)
-        : ElementAccessible(popup, QAccessible::ComboBox)
+        : ComboBase(popup)
     {
     }
     QString text(QAccessible::Text t) const override
     {
         auto* popup = static_cast<NimPopup*>(widget());
         switch (t) {
-        case QAccessible::Name:
-            return OwnName(*popup);
+        case QAccessible::Name: {
+            // Unlabelled, a popup is known by its choice.
+            const QString own = OwnName(*popup);
+            return own.isEmpty() ? popup->text() : own;
+        }
         case QAccessible::Value:
             return popup->text();
         default:
             return QAccessibleWidget::text(t);
         }
     }
-    QAccessible::State state() const override
+
+protected:
+    ChoiceRows Rows() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.hasPopup = true;
-        s.collapsed = true;
-        s.expandable = true;
-        return s;
+        auto* popup = static_cast<NimPopup*>(widget());
+        ChoiceRows rows;
+        rows.count = [popup] { return int(MenuItems(popup->Menu()).size()); };
+        rows.text = [popup](int row) {
+            const auto items = MenuItems(popup->Menu());
+            return row < int(items.size())
+                ? items[std::size_t(row)].first->EntryText(items[std::size_t(row)].second)
+                : QString();
+        };
+        rows.rect = [popup](int row) {
+            const auto items = MenuItems(popup->Menu());
+            if (row < int(items.size()) && items[std::size_t(row)].first->isVisible()) {
+                auto [menu, entry] = items[std::size_t(row)];
+                const QRect place = menu->EntryRect(entry);
+                return QRect(menu->mapToGlobal(place.topLeft()), place.size());
+            }
+            return QRect(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+        };
+        rows.state = [popup](int row) {
+            const auto items = MenuItems(popup->Menu());
+            const bool chosen = row < int(items.size())
+                && items[std::size_t(row)].first->EntryText(items[std::size_t(row)].second)
+                    == popup->text();
+            return RowState(chosen, popup->Menu()->isVisible());
+        };
+        return rows;
     }
-    QStringList actionNames() const override
+    bool IsOpen() const override { return static_cast<NimPopup*>(widget())->Menu()->isVisible(); }
+    void Open() override
     {
-        return QStringList { showMenuAction(), pressAction() } + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString& name) override
-    {
-        if (name == showMenuAction() || name == pressAction())
-            static_cast<NimPopup*>(widget())->OpenMenu();
-        else
-            QAccessibleWidget::doAction(name);
+        // The menu waits for its choice; the action must return first.
+        QPointer<NimPopup> popup(static_cast<NimPopup*>(widget()));
+        QTimer::singleShot(0, popup, [popup] {
+            if (popup && popup->isEnabled())
+                popup->OpenMenu();
+        });
     }
 };
 
-/// A combo box whose closed list is no part of what is shown.
-class ComboAccessible : public ElementAccessible {
+class ComboAccessible : public ComboBase {
 public:
     explicit ComboAccessible(QComboBox* combo)
-        : ElementAccessible(combo, QAccessible::ComboBox)
+        : ComboBase(combo)
     {
     }
     QString text(QAccessible::Text t) const override
@@ -169,32 +346,35 @@ public:
             return static_cast<QComboBox*>(widget())->currentText();
         return ElementAccessible::text(t);
     }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = ElementAccessible::state();
-        s.hasPopup = true;
-        s.expandable = true;
-        const bool open = static_cast<QComboBox*>(widget())->view()->isVisible();
-        s.expanded = open;
-        s.collapsed = !open;
-        return s;
-    }
-    int childCount() const override { return View() ? 1 : 0; }
-    QAccessibleInterface* child(int index) const override
-    {
-        return index == 0 && View() ? QAccessible::queryAccessibleInterface(View()) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        return child && View() && child->object() == View() ? 0 : -1;
-    }
 
-private:
-    QWidget* View() const
+protected:
+    ChoiceRows Rows() const override
     {
-        QWidget* view = static_cast<QComboBox*>(widget())->view();
-        return view && view->isVisible() ? view : nullptr;
+        auto* combo = static_cast<QComboBox*>(widget());
+        ChoiceRows rows;
+        rows.count = [combo] { return combo->count(); };
+        rows.text = [combo](int row) { return combo->itemText(row); };
+        rows.rect = [combo](int row) {
+            QAbstractItemView* view = combo->view();
+            if (view && view->isVisible() && combo->model()) {
+                const QRect place
+                    = view->visualRect(combo->model()->index(row, combo->modelColumn()));
+                return QRect(view->viewport()->mapToGlobal(place.topLeft()), place.size());
+            }
+            return QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+        };
+        rows.state = [combo](int row) {
+            return RowState(
+                row == combo->currentIndex(), combo->view() && combo->view()->isVisible());
+        };
+        return rows;
     }
+    bool IsOpen() const override
+    {
+        QAbstractItemView* view = static_cast<QComboBox*>(widget())->view();
+        return view && view->isVisible();
+    }
+    void Open() override { static_cast<QComboBox*>(widget())->showPopup(); }
 };
 
 class PictureAccessible : public ElementAccessible {
@@ -282,6 +462,10 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
         return new ComboAccessible(combo);
     if (auto* picture = dynamic_cast<NimDibWind*>(widget))
         return new PictureAccessible(picture);
+    if (auto* menu = dynamic_cast<ColumnMenu*>(widget))
+        return MakeMenuAccessible(menu);
+    if (dynamic_cast<NimEdit*>(widget))
+        return new WrapperAccessible(widget);
     if (dynamic_cast<NimBasicDialog*>(widget))
         return new ContainerAccessible(widget, QAccessible::Pane);
     if (dynamic_cast<NimGroupWindow*>(widget))

@@ -1,5 +1,6 @@
 #include "elements/CHoverButton.h"
 
+#include "elements/ActivationKey.h"
 #include "elements/ButtonArguments.h"
 #include "script/NimStrStream.h"
 
@@ -97,14 +98,12 @@ void CHoverButton::mouseReleaseEvent(QMouseEvent* event)
 
 void CHoverButton::keyPressEvent(QKeyEvent* event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
-        event->accept();
-        if (!event->isAutoRepeat() && GetCommand() != 0)
+    const bool taken = elements::TakeActivationKey(*event, elements::ActivationKeys::Enter, [this] {
+        if (GetCommand() != 0)
             BroadcastEvent(GetCommand(), 0);
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    });
+    if (!taken)
+        QAbstractButton::keyPressEvent(event);
 }
 
 void CHoverButton::StartHover()

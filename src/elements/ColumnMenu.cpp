@@ -1,5 +1,8 @@
 #include "elements/ColumnMenu.h"
 
+#include "elements/ChoiceAccessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -228,6 +231,8 @@ void ColumnMenu::ShowAt(const QPoint& topLeft)
     setGeometry(QRect(at, m_size));
     m_highlighted = -1;
     show();
+    QAccessibleEvent opened(this, QAccessible::PopupMenuStart);
+    QAccessible::updateAccessibility(&opened);
 }
 
 ColumnMenu* ColumnMenu::Root()
@@ -277,6 +282,7 @@ void ColumnMenu::Highlight(int entry)
         return;
     m_highlighted = entry;
     update();
+    elements::AnnounceMenuHighlight(*this, entry);
 }
 
 void ColumnMenu::OpenSub(int entry, bool highlightFirst)
@@ -506,6 +512,8 @@ void ColumnMenu::keyPressEvent(QKeyEvent* event)
 void ColumnMenu::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    QAccessibleEvent closed(this, QAccessible::PopupMenuEnd);
+    QAccessible::updateAccessibility(&closed);
     CloseSub();
     if (m_parentMenu && m_parentMenu->m_openSubMenu == this)
         m_parentMenu->m_openSubMenu = nullptr;

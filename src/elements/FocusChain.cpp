@@ -37,9 +37,9 @@ struct Stop {
 
 // Rows in reading order: the topmost control starts a row, which takes every control whose
 // middle lies within its height; a row reads left to right.
-void SortInReadingOrder(std::vector<Stop>& stops)
+template <typename T> void SortInReadingOrder(std::vector<T>& stops)
 {
-    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+    std::stable_sort(stops.begin(), stops.end(), [](const T& a, const T& b) {
         return a.place.top() != b.place.top() ? a.place.top() < b.place.top()
                                               : a.place.left() < b.place.left();
     });
@@ -49,8 +49,74 @@ void SortInReadingOrder(std::vector<Stop>& stops)
         while (end < stops.size() && stops[end].place.center().y() <= lead.bottom())
             ++end;
         std::stable_sort(stops.begin() + long(first), stops.begin() + long(end),
-            [](const Stop& a, const Stop& b) { return a.place.left() < b.place.left(); });
+            [](const T& a, const T& b) { return a.place.left() < b.place.left(); });
         first = end;
+    }
+}
+
+bool SideBySide(int leftA, int rightA, int leftB, int rightB)
+{
+    return rightA < leftB || rightB < leftA;
+}
+
+bool Stacked(const std::vector<Stop>& stops)
+{
+    for (const Stop& a : stops) {
+        for (const Stop& b : stops) {
+            if (a.place.bottom() < b.place.top())
+                return true;
+        }
+    }
+    return false;
+}
+
+// Columns first: where the controls stand in columns that no control joins across, each of
+// several controls one above the other, they are read one column after the other, each top
+// to bottom. Anything else is read in rows.
+void SortInColumns(std::vector<Stop>& stops)
+{
+    struct Column {
+        int left;
+        int right;
+        std::vector<Stop> stops;
+    };
+    std::vector<Column> columns;
+    for (const Stop& stop : stops) {
+        Column joined { stop.place.left(), stop.place.right(), { stop } };
+        for (auto it = columns.begin(); it != columns.end();) {
+            if (SideBySide(it->left, it->right, joined.left, joined.right)) {
+                ++it;
+                continue;
+            }
+            joined.left = std::min(joined.left, it->left);
+            joined.right = std::max(joined.right, it->right);
+            joined.stops.insert(joined.stops.end(), it->stops.begin(), it->stops.end());
+            it = columns.erase(it);
+        }
+        columns.push_back(std::move(joined));
+    }
+    const bool inColumns = columns.size() > 1
+        && std::all_of(columns.begin(), columns.end(),
+            [](const Column& column) { return Stacked(column.stops); });
+    if (!inColumns) {
+        SortInReadingOrder(stops);
+        return;
+    }
+    // A column is placed where its first control is.
+    struct Lead {
+        QRect place;
+        std::size_t column;
+    };
+    std::vector<Lead> leads;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        SortInReadingOrder(columns[i].stops);
+        leads.push_back({ columns[i].stops.front().place, i });
+    }
+    SortInReadingOrder(leads);
+    stops.clear();
+    for (const Lead& lead : leads) {
+        const Column& column = columns[lead.column];
+        stops.insert(stops.end(), column.stops.begin(), column.stops.end());
     }
 }
 
@@ -77,7 +143,7 @@ std::vector<QWidget*> TabOrder(QWidget& container)
         stop.navigation = dynamic_cast<CHoverButton*>(w) != nullptr;
         (stop.navigation ? navigation : page).push_back(stop);
     }
-    SortInReadingOrder(page);
+    SortInColumns(page);
     SortInReadingOrder(navigation);
     std::vector<QWidget*> order;
     for (const std::vector<Stop>* part : { &page, &navigation }) {

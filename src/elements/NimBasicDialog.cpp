@@ -1,6 +1,7 @@
 #include "elements/NimBasicDialog.h"
 
 #include "elements/Accessibility.h"
+#include "elements/ActivationKey.h"
 #include "elements/CHoverButton.h"
 #include "elements/FocusChain.h"
 #include "elements/FocusRing.h"
@@ -143,14 +144,10 @@ void NimBasicDialog::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
-        // Enter in a text field, which passes it on: the page's default command.
-        event->accept();
-        if (!event->isAutoRepeat())
-            RunDefaultCommand();
+    // Enter in a text field, which passes it on: the page's default command.
+    if (elements::TakeActivationKey(
+            *event, elements::ActivationKeys::Enter, [this] { RunDefaultCommand(); }))
         return;
-    }
     if (elements::HandleDialogArrowKey(*this, *event)) {
         event->accept();
         return;

@@ -1,5 +1,6 @@
 #include "elements/NimClearButton.h"
 
+#include "elements/ActivationKey.h"
 #include "elements/ButtonArguments.h"
 #include "script/NimStrStream.h"
 
@@ -64,13 +65,11 @@ void NimClearButton::mouseReleaseEvent(QMouseEvent* event)
 
 void NimClearButton::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    const bool activates = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (activates && !(event->modifiers() & ~Qt::KeypadModifier)) {
-        event->accept();
-        if (!event->isAutoRepeat() && GetCommand() != 0)
-            BroadcastEvent(GetCommand(), 0);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    const bool taken
+        = elements::TakeActivationKey(*event, elements::ActivationKeys::EnterOrSpace, [this] {
+              if (GetCommand() != 0)
+                  BroadcastEvent(GetCommand(), 0);
+          });
+    if (!taken)
+        QWidget::keyPressEvent(event);
 }

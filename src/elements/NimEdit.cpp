@@ -9,6 +9,7 @@
 
 #include <QFocusEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -57,6 +59,17 @@ protected:
         m_hooks.beforeOut(reason);
         Editor::focusOutEvent(event);
         m_hooks.afterOut(reason);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        Editor::keyPressEvent(event);
+        // A line has no line above or below; passed on, the page would move the focus.
+        const bool upOrDown = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+        if constexpr (std::is_same_v<Editor, QLineEdit>) {
+            if (upOrDown && !(event->modifiers() & ~Qt::KeypadModifier))
+                event->accept();
+        }
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "elements/NimPopup.h"
 
+#include "elements/ActivationKey.h"
 #include "elements/ColumnMenu.h"
 #include "elements/Constraint.h"
 #include "elements/SelectionMessage.h"
@@ -7,12 +8,14 @@
 #include "script/NimStrStream.h"
 #include "script/NimStringList.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -20,6 +23,12 @@
 namespace {
 
 constexpr std::string_view kSelectionText = "A selection must be made from the %s popup menu";
+
+// The list's "nothing chosen" line: empty, blank or the empty mark.
+bool IsBlankChoice(std::string_view text)
+{
+    return IsEmptyMark(text) || text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
 
 } // namespace
 
@@ -30,6 +39,8 @@ NimPopup::NimPopup(NimStrStream& in, NimWind* parent, const NimStringList& list)
     ReadArguments(in);
     // Reached by Tab like every control; Space, Down or F4 open it.
     setFocusPolicy(Qt::StrongFocus);
+    // Enter belongs to the page; a popup with the focus is never drawn as its default.
+    setAutoDefault(false);
     FillFromList(list);
     // The text that means no choice is what the popup shows before one, the script's caption
     // or line 0 of the list: were it the script's caption while line 0 is shown, a required
@@ -44,6 +55,7 @@ void NimPopup::FillFromList(const NimStringList& list)
 {
     m_menu->Clear();
     m_choiceMade = false;
+    m_firstLineShown = list.Count() > 0 && !(GetFlags() & kFlagKeepPopupCaption);
     SetListName(list.GetName());
     ColumnMenu* current = m_menu;
     for (int i = 0; i < list.Count(); ++i) {
@@ -66,9 +78,11 @@ void NimPopup::OpenMenu()
 {
     QPointer<QPushButton> alive(this);
     const bool hadFocus = hasFocus();
+    QTimer::singleShot(0, m_menu, [this] { AnnounceExpanded(); });
     const int id = m_menu->Exec(mapToGlobal(QPoint(0, 0)));
     if (!alive)
         return;
+    AnnounceExpanded();
     // The keyboard goes on from the popup, whatever window the menu left active.
     if (hadFocus) {
         if (!window()->isActiveWindow())
@@ -80,11 +94,24 @@ void NimPopup::OpenMenu()
     ChoiceMade(id);
 }
 
+void NimPopup::AnnounceExpanded()
+{
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 void NimPopup::SetValueText(std::string_view text)
 {
-    // Refilling the page with the choice it shows must not take that choice away.
+    // Refilling the page with the choice it shows must not take that choice away. A popup
+    // not yet on show is being filled from what an earlier run or language stored, and a
+    // stored line of the list was chosen then, even one equal to what it shows first.
     const bool same = text == GetValueText(kLineCapacity);
-    m_choiceMade = text != m_initialText || (m_choiceMade && same);
+    const bool stored = !m_shown && m_firstLineShown;
+    m_choiceMade
+        = !IsBlankChoice(text) && (text != m_initialText || (m_choiceMade && same) || stored);
     SetText(text);
 }
 
@@ -93,10 +120,17 @@ bool NimPopup::Validate() const
     const Constraint* constraint = GetConstraint();
     if (!constraint || !(constraint->GetFlags() & Constraint::kFlagRequired))
         return true;
-    if (m_choiceMade || GetValueText(kNumberCapacity) != m_initialText)
+    const std::string shown = GetValueText(kNumberCapacity);
+    if (!IsBlankChoice(shown) && (m_choiceMade || shown != m_initialText))
         return true;
     elements::ShowSelectionRequired(kSelectionText, GetListName());
     return false;
+}
+
+void NimPopup::showEvent(QShowEvent* event)
+{
+    m_shown = true;
+    NimPushButton::showEvent(event);
 }
 
 void NimPopup::mousePressEvent(QMouseEvent* event)
@@ -119,7 +153,7 @@ void NimPopup::keyPressEvent(QKeyEvent* event)
         return;
     }
     // Enter is the page's, as in a text field; the popup sends no command of its own.
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (elements::IsActivationKey(*event, elements::ActivationKeys::Enter)) {
         event->ignore();
         return;
     }
@@ -133,8 +167,9 @@ void NimPopup::ChoiceMade(int id)
     std::optional<QString> text = m_menu->ItemText(id);
     if (!text)
         return;
-    SetText(platform::ToAnsi(*text).substr(0, kLineCapacity - 1));
-    m_choiceMade = true;
+    const std::string chosen = platform::ToAnsi(*text).substr(0, kLineCapacity - 1);
+    SetText(chosen);
+    m_choiceMade = !IsBlankChoice(chosen);
     SetValue(id - 1);
     BroadcastEvent(evChoiceMade, id);
 }

@@ -35,7 +35,8 @@ public:
     void OpenMenu();
 
     /// Sets the caption only; the value stays. A text other than the one that means no choice
-    /// counts as a choice made earlier.
+    /// counts as a choice made earlier, and so does line 0 before the popup was ever on show;
+    /// a blank line never does.
     void SetValueText(std::string_view text) override;
     /// Only the constraint's "required": a choice made since the popup was built or its list
     /// refilled, or a caption other than the text that means no choice.
@@ -46,6 +47,7 @@ public:
     bool IsChoiceMade() const { return m_choiceMade; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     /// Space, Down and F4 open the menu, so the choices can be made without a mouse.
     void keyPressEvent(QKeyEvent* event) override;
@@ -53,9 +55,15 @@ protected:
 
 private:
     void ChoiceMade(int id);
+    /// Tells a screen reader the menu opened or closed.
+    void AnnounceExpanded();
 
     ColumnMenu* m_menu = nullptr;
     std::string m_initialText;
     // Line 0 may be a real choice, so what the popup shows cannot tell whether one was made.
     bool m_choiceMade = false;
+    // What it shows before a choice is line 0 of its list, not the script's caption.
+    bool m_firstLineShown = false;
+    // Once seen, a refill with what it shows is the page's own, not a choice stored earlier.
+    bool m_shown = false;
 };

@@ -1,5 +1,6 @@
 #include "elements/NimPushButton.h"
 
+#include "elements/ActivationKey.h"
 #include "elements/ButtonArguments.h"
 #include "script/NimStrStream.h"
 
@@ -75,15 +76,13 @@ void NimPushButton::Clicked()
 
 void NimPushButton::keyPressEvent(QKeyEvent* event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
-        // Enter acts on the focused button, whichever is the page's default.
-        event->accept();
-        if (!event->isAutoRepeat() && isEnabled())
+    // Enter acts on the focused button, whichever is the page's default.
+    const bool taken = elements::TakeActivationKey(*event, elements::ActivationKeys::Enter, [this] {
+        if (isEnabled())
             click();
-        return;
-    }
-    QPushButton::keyPressEvent(event);
+    });
+    if (!taken)
+        QPushButton::keyPressEvent(event);
 }
 
 void NimPushButton::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #include "elements/NimStateButton.h"
 
+#include "elements/ActivationKey.h"
 #include "elements/ButtonArguments.h"
 #include "script/NimStrStream.h"
 
@@ -85,15 +86,13 @@ void NimStateButton::SetStyleLetters(char, char second)
 bool NimStateButton::event(QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
+        // Enter acts on a focused button as the space bar does.
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && !(key->modifiers() & ~Qt::KeypadModifier)) {
-            // Enter acts on a focused button as the space bar does.
-            if (!key->isAutoRepeat() && isEnabled())
-                click();
-            key->accept();
+        if (elements::TakeActivationKey(*key, elements::ActivationKeys::Enter, [this] {
+                if (isEnabled())
+                    click();
+            }))
             return true;
-        }
     }
     // Radio buttons take Tab themselves, so that a group can move the focus past all of its
     // members at once.

@@ -4,6 +4,7 @@
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/FocusChain.h"
+#include "elements/NavigationShortcut.h"
 #include "elements/NimDibWind.h"
 #include "elements/NimEdit.h"
 #include "elements/NimWind.h"
@@ -136,8 +137,10 @@ void PageLabels::NamePage(NimWind& page) const
         }
         if (auto* button = dynamic_cast<CHoverButton*>(&element)) {
             const QString text = ButtonText(button->BitmapWord());
-            if (!text.isEmpty())
+            if (!text.isEmpty()) {
                 Name(button, text);
+                SetNavigationShortcut(*button, text);
+            }
         }
         if (auto* graphic = dynamic_cast<NimDibWind*>(&element)) {
             RefreshAccessibility(graphic);

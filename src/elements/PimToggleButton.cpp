@@ -1,9 +1,11 @@
 #include "elements/PimToggleButton.h"
 
+#include "elements/ActivationKey.h"
 #include "elements/ButtonArguments.h"
 #include "elements/NimGroupWindow.h"
 #include "script/NimStrStream.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,6 +59,13 @@ std::int32_t PimToggleButton::SetValue(std::int32_t value)
     std::int32_t old = NimControl::SetValue(value);
     setDown(value != 0);
     update();
+    if ((old != 0) != (value != 0)) {
+        // Qt's own buttons say so when they are checked; this one keeps its state itself.
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
     return old;
 }
 
@@ -109,15 +118,11 @@ void PimToggleButton::focusOutEvent(QFocusEvent*)
 
 void PimToggleButton::keyPressEvent(QKeyEvent* event)
 {
+    if (elements::TakeActivationKey(
+            *event, elements::ActivationKeys::EnterOrSpace, [this] { Toggle(); }))
+        return;
     const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
     switch (plain ? event->key() : 0) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        if (!event->isAutoRepeat())
-            Toggle();
-        return;
     case Qt::Key_Left:
     case Qt::Key_Up:
     case Qt::Key_Right:

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/Profile.h"
+#include "platform/TerminationSignals.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -324,7 +325,9 @@ MailSystem::Result MailSystem::Send(const Message& message, const Watch& watch)
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(kPollMs)) {
         KeepErrorOutput(process, watch);
         EventPump::Pump();
-        cancelled = watch.cancelFlag != nullptr && *watch.cancelFlag;
+        // A logout or a stop of the wizard ends the mail program as Cancel does.
+        cancelled
+            = (watch.cancelFlag != nullptr && *watch.cancelFlag) || TerminationSignals::Requested();
         timedOut = deadline.hasExpired();
         if (cancelled || timedOut) {
             EndGroup(process, group);

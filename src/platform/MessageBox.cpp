@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include "platform/Ansi.h"
+#include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -38,8 +39,9 @@ MessageBox::Answer MessageBox::Show(
     std::string_view text, std::string_view caption, Buttons buttons, Icon icon)
 {
     BoxState& state = State();
+    // Every box of the wizard carries its window's title, so the person sees whose it is.
     std::string shownCaption(caption.empty() ? std::string_view(state.defaultCaption) : caption);
-    if (const QString title = OwnerTitle(); caption.empty() && !title.isEmpty())
+    if (const QString title = OwnerTitle(); !title.isEmpty())
         shownCaption = ToAnsi(title);
     if (state.recording || !state.queued.empty()) {
         Answer answer = state.defaultAnswer;
@@ -50,9 +52,9 @@ MessageBox::Answer MessageBox::Show(
         state.shown.push_back(Shown { std::string(text), shownCaption, buttons, icon });
         return answer;
     }
-    // Without a desktop there is nothing to show the box on; the text still goes to the log
-    // so it is not lost.
-    if (!state.presenter || !QCoreApplication::instance()
+    // Without a desktop there is nothing to show the box on, and once the program was asked
+    // to end no box may hold it up; the text still goes to the log so it is not lost.
+    if (TerminationSignals::Requested() || !state.presenter || !QCoreApplication::instance()
         || !QCoreApplication::instance()->inherits("QApplication")) {
         qWarning("%s: %s", qUtf8Printable(FromAnsi(shownCaption)), qUtf8Printable(FromAnsi(text)));
         return Dismissal(buttons);

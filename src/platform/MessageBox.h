@@ -27,8 +27,9 @@ public:
         Icon icon;
     };
 
-    /// Shows the box and waits for the answer; texts are in the ANSI code page. An empty
-    /// caption stands for the default one.
+    /// Shows the box and waits for the answer; texts are in the ANSI code page. The owner
+    /// window's title is the caption when there is one; else an empty caption stands for the
+    /// default one.
     static Answer Show(std::string_view text, std::string_view caption,
         Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
 
@@ -42,8 +43,8 @@ public:
 
     static void SetDefaultCaption(std::string_view caption);
     static std::string DefaultCaption();
-    /// The program's main window: the desktop centres boxes on it, and a box with an empty
-    /// caption takes its title in place of the default one. It does not own them, so a box
+    /// The program's main window: the desktop centres boxes on it, and every box takes its
+    /// title. It does not own them, so a box
     /// still works while that window is disabled. Null for none.
     static void SetOwnerWindow(QObject* window);
     static QObject* OwnerWindow();

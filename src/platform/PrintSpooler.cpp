@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include <QStringList>
+
 namespace platform {
 
 namespace {
@@ -12,12 +14,114 @@ bool Succeeded(ipp_status_t status)
     return status < IPP_STATUS_ERROR_BAD_REQUEST;
 }
 
+// A name with an instance ("queue/instance") is spooled to the queue itself.
+QByteArray QueueName(const QString& queue)
+{
+    return queue.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+}
+
+QString Text(ipp_t* response, const char* name)
+{
+    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_ZERO);
+    const char* text = attribute ? ippGetString(attribute, 0, nullptr) : nullptr;
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
+// The keywords that say why, without the one that says there is no reason.
+QString Reasons(ipp_t* response, const char* name)
+{
+    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_KEYWORD);
+    QStringList reasons;
+    for (int i = 0; attribute && i < ippGetCount(attribute); ++i) {
+        const char* reason = ippGetString(attribute, i, nullptr);
+        if (reason && qstrcmp(reason, "none") != 0)
+            reasons << QString::fromUtf8(reason);
+    }
+    return reasons.join(QStringLiteral(", "));
+}
+
+ipp_t* Request(ipp_op_t operation, const char* uriName, const QByteArray& uri,
+    const char* const* attributes, int count)
+{
+    ipp_t* request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri.constData());
+    ippAddString(
+        request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    if (attributes) {
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", count,
+            nullptr, attributes);
+    }
+    return request;
+}
+
+QByteArray JobUri(int job)
+{
+    return "ipp://localhost/jobs/" + QByteArray::number(job);
+}
+
+PrintSpooler::JobState StateOf(int ippState)
+{
+    using State = PrintSpooler::JobState;
+    switch (ippState) {
+    case IPP_JSTATE_PENDING:
+        return State::Pending;
+    case IPP_JSTATE_HELD:
+        return State::Held;
+    case IPP_JSTATE_PROCESSING:
+        return State::Processing;
+    case IPP_JSTATE_STOPPED:
+        return State::Stopped;
+    case IPP_JSTATE_CANCELED:
+        return State::Canceled;
+    case IPP_JSTATE_ABORTED:
+        return State::Aborted;
+    case IPP_JSTATE_COMPLETED:
+        return State::Completed;
+    default:
+        return State::Unknown;
+    }
+}
+
+void ReadJob(int job, PrintSpooler::JobStatus* status)
+{
+    static const char* const kWanted[]
+        = { "job-state", "job-state-reasons", "job-state-message", "job-printer-state-message" };
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT,
+        Request(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(job), kWanted, 4), "/");
+    if (response == nullptr)
+        return;
+    if (ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+        status->state = StateOf(ippGetInteger(state, 0));
+    // The print system words what stopped a job as its printer's message for the job.
+    status->reason = Text(response, "job-state-message");
+    if (status->reason.isEmpty())
+        status->reason = Text(response, "job-printer-state-message");
+    status->reasons = Reasons(response, "job-state-reasons");
+    ippDelete(response);
+}
+
+void ReadQueue(const QString& queue, PrintSpooler::JobStatus* status)
+{
+    static const char* const kWanted[]
+        = { "printer-state", "printer-state-message", "printer-state-reasons" };
+    const QByteArray uri = "ipp://localhost/printers/" + QueueName(queue);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT,
+        Request(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", uri, kWanted, 3), "/");
+    if (response == nullptr)
+        return;
+    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    status->queueStopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+    status->queueMessage = Text(response, "printer-state-message");
+    if (status->queueMessage.isEmpty())
+        status->queueMessage = Reasons(response, "printer-state-reasons");
+    ippDelete(response);
+}
+
 } // namespace
 
 bool PrintSpooler::Accepts(const QString& queue, QString* why)
 {
-    // A name with an instance ("queue/instance") is spooled to the queue itself.
-    const QByteArray name = queue.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+    const QByteArray name = QueueName(queue);
     cups_dest_t* dest
         = name.isEmpty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
     if (dest == nullptr) {
@@ -31,8 +135,12 @@ bool PrintSpooler::Accepts(const QString& queue, QString* why)
         const char* state
             = cupsGetOption("printer-state-message", dest->num_options, dest->options);
         *why = QStringLiteral("the queue is not accepting jobs");
+        JobStatus queueState;
+        ReadQueue(queue, &queueState);
         if (state != nullptr && *state != '\0')
             *why += QStringLiteral(": ") + QString::fromLocal8Bit(state);
+        else if (!queueState.queueMessage.isEmpty())
+            *why += QStringLiteral(": ") + queueState.queueMessage;
     }
     cupsFreeDests(1, dest);
     return accepts;
@@ -48,6 +156,40 @@ QString PrintSpooler::LastMessage()
 {
     const char* message = cupsLastErrorString();
     return message ? QString::fromLocal8Bit(message) : QString();
+}
+
+int PrintSpooler::NewestJob(const QString& queue)
+{
+    return FindJob(queue, QString(), 0);
+}
+
+int PrintSpooler::FindJob(const QString& queue, const QString& title, int after)
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(
+        CUPS_HTTP_DEFAULT, &jobs, QueueName(queue).constData(), 1, CUPS_WHICHJOBS_ALL);
+    const QByteArray wanted = title.toUtf8();
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool named = title.isEmpty() || (jobs[i].title && wanted == jobs[i].title);
+        if (named && jobs[i].id > after && jobs[i].id > found)
+            found = jobs[i].id;
+    }
+    cupsFreeJobs(count, jobs);
+    return found;
+}
+
+PrintSpooler::JobStatus PrintSpooler::Status(const QString& queue, int job)
+{
+    JobStatus status;
+    ReadJob(job, &status);
+    ReadQueue(queue, &status);
+    return status;
+}
+
+bool PrintSpooler::Cancel(const QString& queue, int job)
+{
+    return cupsCancelJob2(CUPS_HTTP_DEFAULT, QueueName(queue).constData(), job, 0) == IPP_STATUS_OK;
 }
 
 } // namespace platform

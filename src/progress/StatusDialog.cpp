@@ -35,7 +35,7 @@ constexpr std::int64_t kAnimationStepMilliseconds = 2000;
 constexpr qint64 kExposeWaitMilliseconds = 2000;
 constexpr int kExposePollMilliseconds = 20;
 // Set on an icon control by the template, and kept up to date by SetIcon.
-constexpr const char* kIconIdProperty = "iconId";
+constexpr const char* kIconIdProperty = DialogTemplate::kIconIdProperty;
 
 } // namespace
 
@@ -69,16 +69,6 @@ bool StatusDialog::CreateDialog()
             push->setDefault(false);
         }
         QObject::connect(cancel, &QAbstractButton::clicked, this, [this] { OnCancel(); });
-    }
-    for (QLabel* label : findChildren<QLabel*>()) {
-        const QVariant icon = label->property(kIconIdProperty);
-        bool ok = false;
-        const int iconId = icon.toInt(&ok);
-        if (icon.isValid() && ok) {
-            const QVariant controlId = label->property("controlId");
-            if (controlId.isValid())
-                SetIcon(controlId.toInt(), iconId);
-        }
     }
     PlaceOverParent();
     show();

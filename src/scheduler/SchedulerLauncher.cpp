@@ -1,32 +1,64 @@
 #include "scheduler/SchedulerLauncher.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/Clock.h"
 #include "platform/Resources.h"
+#include "platform/SpecialPaths.h"
 #include "reminders/ReminderKeeper.h"
 #include "reminders/TestValues.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QSaveFile>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr const char* kInterfaceFileName = "brevant-scheduler-ui";
+constexpr QFileDevice::Permissions kProgramMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
-bool WriteProgram(const QString& path, const QByteArray& bytes)
+QString OwnPath()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
+bool SameBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    return file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
+}
+
+// Written whole under a temporary name and then renamed, so a scheduler starting at the same
+// time never runs half a program.
+bool WriteProgram(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+        || !file.setPermissions(kProgramMode))
         return false;
-    bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written
-        && file.setPermissions(
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return file.commit();
+}
+
+bool IsInstalledCopy(const QString& own)
+{
+    const QString installed = platform::SpecialPaths::dataDir() + QStringLiteral("/Verimont/")
+        + QString::fromLatin1(SchedulerLauncher::kInstalledName);
+    const QString canonical = QFileInfo(installed).canonicalFilePath();
+    return !own.isEmpty() && !canonical.isEmpty()
+        && QFileInfo(own).canonicalFilePath() == canonical;
+}
+
+bool ProgramExists(const std::string& command)
+{
+    const QFileInfo program(QFile::decodeName(QByteArray::fromStdString(command)));
+    return program.isFile() && program.isExecutable();
 }
 
 } // namespace
@@ -46,33 +78,60 @@ bool SchedulerLauncher::NeedsInterface()
     return false;
 }
 
+bool SchedulerLauncher::RemoveWhenWizardIsGone()
+{
+    int left = 0;
+    {
+        ReminderKeeper keeper;
+        std::vector<std::string> gone;
+        while (const ReminderRecord* record = keeper.NextActive()) {
+            if (ProgramExists(record->Command()))
+                ++left;
+            else
+                gone.push_back(record->ProductCode());
+        }
+        if (gone.empty())
+            return false;
+        for (const std::string& code : gone)
+            keeper.VoidByCode(code);
+        // A store that cannot be written keeps its reminders, and with them this program.
+        if (!keeper.Save())
+            return false;
+    }
+    const QString own = OwnPath();
+    if (left > 0 || !IsInstalledCopy(own))
+        return false;
+    QFile::remove(platform::SpecialPaths::startupDir() + QLatin1Char('/')
+        + QString::fromLatin1(kLoginEntryName));
+    QFile::remove(InterfacePath());
+    return QFile::remove(own);
+}
+
+QString SchedulerLauncher::InterfacePath()
+{
+    const QString own = OwnPath();
+    return own.isEmpty() ? QString() : own + QStringLiteral("-ui");
+}
+
 int SchedulerLauncher::RunInterface(const QStringList& args)
 {
+    const QString path = InterfacePath();
     auto program = platform::Resources::Program(kInterfaceResource);
-    if (!program)
+    if (path.isEmpty() || !program)
         return -1;
-    // The system's temporary folder may forbid running programs; this program's own folder
-    // cannot, since it runs from there.
-    QStringList bases { QDir::tempPath() };
-    if (QCoreApplication::instance())
-        bases.append(QCoreApplication::applicationDirPath());
-    for (const QString& base : bases) {
-        QTemporaryDir folder(base + "/brevant-scheduler-XXXXXX");
-        if (!folder.isValid())
-            continue;
-        QString path = folder.filePath(kInterfaceFileName);
-        if (!WriteProgram(path, *program))
-            continue;
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.setInputChannelMode(QProcess::ForwardedInputChannel);
-        process.start(path, args);
-        if (!process.waitForStarted())
-            continue;
-        process.waitForFinished(-1);
-        if (process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return process.exitCode();
-    }
-    return -1;
+    // Where this program cannot write (a system folder), the one installed beside it runs.
+    if (!SameBytes(path, *program) && !WriteProgram(path, *program)
+        && !QFileInfo(path).isExecutable())
+        return -1;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    platform::EndWithParent(process);
+    process.start(path, args);
+    if (!process.waitForStarted())
+        return -1;
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
 }

@@ -10,13 +10,24 @@ class SchedulerLauncher {
 public:
     /// The interface program's resource, ":/PROGRAM/SCHEDULERUI".
     static constexpr const char* kInterfaceResource = "SCHEDULERUI";
+    /// The names the wizard installs this program and its login entry under.
+    static constexpr const char* kInstalledName = "Brevant Scheduler";
+    static constexpr const char* kLoginEntryName = "brevant-scheduler.desktop";
 
     /// Whether the run needs the interface: a reminder is due, or test values are set (they
     /// ask for passes, pauses and a closing message).
     static bool NeedsInterface();
 
-    /// Writes the interface program to a private temporary folder (the system's, else one
-    /// beside this program), runs it with args and waits for it; its exit code, or -1 when it
-    /// could not be run. The folder is removed afterwards.
+    /// Drops the reminders whose wizard program is gone. When none is left, and this is the
+    /// copy a wizard installed, it also removes its login entry, its interface program and
+    /// itself. True when it removed itself.
+    static bool RemoveWhenWizardIsGone();
+
+    /// Where the interface program lives: beside this program, its name followed by "-ui".
+    static QString InterfacePath();
+
+    /// Runs the interface program with args and waits for it; its exit code, or -1 when it
+    /// could not be run. The program is first written from the resources where this one can
+    /// write it, unless the same program is there already. It ends when this program ends.
     static int RunInterface(const QStringList& args = {});
 };

@@ -20,6 +20,11 @@ int main(int argc, char** argv)
         "and starts the wizard again when the customer agrees. With none due it ends at once.");
     if (std::optional<int> status = commandLine.Parse(argc, argv))
         return *status;
+    // The file names come from the program's own path, which needs the application object.
+    QCoreApplication app(argc, argv);
+    // A wizard that was removed leaves nothing behind that runs at every login.
+    if (SchedulerLauncher::RemoveWhenWizardIsGone())
+        return 0;
     if (!SchedulerLauncher::NeedsInterface())
         return 0;
     // A reminder waits for a desktop session rather than failing in Qt.
@@ -28,6 +33,5 @@ int main(int argc, char** argv)
             program.c_str());
         return 2;
     }
-    QCoreApplication app(argc, argv);
     return SchedulerLauncher::RunInterface() < 0 ? 1 : 0;
 }

@@ -291,8 +291,9 @@ const std::vector<std::vector<std::string>> kIntlOrder = {
         "EMAL", "DAYS", "MNTH", "YEAR", "-QBT", "-PBT", "-CBT" },
     { "COMP", "-SL1", "FNAM", "LNAM", "ADD1", "ADD2", "CITY", "STAT", "ZIPC", "CTRY", "PHON",
         "FAXX", "EMAL", "DAYS", "MNTH", "YEAR", "-QBT", "-PBT", "-CBT" },
-    { "OCCU", "INF1", "INF2", "INDU", "INF3", "INCM", "INF4", "POPR", "INF5", "INF6", "HPUR",
-        "INF7", "NOFY", "INF8", "SURV", "-QBT", "-PBT", "-CBT" },
+    // The survey's two columns, each down, then the two boxes under them.
+    { "OCCU", "INDU", "INCM", "POPR", "HPUR", "INF1", "INF2", "INF3", "INF4", "INF5", "INF6",
+        "INF7", "INF8", "NOFY", "SURV", "-QBT", "-PBT", "-CBT" },
     { ";MDR", "_CAL/Country", "_CAL/City", "_CAL/Access number", "_CAL/Number to dial", "-QBT",
         "-PBT", "-CBT" },
     { "-OBT" },
@@ -304,8 +305,9 @@ const std::vector<std::vector<std::string>> kUsOrder = {
         "EMAL", "DAYS", "MNTH", "YEAR", "-QBT", "-PBT", "-CBT" },
     { "COMP", "-SL1", "FNAM", "LNAM", "ADD1", "ADD2", "CITY", "STAT", "ZIPC", "CTRY", "PHON",
         "FAXX", "EMAL", "DAYS", "MNTH", "YEAR", "-QBT", "-PBT", "-CBT" },
-    { "OCCU", "INF1", "INF2", "INDU", "INF3", "INCM", "INF4", "POPR", "INF5", "INF6", "HPUR",
-        "INF7", "NOFY", "INF8", "SURV", "-QBT", "-PBT", "-CBT" },
+    // The survey's two columns, each down, then the two boxes under them.
+    { "OCCU", "INDU", "INCM", "POPR", "HPUR", "INF1", "INF2", "INF3", "INF4", "INF5", "INF6",
+        "INF7", "INF8", "NOFY", "SURV", "-QBT", "-PBT", "-CBT" },
     { ";MDR", "LOCA", "dlpr", "-QBT", "-PBT", "-CBT" },
     { "-OBT" },
 };

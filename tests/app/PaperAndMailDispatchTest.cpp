@@ -213,7 +213,8 @@ TEST_F(SpooledDispatchTest, AJobTheQueueRefusesIsAFailureOnTheSamePage)
     EXPECT_EQ(window->CurrentPageIndex(), 4);
     EXPECT_EQ(StoredStatus(), "F");
     ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
-    EXPECT_EQ(platform::MessageBox::ShownBoxes()[0].text, "Could not start print job.");
+    EXPECT_EQ(platform::MessageBox::ShownBoxes()[0].text,
+        "Could not start print job.\n\nthe queue is not accepting jobs: Rejecting jobs");
     ASSERT_TRUE(m_cups->WaitForJobs());
     EXPECT_FALSE(QFile::exists(m_cups->OutputFile(testsupport::PrivateCups::kRejecting)));
 }

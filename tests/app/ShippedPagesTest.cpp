@@ -200,7 +200,7 @@ TEST_F(ShippedPagesTest, ALetterTheRecordCannotCarryHoldsThePageEveryWay)
         EXPECT_NE(box.text.find("\"First name\" field holds characters that cannot be sent"),
             std::string::npos)
             << box.text;
-        EXPECT_EQ(box.caption, "Unsupported Characters");
+        EXPECT_EQ(box.caption, window->windowTitle().toStdString()) << "the wizard's own title";
         EXPECT_EQ(first->LineEdit()->selectedText(), first->LineEdit()->text());
     }
     EXPECT_TRUE(channels->calls.empty());

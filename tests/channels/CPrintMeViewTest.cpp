@@ -2,15 +2,23 @@
 
 #include "ChannelFixtures.h"
 #include "channels/PrintForm.h"
+#include "channels/PrintJobFollower.h"
 #include "desktop/PrintDialog.h"
 #include "elements/CDibWnd.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
 #include "platform/MessageBox.h"
+#include "platform/PrintSpooler.h"
 #include "platform/Profile.h"
+#include "progress/DialogControl.h"
+#include "progress/StatusDialog.h"
 #include "progress/TextDisplayer.h"
 #include "script/NimStringTable.h"
 #include "support/PrivateCups.h"
 #include "support/TempEnv.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -192,6 +200,23 @@ public:
         return dark;
     }
 
+    /// How many pixels are dark in the page's margins, where a printer cannot mark.
+    int DarkInMargins() const
+    {
+        // A line on the area's edge may spill half a pixel over it.
+        const int margin = int(kMargin) - 1;
+        int dark = 0;
+        for (int y = 0; y < m_image.height(); ++y) {
+            for (int x = 0; x < m_image.width(); ++x) {
+                const bool inside = x >= margin && x < m_image.width() - margin && y >= margin
+                    && y < m_image.height() - margin;
+                if (!inside && qGray(m_image.pixel(x, y)) < 128)
+                    ++dark;
+            }
+        }
+        return dark;
+    }
+
 private:
     QImage m_image;
 };
@@ -208,7 +233,7 @@ protected:
             ++m_dialogs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_pdf);
-            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+            printer.setPageLayout(QPageLayout(QPageSize(m_paper), QPageLayout::Portrait,
                 QMarginsF(kMarginPoints, kMarginPoints, kMarginPoints, kMarginPoints),
                 QPageLayout::Point));
             return true;
@@ -241,6 +266,7 @@ protected:
 
     testsupport::TempEnv m_env;
     QString m_pdf;
+    QPageSize::PageSizeId m_paper = QPageSize::Letter;
     int m_dialogs = 0;
 };
 
@@ -439,8 +465,10 @@ TEST_F(PrintTest, MissingTapeIconsGiveFramedLabels)
     // the left of it and above it.
     std::vector<const Word*> sides(tapes.begin() + 1, tapes.end());
     std::sort(sides.begin(), sides.end(), [](auto* a, auto* b) { return a->left < b->left; });
-    const double sideRights[] = { 42, 808 };
-    const double frameLefts[] = { 20, 786 };
+    // The right frame would reach into the margin of the test's paper: it moves left.
+    const double shift = 850 - 2 * kMargin - 1 - 810;
+    const double sideRights[] = { 42, 808 + shift };
+    const double frameLefts[] = { 20, 786 + shift };
     for (int i = 0; i < 2; ++i) {
         EXPECT_NEAR(sides[i]->right, sideRights[i], kTolerance);
         EXPECT_GT(sides[i]->left, frameLefts[i]);
@@ -451,7 +479,35 @@ TEST_F(PrintTest, MissingTapeIconsGiveFramedLabels)
     const Raster page(m_pdf);
     EXPECT_GT(page.Dark(375, 19, 100, 3), 60) << "top tape box";
     EXPECT_GT(page.Dark(19, 158, 3, 75), 40) << "left tape box";
-    EXPECT_GT(page.Dark(809, 158, 3, 75), 40) << "right tape box";
+    EXPECT_GT(page.Dark(int(809 + shift), 158, 3, 75), 40) << "right tape box";
+    EXPECT_EQ(page.DarkInMargins(), 0);
+}
+
+TEST_F(PrintTest, TheCardMarksNothingOutsideThePrintableArea)
+{
+    struct Case {
+        QPageSize::PageSizeId paper;
+        Edition edition;
+    };
+    const Case cases[] = {
+        { QPageSize::A4, Edition::International },
+        { QPageSize::A4, Edition::UnitedStates },
+        { QPageSize::Letter, Edition::International },
+        { QPageSize::Letter, Edition::UnitedStates },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QPageSize::name(c.paper).toStdString() + " "
+            + std::to_string(int(c.edition == Edition::UnitedStates)));
+        m_paper = c.paper;
+        CPrintMeView view(nullptr, c.edition);
+        Print(view, nullptr, true);
+        const Raster page(m_pdf);
+        EXPECT_EQ(page.DarkInMargins(), 0);
+        // The right fold marks are still there, up to the printable area's edge.
+        const int right = int(QPageSize(c.paper).sizePoints().width() * 100 / 72 - 2 * kMargin);
+        for (int line : { 366, 732 })
+            EXPECT_GT(page.Dark(right - 30, line - 1, 28, 3), 20) << "fold mark at " << line;
+    }
 }
 
 TEST_F(PrintTest, DrawingOnTheScreenLeavesTheCardOut)
@@ -646,8 +702,10 @@ TEST_F(SpooledPrintTest, ARefusedJobIsAFailureThatPrintsNothing)
     EXPECT_TRUE(logged.toPlainText().contains("rejecting")) << logged.toPlainText().toStdString();
     EXPECT_TRUE(logged.toPlainText().contains("not accepting jobs"))
         << logged.toPlainText().toStdString();
+    // So does the person: the queue's own words follow the message.
     ASSERT_EQ(MessageBox::ShownBoxes().size(), 1u);
-    EXPECT_EQ(MessageBox::ShownBoxes()[0].text, "Could not start print job.");
+    EXPECT_EQ(MessageBox::ShownBoxes()[0].text,
+        "Could not start print job.\n\nthe queue is not accepting jobs: Rejecting jobs");
     EXPECT_EQ(MessageBox::ShownBoxes()[0].icon, MessageBox::Icon::Warning);
     ASSERT_TRUE(m_cups.WaitForJobs());
     EXPECT_FALSE(QFile::exists(m_cups.OutputFile(testsupport::PrivateCups::kRejecting)));
@@ -660,6 +718,89 @@ TEST_F(SpooledPrintTest, ARefusedJobIsAFailureThatPrintsNothing)
     EXPECT_TRUE(MessageBox::ShownBoxes().empty());
     ASSERT_TRUE(m_cups.WaitForJobs());
     EXPECT_TRUE(Text(m_cups.OutputFile(testsupport::PrivateCups::kAccepting)).contains("Postage"));
+}
+
+// What the test does while the wizard follows its job on the stalled queue.
+enum class Meanwhile { Nothing, PressCancel, CancelElsewhere, LetTimePass };
+
+QAbstractButton* ProgressCancel()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<StatusDialog*>(top) != nullptr && top->isVisible()) {
+            if (auto* button = qobject_cast<QAbstractButton*>(FindDialogControl(top, 2)))
+                return button;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(SpooledPrintTest, OnlyACompletedJobCountsAsPrinted)
+{
+    using platform::PrintSpooler;
+    using testsupport::PrivateCups;
+    struct Case {
+        const char* queue;
+        Meanwhile meanwhile;
+        // What the one message says, in part; null for no message.
+        const char* told;
+        PrintSpooler::JobState left;
+    };
+    const Case cases[] = {
+        { PrivateCups::kStopped, Meanwhile::Nothing, PrivateCups::kStoppedMessage,
+            PrintSpooler::JobState::Pending },
+        // The job stops, and is cancelled so that it cannot print after all.
+        { PrivateCups::kBroken, Meanwhile::Nothing, "stopped the job",
+            PrintSpooler::JobState::Canceled },
+        { PrivateCups::kStalled, Meanwhile::CancelElsewhere, "job-canceled-by-user",
+            PrintSpooler::JobState::Canceled },
+        { PrivateCups::kStalled, Meanwhile::PressCancel, nullptr,
+            PrintSpooler::JobState::Canceled },
+        { PrivateCups::kStalled, Meanwhile::LetTimePass, "has not come out",
+            PrintSpooler::JobState::Processing },
+    };
+    CPrintMeView view(nullptr, Edition::International);
+    view.SetWindowTitle("Ledgerline Registration");
+    const FieldList list = Fields({ { "FNAM", "John" } });
+    view.SetPrintList(&list);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.queue) + " " + std::to_string(int(c.meanwhile)));
+        m_queue = c.queue;
+        MessageBox::ClearShown();
+        bool dialogSeen = false;
+        platform::EventPump::SetIdleCallback([&] {
+            QAbstractButton* cancel = ProgressCancel();
+            dialogSeen = dialogSeen || cancel != nullptr;
+            const std::vector<int> jobs = m_cups.JobIds(c.queue);
+            if (jobs.empty()
+                || PrintSpooler::Status(c.queue, jobs.back()).state
+                    != PrintSpooler::JobState::Processing)
+                return;
+            if (c.meanwhile == Meanwhile::PressCancel && cancel != nullptr)
+                cancel->click();
+            if (c.meanwhile == Meanwhile::CancelElsewhere) {
+                EXPECT_TRUE(PrintSpooler::Cancel(c.queue, jobs.back()));
+            }
+            if (c.meanwhile == Meanwhile::LetTimePass)
+                platform::Clock::AdvanceTestMilliseconds(channels::kPrintFollowMilliseconds / 4);
+        });
+        EXPECT_FALSE(view.PrintRegistrationForm(false));
+        platform::EventPump::SetIdleCallback({});
+        platform::Clock::SetTestMilliseconds(std::nullopt);
+
+        const auto& shown = MessageBox::ShownBoxes();
+        if (c.told == nullptr) {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_TRUE(dialogSeen);
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(QString::fromStdString(shown[0].text).contains(c.told, Qt::CaseInsensitive))
+                << shown[0].text;
+        }
+        const std::vector<int> jobs = m_cups.JobIds(c.queue);
+        ASSERT_FALSE(jobs.empty());
+        EXPECT_EQ(PrintSpooler::Status(c.queue, jobs.back()).state, c.left);
+        EXPECT_EQ(ProgressCancel(), nullptr) << "the progress dialog is still up";
+    }
 }
 
 TEST(CPrintMeView, IsTheCurrentViewWhileItLives)

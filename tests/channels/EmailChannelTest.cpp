@@ -9,6 +9,7 @@
 #include "progress/StatusDialog.h"
 #include "progress/TextDisplayer.h"
 #include "script/NimStringTable.h"
+#include "support/Processes.h"
 #include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
 
@@ -363,13 +364,8 @@ StatusDialog* ShownProgressDialog()
 // Whether a process of the group still runs; an ended one may wait to be collected.
 bool GroupLives(qint64 group)
 {
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z")
+    for (const testsupport::ProcessInfo& process : testsupport::LiveProcesses()) {
+        if (process.group == group)
             return true;
     }
     return false;

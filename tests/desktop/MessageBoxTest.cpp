@@ -150,6 +150,26 @@ TEST_F(MessageBoxRecorderTest, RecordsEachBoxWithTheCaptionItWouldShow)
     EXPECT_TRUE(MessageBox::ShownBoxes().empty());
 }
 
+TEST_F(MessageBoxRecorderTest, EveryBoxCarriesTheWizardsTitle)
+{
+    MessageBox::SetDefaultCaption("Brevant Setup");
+    MessageBox::InstallRecorder();
+    QWidget wizard;
+    wizard.setWindowTitle("Ledgerline 5.5 Registration");
+    MessageBox::SetOwnerWindow(&wizard);
+    MessageBox::Show("one", "Required");
+    MessageBox::Show("two", "");
+    MessageBox::SetOwnerWindow(nullptr);
+    MessageBox::Show("three", "Required");
+
+    const auto& shown = MessageBox::ShownBoxes();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].caption, "Ledgerline 5.5 Registration");
+    EXPECT_EQ(shown[1].caption, "Ledgerline 5.5 Registration");
+    EXPECT_EQ(shown[2].caption, "Required");
+    MessageBox::ClearShown();
+}
+
 TEST_F(MessageBoxRecorderTest, QueuedAnswersComeFirstInOrderThenTheDefault)
 {
     MessageBox::InstallRecorder(Answer::Cancel);

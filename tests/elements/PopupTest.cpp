@@ -1,6 +1,7 @@
 #include "elements/NimPopup.h"
 
 #include "ElementFixtures.h"
+#include "elements/Accessibility.h"
 #include "elements/ColumnMenu.h"
 #include "elements/Constraint.h"
 #include "platform/MessageBox.h"
@@ -8,8 +9,11 @@
 #include "script/NimStringList.h"
 #include "script/NimStringTable.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -54,12 +58,19 @@ std::string DayList()
     return text + ">END";
 }
 
+QStringList& FocusedNames()
+{
+    static QStringList names;
+    return names;
+}
+
 class PopupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         MessageBox::InstallRecorder();
         MessageBox::ClearShown();
+        elements::InstallAccessibility();
         window = std::make_unique<RecordingWindow>();
         window->move(0, 0);
         country = ReadList(kCountry);
@@ -488,6 +499,159 @@ TEST_F(PopupTest, OnlyTheLeftButtonOfAPopupWithACommandOpensTheMenu)
     EXPECT_FALSE(WhileMenuOpen(
         *popup, [](ColumnMenu&) {}, Qt::RightButton));
     EXPECT_TRUE(window->events.empty());
+}
+
+TEST_F(PopupTest, ABlankLineIsNeverAChoice)
+{
+    Constraint required("CTRY", Constraint::kFlagRequired, 0, 0);
+    for (const char* flags : { "0", "4" }) {
+        SCOPED_TRACE(flags);
+        NimPopup* popup = MakeCountry(flags);
+        popup->SetConstraint(&required);
+        ShowWindow();
+        // The blank top line, chosen with the keyboard as a user leaves it.
+        ASSERT_TRUE(WhileMenuOpen(*popup, [&](ColumnMenu& menu) {
+            QTest::keyClick(&menu, Qt::Key_Down);
+            QTest::keyClick(&menu, Qt::Key_Return);
+        }));
+        EXPECT_EQ(popup->GetText(), "");
+        MessageBox::ClearShown();
+        EXPECT_FALSE(popup->Validate());
+        EXPECT_EQ(MessageBox::ShownBoxes().size(), 1u);
+        for (const char* stored : { "", "_", "  " }) {
+            popup->SetValueText(stored);
+            EXPECT_FALSE(popup->Validate()) << "refilled with '" << stored << "'";
+        }
+        popup->SetValueText("Canada");
+        EXPECT_TRUE(popup->Validate());
+    }
+}
+
+// Pages are built again after a restart or a change of language, then refilled from what was
+// stored: a choice of line 0 made then is still a choice.
+TEST_F(PopupTest, AStoredChoiceOfTheFirstLineSurvivesARebuiltPage)
+{
+    const std::unique_ptr<NimStringList> months = ReadList("Month\nJanuary\nFebruary\n>END");
+    Constraint required("MNTH", Constraint::kFlagRequired, 0, 0);
+    NimPopup* rebuilt = MakePopup("MNTH 10 10 80 15 3070 8770 0 _", *months);
+    rebuilt->SetConstraint(&required);
+    rebuilt->SetValueText("January");
+    EXPECT_TRUE(rebuilt->Validate());
+
+    // Once on show, the page refilled with what it showed untouched is no choice.
+    NimPopup* seen = MakePopup("MNTH 10 40 80 15 3071 8771 0 _", *months);
+    seen->SetConstraint(&required);
+    ShowWindow();
+    seen->SetValueText("January");
+    EXPECT_FALSE(seen->Validate());
+    // The script's own caption is never a stored choice.
+    NimPopup* captioned = MakePopup("MNTH 10 70 80 15 3072 8772 4 Pick one", *months);
+    captioned->hide();
+    captioned->SetConstraint(&required);
+    captioned->SetValueText("Pick one");
+    EXPECT_FALSE(captioned->Validate());
+}
+
+TEST_F(PopupTest, APopupIsNeverDrawnAsTheDefaultButton)
+{
+    // A popup in a dialog, beside the dialog's default button.
+    QDialog dialog;
+    dialog.resize(640, 460);
+    window->setParent(&dialog);
+    NimPopup* popup = MakeCountry();
+    auto* other = new QPushButton(QStringLiteral("OK"), window.get());
+    other->move(10, 400);
+    other->setDefault(true);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    popup->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(popup->isDefault());
+    ASSERT_TRUE(WhileMenuOpen(*popup, [&](ColumnMenu& menu) { Click(menu, 2); }));
+    EXPECT_EQ(popup->GetText(), "Canada");
+    EXPECT_FALSE(popup->isDefault());
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(popup->isDefault());
+    EXPECT_TRUE(other->isDefault());
+    window->setParent(nullptr);
+}
+
+TEST_F(PopupTest, AScreenReaderReadsItAsAComboBoxWithItsChoices)
+{
+    NimPopup* popup = MakeCountry();
+    popup->setAccessibleName(QStringLiteral("Country"));
+    ShowWindow();
+    elements::RefreshAccessibility(popup);
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(popup);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->role(), QAccessible::ComboBox);
+    EXPECT_EQ(combo->text(QAccessible::Name), "Country");
+    const QStringList actions = combo->actionInterface()->actionNames();
+    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::showMenuAction()));
+    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::pressAction()));
+
+    ASSERT_EQ(combo->childCount(), 1);
+    QAccessibleInterface* list = combo->child(0);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_TRUE(list->state().offscreen) << "a closed menu is not on show";
+    // Every item of the menu and its sub-menus, in the list's order.
+    QStringList items;
+    for (int i = 0; i < list->childCount(); ++i)
+        items << list->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(items,
+        QStringList({ "", "United States", "Canada", "United Kingdom", "Albania", "Australia",
+            "Austria", "Chile", "China", "Not Listed" }));
+
+    // The menu is a popup menu; the combo is expanded while it is open.
+    bool expanded = false;
+    ASSERT_TRUE(WhileMenuOpen(*popup, [&](ColumnMenu& menu) {
+        expanded = combo->state().expanded && !list->state().offscreen;
+        QAccessibleInterface* open = QAccessible::queryAccessibleInterface(&menu);
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->role(), QAccessible::PopupMenu);
+        QTest::keyClick(&menu, Qt::Key_Down);
+        QTest::keyClick(&menu, Qt::Key_Down);
+        EXPECT_EQ(open->focusChild(), open->child(1));
+        QTest::keyClick(&menu, Qt::Key_Down);
+        QTest::keyClick(&menu, Qt::Key_Return);
+    }));
+    EXPECT_TRUE(expanded);
+    EXPECT_FALSE(combo->state().expanded);
+
+    // The choice is read as the value and as the list's one selected item.
+    EXPECT_EQ(combo->text(QAccessible::Value), "Canada");
+    QStringList selected;
+    for (int i = 0; i < list->childCount(); ++i) {
+        if (list->child(i)->state().selected)
+            selected << list->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(selected, QStringList({ "Canada" }));
+    // A refill is read the same way.
+    popup->SetValueText("Chile");
+    EXPECT_TRUE(list->child(7)->state().selected);
+}
+
+// Qt tells only a screen reader that listens; on a private X server and bus one does.
+TEST_F(PopupTest, AScreenReaderHearsTheEntryTheMenuHighlights)
+{
+    if (!QAccessible::isActive())
+        GTEST_SKIP() << "no screen reader's bus: run under tests/app/screen/a11y-bus-run.sh";
+    NimPopup* popup = MakeCountry();
+    ShowWindow();
+    QStringList focused;
+    ASSERT_TRUE(WhileMenuOpen(*popup, [&](ColumnMenu& menu) {
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            if (event->type() == QAccessible::Focus && !event->object())
+                FocusedNames() << event->accessibleInterface()->text(QAccessible::Name);
+        });
+        FocusedNames().clear();
+        QTest::keyClick(&menu, Qt::Key_Down);
+        QTest::keyClick(&menu, Qt::Key_Down);
+        QAccessible::installUpdateHandler(nullptr);
+        focused = FocusedNames();
+    }));
+    EXPECT_EQ(focused, QStringList({ "", "United States" }));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
+#include "support/Processes.h"
 #include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -352,30 +354,14 @@ TEST_F(MailSystemTest, TheSenderIsTheAccountWhenTheEnvironmentNamesNone)
                     .startsWith("From: \"Smith\" <jdoe@"));
 }
 
-// A process is gone once it has ended, whether or not its parent has collected it yet.
-bool Lives(qint64 pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype after = text.lastIndexOf(')');
-    return after > 0 && after + 2 < text.size() && text[after + 2] != 'Z' && text[after + 2] != 'X';
-}
+using testsupport::Lives;
 
 std::vector<qint64> LiveMembers(qint64 group)
 {
     std::vector<qint64> members;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        QFile stat("/proc/" + entry + "/stat");
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toLongLong() == group && Lives(pid))
-            members.push_back(pid);
+    for (const testsupport::ProcessInfo& process : testsupport::LiveProcesses()) {
+        if (process.group == group)
+            members.push_back(process.pid);
     }
     return members;
 }
@@ -449,6 +435,32 @@ TEST_F(MailProgramGroupTest, ATimeOutEndsTheProgramAndEverythingItStarted)
     ASSERT_EQ(noted.size(), 2u) << "the program had no time to start its helper";
     EXPECT_TRUE(AllEnded(noted[0]));
     EXPECT_FALSE(Lives(noted[1]));
+}
+
+TEST_F(MailProgramGroupTest, AStopRequestEndsTheProgramAndEverythingItStartedThenTheLoop)
+{
+    for (int signal : { SIGTERM, SIGHUP, SIGINT }) {
+        SCOPED_TRACE(signal);
+        InstallHangingProgram();
+        QFile::remove(m_pids);
+        QProcess peer;
+        peer.start(BREVANT_MAIL_STOP_PEER, {});
+        ASSERT_TRUE(peer.waitForStarted());
+        for (int i = 0; i < 600 && NotedProcesses().size() != 2; ++i)
+            QThread::msleep(50);
+        const std::vector<qint64> noted = NotedProcesses();
+        ASSERT_EQ(noted.size(), 2u) << "the mail program did not start";
+        ::kill(static_cast<pid_t>(peer.processId()), signal);
+        ASSERT_TRUE(peer.waitForFinished(60000));
+        EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(peer.exitCode(), 0);
+        const QString said = QString::fromUtf8(peer.readAllStandardOutput());
+        EXPECT_TRUE(said.contains(QStringLiteral("sent %1").arg(int(Result::UserAbort))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("loop 0 requested 1")) << said.toStdString();
+        EXPECT_TRUE(AllEnded(noted[0]));
+        EXPECT_FALSE(Lives(noted[1]));
+    }
 }
 
 TEST_F(MailSystemTest, TheProgramsComplaintsAreKeptNotShownOnOurErrorOutput)

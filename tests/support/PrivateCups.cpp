@@ -7,7 +7,11 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <cups/cups.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +27,7 @@ constexpr const char* kSystemCupsd = "/usr/sbin/cupsd";
 constexpr int kStartMs = 30000;
 constexpr int kJobMs = 30000;
 constexpr int kPollMs = 50;
+constexpr int kQueues = 5;
 
 // A queue that passes the PDF it gets through unchanged: a queue without a driver would
 // never write its file, and this filter only copies what it is given.
@@ -98,6 +103,10 @@ PrivateCups::~PrivateCups()
 
 void PrivateCups::Stop()
 {
+    if (m_printer >= 0) {
+        ::close(m_printer);
+        m_printer = -1;
+    }
     if (m_server.state() == QProcess::NotRunning)
         return;
     m_server.terminate();
@@ -141,18 +150,56 @@ bool PrivateCups::WriteConfiguration() const
         + root + "/spool\nCacheDir " + root + "/cache\nStateDir " + root + "/state\nErrorLog "
         + root + "/log/error_log\nAccessLog " + root + "/log/access_log\nPageLog " + root
         + "/log/page_log\nFileDevice Yes\n";
+    const QByteArray stalled = "socket://127.0.0.1:" + QByteArray::number(m_printerPort);
+    struct Queue {
+        const char* name;
+        QByteArray settings;
+    };
+    const Queue queues[] = {
+        { kAccepting, "State Idle\nAccepting Yes\nDeviceURI file://" + FileUri(kAccepting) },
+        { kRejecting,
+            "State Idle\nAccepting No\nStateMessage Rejecting jobs\nDeviceURI file://"
+                + FileUri(kRejecting) },
+        { kStopped,
+            QByteArray("State Stopped\nAccepting Yes\nStateMessage ") + kStoppedMessage
+                + "\nDeviceURI file://" + FileUri(kStopped) },
+        { kBroken,
+            "State Idle\nAccepting Yes\nErrorPolicy abort-job\nDeviceURI file://" + root
+                + "/missing/broken.pdf" },
+        { kStalled, "State Idle\nAccepting Yes\nDeviceURI " + stalled },
+    };
     QByteArray printers;
-    for (const char* queue : { kAccepting, kRejecting }) {
-        const bool accepting = qstrcmp(queue, kAccepting) == 0;
-        printers += QByteArray("<Printer ") + queue + ">\nState Idle\nAccepting "
-            + (accepting ? "Yes" : "No\nStateMessage Rejecting jobs") + "\nDeviceURI file://"
-            + OutputFile(queue).toLocal8Bit() + "\n</Printer>\n";
-        if (!WriteFile(dir.filePath(QString("etc/ppd/") + queue + ".ppd"), kDriver))
+    for (const Queue& queue : queues) {
+        printers
+            += QByteArray("<Printer ") + queue.name + ">\n" + queue.settings + "\n</Printer>\n";
+        if (!WriteFile(dir.filePath(QString("etc/ppd/") + queue.name + ".ppd"), kDriver))
             return false;
     }
     return WriteFile(dir.filePath("etc/cupsd.conf"), server)
         && WriteFile(dir.filePath("etc/cups-files.conf"), files)
         && WriteFile(dir.filePath("etc/printers.conf"), printers);
+}
+
+bool PrivateCups::ListenAsPrinter()
+{
+    if (m_printer >= 0)
+        return true;
+    m_printer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_printer < 0 || ::bind(m_printer, reinterpret_cast<sockaddr*>(&address), length) != 0
+        || ::listen(m_printer, 16) != 0
+        || ::getsockname(m_printer, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return false;
+    m_printerPort = ntohs(address.sin_port);
+    return true;
+}
+
+QByteArray PrivateCups::FileUri(const char* queue) const
+{
+    return OutputFile(queue).toLocal8Bit();
 }
 
 std::string PrivateCups::ErrorLog() const
@@ -166,6 +213,10 @@ bool PrivateCups::Start(std::string* why)
     const QString program = Program();
     if (program.isEmpty()) {
         *why = "cupsd is not installed";
+        return false;
+    }
+    if (!ListenAsPrinter()) {
+        *why = "cannot listen for the stalled queue";
         return false;
     }
     if (!WriteConfiguration()) {
@@ -193,7 +244,7 @@ bool PrivateCups::Start(std::string* why)
             cups_dest_t* dests = nullptr;
             const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
             cupsFreeDests(count, dests);
-            if (count == 2)
+            if (count == kQueues)
                 return true;
         }
         QThread::msleep(kPollMs);
@@ -215,6 +266,18 @@ bool PrivateCups::WaitForJobs() const
         QThread::msleep(kPollMs);
     }
     return false;
+}
+
+std::vector<int> PrivateCups::JobIds(const char* queue) const
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 std::vector<std::string> PrivateCups::JobTitles(const char* queue) const
