@@ -4,9 +4,9 @@
 #include "app/RegWind.h"
 #include "app/WizardHost.h"
 #include "comms/CommDevice.h"
+#include "comms/LineService.h"
 #include "desktop/DesktopServices.h"
 #include "peers/PeerProcess.h"
-#include "platform/LineService.h"
 #include "platform/Profile.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
@@ -51,7 +51,7 @@ void BM_ModemSessionCpuShare(benchmark::State& state)
             state.SkipWithError("the simulated line did not start");
             break;
         }
-        platform::Profile::WriteString(platform::LineService::kDeviceSetting, peer.SlavePath());
+        platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
         window->BuildProductPacket();
         FieldList record = window->UserFields();
         const std::clock_t cpuStart = std::clock();

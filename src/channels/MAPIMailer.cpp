@@ -1,6 +1,8 @@
 #include "channels/MAPIMailer.h"
 
 #include "channels/ChannelProgress.h"
+#include "channels/MailMessage.h"
+#include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/MailSystem.h"
 #include "platform/MessageBox.h"
@@ -81,7 +83,7 @@ bool MAPIMailer::Send()
     if (!CheckMapi() || m_recipientAddress.empty() || m_originatorName.empty() || m_subject.empty())
         return false;
 
-    platform::MailSystem::Message message;
+    MailMessage message;
     message.originatorName = m_originatorName;
     message.recipientName = kRecipientName;
     message.recipientAddress = m_recipientAddress;
@@ -100,7 +102,8 @@ bool MAPIMailer::Send()
         watch.errorOutputCut = &cut;
         // The icons move while the program runs, as they do while a modem sends.
         platform::EventPump::SetIdleCallback([&progress] { progress.Dialog().Animate(); });
-        result = platform::MailSystem::Send(message, watch);
+        result = platform::MailSystem::Send(
+            message.Compose(platform::MailSystem::LocalSender(), platform::Clock::Now()), watch);
         platform::EventPump::SetIdleCallback({});
     }
     LogComplaints(complaints, cut);

@@ -3,15 +3,12 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Pause.h"
-#include "platform/Profile.h"
 #include "platform/SerialDeviceCheck.h"
 #include "script/NimStringTable.h"
 
 #include <cstdio>
 
 namespace {
-
-using platform::LineService;
 
 ComLineMgr* g_current = nullptr;
 
@@ -111,7 +108,7 @@ void ComLineMgr::ForgetCommHandle()
     m_commHandle.reset();
 }
 
-platform::LineService::CallParams& ComLineMgr::CallParams()
+LineService::CallParams& ComLineMgr::CallParams()
 {
     if (!m_callParams)
         m_callParams.emplace();
@@ -123,9 +120,8 @@ bool ComLineMgr::OpenLine(std::int32_t* error)
     std::int32_t result = 0;
     if (!m_hLineApp) {
         // A device named but unusable is the user's to mend: say which and why.
-        const std::string device = m_deviceName.empty()
-            ? platform::Profile::ReadString(LineService::kDeviceSetting)
-            : std::string(m_deviceName);
+        const std::string device
+            = m_deviceName.empty() ? LineService::ConfiguredDevice() : std::string(m_deviceName);
         if (!device.empty()) {
             if (std::string problem = platform::SerialDeviceProblem(device); !problem.empty()) {
                 platform::MessageBox::Show(std::string(kDeviceProblemText) + problem, {});

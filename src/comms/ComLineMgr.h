@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LineService.h"
+#include "comms/LineService.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,7 +52,7 @@ public:
     /// Dispatches notifications until the call connects, ends, the abort flag is raised or
     /// 50 seconds have passed; 1 when connected.
     int WaitForConnect();
-    platform::LineService::CallParams& CallParams();
+    LineService::CallParams& CallParams();
     /// The user's text for a line error; empty for 0.
     static std::string ErrorText(std::int32_t code);
     void TranslateNumber(std::string_view number, std::string* dialable, std::string* displayable);
@@ -83,9 +83,9 @@ public:
     bool CallStateChanged() const { return m_callStateChanged; }
     std::int32_t LastReply() const { return m_lastReply; }
     bool ReplyReceived() const { return m_replyReceived; }
-    platform::LineService::AppHandle LineApp() const { return m_hLineApp; }
-    platform::LineService::LineHandle Line() const { return m_hLine; }
-    platform::LineService::CallHandle Call() const { return m_hCall; }
+    LineService::AppHandle LineApp() const { return m_hLineApp; }
+    LineService::LineHandle Line() const { return m_hLine; }
+    LineService::CallHandle Call() const { return m_hCall; }
 
 private:
     void Notify(const std::string& text);
@@ -94,16 +94,16 @@ private:
     static std::string Message(int entry, std::string_view fallback);
     void ForgetCommHandle();
 
-    platform::LineService::AppHandle m_hLineApp = 0;
-    platform::LineService::LineHandle m_hLine = 0;
-    platform::LineService::CallHandle m_hCall = 0;
-    std::optional<platform::LineService::CallParams> m_callParams;
-    platform::LineService::CallStatus m_callStatus;
+    LineService::AppHandle m_hLineApp = 0;
+    LineService::LineHandle m_hLine = 0;
+    LineService::CallHandle m_hCall = 0;
+    std::optional<LineService::CallParams> m_callParams;
+    LineService::CallStatus m_callStatus;
     std::shared_ptr<platform::SerialPort> m_commHandle;
     std::uint32_t m_callState = 0;
     bool m_callStateChanged = false;
     bool m_isConnected = false;
-    std::int32_t m_lastReply = platform::LineService::kErrOperationFailed;
+    std::int32_t m_lastReply = LineService::kErrOperationFailed;
     bool m_replyReceived = false;
     bool m_dropping = false;
     bool m_callEnded = false;

@@ -44,13 +44,6 @@ int CommDevice::Send(const void* bytes, int count)
     return SendPtr(static_cast<const std::uint8_t*>(bytes), count);
 }
 
-int CommDevice::SendPString(const unsigned char* text)
-{
-    if (!text)
-        return 0;
-    return SendPtr(text + 1, text[0]);
-}
-
 int CommDevice::ReadStream(std::uint8_t* buffer, int count, int maxIdle)
 {
     if (count <= 0)
@@ -59,7 +52,7 @@ int CommDevice::ReadStream(std::uint8_t* buffer, int count, int maxIdle)
     int idle = 0;
     while (idle <= maxIdle) {
         int n = 0;
-        const int status = ReadAvailable(buffer + got, count - got, n);
+        const int status = ReadInput(buffer + got, count - got, n);
         if (n > 0) {
             got += n;
             if (got >= count)
@@ -101,7 +94,7 @@ int CommDevice::ComIn(std::uint8_t* buffer, int maximum, std::int16_t maxPolls)
     int polls = 0;
     for (;;) {
         int count = 0;
-        if (ReadAvailable(buffer, maximum, count) == kLineError) {
+        if (ReadInput(buffer, maximum, count) == kLineError) {
             m_cancelled = true;
             return kLineError;
         }
@@ -145,15 +138,55 @@ int CommDevice::WaitForString(std::string_view text, int limit, int settle)
 
 int CommDevice::TossInput(int interval, int limit)
 {
+    return TossInputBefore({}, interval, limit);
+}
+
+int CommDevice::ReadInput(std::uint8_t* buffer, int maximum, int& count)
+{
+    if (m_kept.empty() || maximum <= 0)
+        return ReadAvailable(buffer, maximum, count);
+    count = std::min(maximum, static_cast<int>(m_kept.size()));
+    std::copy_n(m_kept.begin(), count, buffer);
+    m_kept.erase(m_kept.begin(), m_kept.begin() + count);
+    return 0;
+}
+
+bool CommDevice::KeepFrom(std::string_view start, std::vector<std::uint8_t>& seen)
+{
+    if (start.empty())
+        return false;
+    const auto at = std::search(seen.begin(), seen.end(), start.begin(), start.end());
+    if (at != seen.end()) {
+        m_kept.insert(m_kept.begin(), at, seen.end());
+        return true;
+    }
+    // A start split between two reads: its first part waits for the rest.
+    std::size_t partial = std::min(seen.size(), start.size() - 1);
+    while (partial > 0
+        && !std::equal(
+            seen.end() - static_cast<std::ptrdiff_t>(partial), seen.end(), start.begin()))
+        --partial;
+    seen.erase(seen.begin(), seen.end() - static_cast<std::ptrdiff_t>(partial));
+    return false;
+}
+
+int CommDevice::TossInputBefore(std::string_view start, int interval, int limit)
+{
     const Timer timer;
     const int savedReadWait = m_readWait;
     SetReadWait(interval);
     int result = 0;
     std::uint8_t scratch[kTossChunk];
+    std::vector<std::uint8_t> seen;
     for (;;) {
         int n = 0;
-        if (ReadAvailable(scratch, kTossChunk, n) == kLineError)
+        if (ReadInput(scratch, kTossChunk, n) == kLineError)
             result = kLineError;
+        seen.insert(seen.end(), scratch, scratch + n);
+        if (result == 0 && KeepFrom(start, seen)) {
+            Log("Kept what follows the start");
+            break;
+        }
         Log(Format("Tossed %ld @ %ld", static_cast<long>(n),
             static_cast<long>(platform::Clock::Milliseconds() / 1000)));
         if (limit != 0 && timer.ElapsedHundredths() > limit)
@@ -189,12 +222,6 @@ void CommDevice::AwaitInput(int tenths)
 int CommDevice::SetReadWait(int hundredths)
 {
     return std::exchange(m_readWait, hundredths * 60 / 100);
-}
-
-void CommDevice::SetBufferSize(int bytes)
-{
-    m_bufferSize = bytes;
-    AllocateBuffers();
 }
 
 void CommDevice::ShowStatus(std::string_view text)
@@ -238,11 +265,6 @@ void CommDevice::SetVerbose(std::int16_t verbose)
 void CommDevice::SetLogDisplayer(Displayer* displayer)
 {
     m_logDisplayer = displayer;
-}
-
-void CommDevice::RestartTimer()
-{
-    m_timer.Restart();
 }
 
 int CommDevice::ElapsedSeconds() const
@@ -353,6 +375,7 @@ void CommDevice::SetDialString(const char* text)
 void CommDevice::InitState()
 {
     m_inBuffer.clear();
+    m_kept.clear();
     m_outBuffer.clear();
     m_readWait = 0;
     m_deviceName.clear();

@@ -35,8 +35,6 @@ public:
     virtual int Open() = 0;
     virtual int Close() = 0;
     virtual int Send(const void* bytes, int count);
-    /// Sends the characters of a string whose first byte is its length; null sends nothing.
-    virtual int SendPString(const unsigned char* text);
     /// Writes the bytes; 0, kLineError or kCancelled.
     virtual int SendPtr(const std::uint8_t* bytes, int count) = 0;
     /// Copies at most maximum bytes that have already arrived, never waiting; count is 0 when
@@ -56,6 +54,9 @@ public:
     /// Discards input until a read after a pause of interval finds nothing, or until limit
     /// has passed (0 for no limit). 0, kTimedOut or kLineError.
     virtual int TossInput(int interval, int limit);
+    /// TossInput that stops as soon as the bytes start arrive, keeping them and whatever
+    /// follows for the next read; an empty start tosses as TossInput does.
+    int TossInputBefore(std::string_view start, int interval, int limit);
     virtual int Reset(int options) = 0;
     /// One poll step of the waits: up to tenths of a second, less when input arrives first.
     /// Handles no events.
@@ -65,7 +66,6 @@ public:
     virtual bool Idle(int tenths);
     /// Stores the per-read wait (kept in sixtieths) and returns the previous stored value.
     virtual int SetReadWait(int hundredths);
-    virtual void SetBufferSize(int bytes);
 
     /// The status line the user sees.
     virtual void ShowStatus(std::string_view text);
@@ -80,7 +80,6 @@ public:
     virtual void SetVerbose(std::int16_t verbose);
     virtual void SetLogDisplayer(Displayer* displayer);
 
-    virtual void RestartTimer();
     virtual int ElapsedSeconds() const;
 
     /// Sends one line of a string resource, descrambled on request, with the terminator
@@ -102,11 +101,7 @@ public:
     const std::string& DeviceName() const { return m_deviceName; }
     const std::string& DialString() const { return m_dialString; }
     int ReadWait() const { return m_readWait; }
-    int BufferSize() const { return m_bufferSize; }
-    std::int16_t Verbose() const { return m_verbose; }
-    Displayer* StatusDisplayer() const { return m_statusDisplayer; }
     Displayer* LogDisplayer() const { return m_logDisplayer; }
-    Dumper* DeviceDumper() const { return m_dumper; }
 
     /// Once set, every wait on the device returns at once until it is cleared.
     bool IsCancelled() const { return m_cancelled; }
@@ -119,10 +114,11 @@ protected:
     /// Clears the cancel flag and closes the device.
     virtual void Shutdown();
 
-    const Timer& DeviceTimer() const { return m_timer; }
     /// Dumps received bytes, with any part that repeats a secret sent masked, even when the
     /// repeat is split between reads.
     void DumpReceived(const std::uint8_t* bytes, std::size_t count);
+    /// ReadAvailable, after the bytes a drain kept.
+    int ReadInput(std::uint8_t* buffer, int maximum, int& count);
 
     bool m_cancelled = false;
     /// Set while a secret is being sent, so that a dump shows a mask in place of its bytes.
@@ -141,7 +137,13 @@ private:
         std::size_t matched = 0;
     };
 
+    // Keeps seen from the first start on and says so; otherwise leaves in it only what may
+    // begin a start.
+    bool KeepFrom(std::string_view start, std::vector<std::uint8_t>& seen);
+
     std::vector<EchoWatch> m_secrets;
+    // Bytes a drain took from the line but left for the next read.
+    std::vector<std::uint8_t> m_kept;
     std::vector<std::uint8_t> m_inBuffer;
     std::vector<std::uint8_t> m_outBuffer;
     int m_bufferSize = kDefaultBufferSize;

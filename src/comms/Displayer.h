@@ -33,7 +33,6 @@ public:
     virtual void Output(const char* text, std::size_t length) = 0;
 
     bool IsEnabled() const { return m_enabled; }
-    bool ClearsFirst() const { return m_clearFirst; }
     std::uint16_t MinInterval() const { return m_minInterval; }
     /// The process clock, in milliseconds, when the last write ended; nothing before the first.
     std::optional<std::int64_t> LastWriteTime() const { return m_lastWrite; }

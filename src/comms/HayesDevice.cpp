@@ -1,14 +1,14 @@
 #include "comms/HayesDevice.h"
 
-#include "platform/Hayes.h"
+#include "comms/Hayes.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-using platform::hayes::kResults;
-using platform::hayes::Result;
+using hayes::kResults;
+using hayes::Result;
 
 constexpr int kSpeedIndexCount = 6;
 constexpr int kResetSettleTenths = 20;
@@ -96,7 +96,7 @@ std::int16_t HayesDevice::MatchResponse(std::string_view answer, std::string* wo
 
 int HayesDevice::EscapeToCommandMode()
 {
-    const std::string_view escape = platform::hayes::kEscape;
+    const std::string_view escape = hayes::kEscape;
     const std::string_view attention = "AT\r";
     DelayTenths(m_guardTime);
     if (int status = Send(escape.data(), static_cast<int>(escape.size())); status != 0)

@@ -43,11 +43,8 @@ public:
     bool ModemOk() const { return m_modemOk; }
     int BaudIndex() const { return m_baudIndex; }
     int ModemType() const { return m_modemType; }
-    const std::string& LastCommand() const { return m_command; }
-    const std::string& LastResponse() const { return m_response; }
     /// Pause before and after each step of the escape sequence, in tenths.
     void SetGuardTime(int tenths) { m_guardTime = tenths; }
-    int GuardTime() const { return m_guardTime; }
 
 protected:
     /// Set once a call has connected; it stays set.

@@ -2,10 +2,10 @@
 
 #include "comms/Displayer.h"
 #include "comms/Dumper.h"
+#include "comms/LineService.h"
 #include "comms/ShowSystemError.h"
 #include "platform/Clock.h"
 #include "platform/Format.h"
-#include "platform/LineService.h"
 #include "platform/Pause.h"
 #include "platform/SerialPort.h"
 
@@ -34,7 +34,7 @@ std::string SerialDevice::PortName() const
 {
     if (!m_deviceName.empty())
         return m_deviceName;
-    return platform::LineService::ConfiguredDevice();
+    return LineService::ConfiguredDevice();
 }
 
 bool SerialDevice::IsOpen() const

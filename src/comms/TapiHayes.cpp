@@ -36,5 +36,3 @@ void TapiHayes::HangUp()
     LineManager().CloseLine();
     ForgetPortHandle();
 }
-
-void TapiHayes::NoOp() { }

@@ -17,5 +17,4 @@ public:
     virtual bool DialNumber(std::string_view number, void* unused = nullptr);
     /// Closes the line and lets go of the port.
     virtual void HangUp();
-    virtual void NoOp();
 };

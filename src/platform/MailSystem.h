@@ -3,9 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <chrono>
-#include <string>
-
 namespace platform {
 
 /// The local mail system: a sendmail program that takes a whole message on its input. It is
@@ -23,16 +20,6 @@ public:
         /// The program is there but would not run.
         StartFailure,
         Failure,
-    };
-
-    /// One outgoing message; every text is in the ANSI code page.
-    struct Message {
-        std::string originatorName;
-        std::string recipientName;
-        std::string recipientAddress;
-        std::string subject;
-        /// Lines end in a single line feed.
-        std::string body;
     };
 
     /// How long a send may take before it is stopped and counted as failed.
@@ -57,14 +44,14 @@ public:
     /// on the search path, else "/usr/sbin/sendmail"; empty when none is found.
     static QString SendmailProgram();
 
-    /// Hands the message to `sendmail -t -oi`, dated now, and waits for the program's verdict,
+    /// The address the local user's mail goes out under: the login at the system's mail domain.
+    static QByteArray LocalSender();
+
+    /// Hands a composed message to `sendmail -t -oi` and waits for the program's verdict,
     /// handling pending events meanwhile. The program runs in a process group of its own: on
     /// a cancel (UserAbort) or a time-out (Failure) the whole group is ended.
-    static Result Send(const Message& message, const Watch& watch);
-    static Result Send(const Message& message);
-
-    /// The message as the program reads it: RFC 5322 headers, an empty line, the body.
-    static QByteArray Compose(const Message& message, std::chrono::system_clock::time_point date);
+    static Result Send(const QByteArray& message, const Watch& watch);
+    static Result Send(const QByteArray& message);
 };
 
 } // namespace platform

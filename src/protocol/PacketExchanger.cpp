@@ -81,8 +81,11 @@ char PacketExchanger::SendPacket(Packet& packet)
         // The last transmission is not awaited.
         if (sends == kMaxSends || m_device->IsCancelled())
             throw ExchangeFailure();
-        if (AwaitAck() == Packet::kAck)
+        if (AwaitAck() == Packet::kAck) {
+            // Each send beyond the first may still bring an acknowledgement of its own.
+            m_staleAcks = sends - 1;
             return Packet::kAck;
+        }
     }
 }
 
@@ -136,10 +139,9 @@ void PacketExchanger::ReceivePacket(
             if (!acknowledge)
                 return;
             if (packet.IsValid(requireData) && IsRepeatOfLastAck(packet)) {
-                // The acknowledgement just received, once more: it answers nothing now, and
-                // taking it for the packet awaited would lose the real one. Only one copy is
-                // a repeat; the same packet again is the other side's answer.
-                m_lastAckSequence.reset();
+                // A late acknowledgement of an extra send of the last packet: it answers
+                // nothing now. Beyond those, the same bytes are the other side's answer.
+                --m_staleAcks;
                 Log("PacketExchanger - Stale Ack Dropped");
             } else if (packet.IsValid(requireData)) {
                 SendAck();
@@ -195,13 +197,8 @@ char PacketExchanger::AwaitAck()
 
 bool PacketExchanger::IsRepeatOfLastAck(const Packet& packet) const
 {
-    return m_lastAckSequence && packet.type() == Packet::kAck
+    return m_staleAcks > 0 && m_lastAckSequence && packet.type() == Packet::kAck
         && packet.LengthField() == kControlLength && SequenceOf(packet) == *m_lastAckSequence;
-}
-
-std::int16_t PacketExchanger::SetLimit(std::int16_t value)
-{
-    return std::exchange(m_limit, value);
 }
 
 bool PacketExchanger::IsDuplicate(const Packet& packet)

@@ -34,25 +34,22 @@ public:
     virtual void SendNak();
     /// 'Y' for a valid acknowledgement, else 'N'.
     virtual char AwaitAck();
-    /// Replaces the setting and returns the previous one; no step reads it.
-    virtual std::int16_t SetLimit(std::int16_t value);
     /// True when the packet's length field and check value equal those of the last packet
     /// accepted; otherwise remembers them.
     virtual bool IsDuplicate(const Packet& packet);
 
-    bool IsInitiator() const { return m_initiator; }
-    CommDevice* Device() const { return m_device; }
-
 private:
     void Log(const char* text) const;
     void SendControl(char type, const char* logText);
-    // The same empty acknowledgement as the one AwaitAck took last.
+    // The same empty acknowledgement as the one AwaitAck took last, while an extra send of the
+    // last packet may still bring one.
     bool IsRepeatOfLastAck(const Packet& packet) const;
 
     bool m_initiator = false;
     CommDevice* m_device = nullptr;
     std::int32_t m_lastLength = 0;
     std::uint16_t m_lastCheckValue = 0;
-    std::int16_t m_limit = 100;
     std::optional<std::uint8_t> m_lastAckSequence;
+    // How many more copies of the last acknowledgement the extra sends of a packet may bring.
+    int m_staleAcks = 0;
 };

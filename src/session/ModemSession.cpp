@@ -38,6 +38,8 @@ constexpr int kIconReceiveLast = 2020;
 constexpr std::uint16_t kStatusMinTenths = 15;
 constexpr std::size_t kMaxNumberDigits = 40;
 constexpr int kFlushLimit = 1000;
+// The first two bytes of every frame.
+constexpr std::string_view kFrameStart("\x01\x00", 2);
 
 // Entries of the window's string table "RGWN" the status line shows.
 constexpr int kCheckingText = 1;
@@ -198,8 +200,9 @@ bool ModemSession::OpenAndDial(TapiHayes& device, SessionProgress& dialog, std::
     dialog.SetIcon(kStatusIcon, kIconConnected);
     device.Log("Before Flush");
     DelayTenths(5);
-    // A line that never falls quiet after CONNECT carries no exchange.
-    if (device.TossInput(10, kFlushLimit) != 0)
+    // A line that never falls quiet after CONNECT carries no exchange. The server may start
+    // at once; its start packet ends the flush and is kept for the exchange.
+    if (device.TossInputBefore(kFrameStart, 10, kFlushLimit) != 0)
         throw ExchangeFailure();
     device.Log("After Flush");
     return true;

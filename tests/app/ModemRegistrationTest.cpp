@@ -3,14 +3,15 @@
 #include "app/ShippedWizard.h"
 #include "app/WizardHost.h"
 #include "comms/CommDevice.h"
+#include "comms/LineService.h"
 #include "elements/CtryDialerWind.h"
 #include "elements/NimCombo.h"
 #include "elements/NimEdit.h"
 #include "elements/NimRegPage.h"
+#include "peers/CommandRecord.h"
 #include "peers/PeerProcess.h"
 #include "peers/ScaledTime.h"
 #include "platform/Clock.h"
-#include "platform/LineService.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "platform/SpecialPaths.h"
@@ -55,23 +56,15 @@ constexpr bool kInternational = std::string_view(BREVANT_EDITION) == "intl";
 
 const char* const kTollFree = "1-800-555-0142";
 
-// Server command records as the service writes them: word, big-endian length, arguments.
-Bytes Command(const char* word, const std::string& arguments)
-{
-    Bytes record(word, word + 4);
-    const auto n = static_cast<std::uint32_t>(arguments.size());
-    for (int shift : { 24, 16, 8, 0 })
-        record.push_back(static_cast<std::uint8_t>(n >> shift));
-    record.insert(record.end(), arguments.begin(), arguments.end());
-    return record;
-}
+using testsupport::CommandRecord;
+
 Bytes SetField(const char* tag, const std::string& value)
 {
-    return Command("SETF", std::string(tag, 4) + char(value.size()) + value);
+    return CommandRecord("SETF", std::string(tag, 4) + char(value.size()) + value);
 }
 Bytes ScriptText(const std::string& text)
 {
-    return Command("TCMD", std::string(4, '\0') + text + '\0');
+    return CommandRecord("TCMD", std::string(4, '\0') + text + '\0');
 }
 std::string Hex(std::initializer_list<Bytes> records)
 {
@@ -217,7 +210,7 @@ protected:
             + args;
         peer = std::make_unique<peers::PeerProcess>(args);
         ASSERT_TRUE(peer->Start());
-        platform::Profile::WriteString(platform::LineService::kDeviceSetting, peer->SlavePath());
+        platform::Profile::WriteString(LineService::kDeviceSetting, peer->SlavePath());
     }
 
     // The modem page with the number to call in place. The international dialer starts on
@@ -295,7 +288,7 @@ TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
 {
     const std::string reply = kInternational
         ? Hex({ ScriptText(">CAPTION -SRV 24 300 300 16 Received by the service") })
-        : Hex({ SetField("dlpr", "9,"), Command("SHOF", "_CAL") });
+        : Hex({ SetField("dlpr", "9,"), CommandRecord("SHOF", "_CAL") });
     StartPeer({ "--reply-hex", QString::fromStdString(reply) });
     ReachModemPage(kTollFree);
     if (!kInternational)
@@ -382,7 +375,7 @@ TEST_F(ModemRegistrationTest, ServerCommandsMoveThePageOrDoNothing)
     };
     for (const Case& c : { Case { "NSCR", 5 }, Case { "PSCR", 3 } }) {
         SCOPED_TRACE(c.word);
-        StartPeer({ "--reply-hex", QString::fromStdString(Hex({ Command(c.word, "") })) });
+        StartPeer({ "--reply-hex", QString::fromStdString(Hex({ CommandRecord(c.word, "") })) });
         if (window->CurrentPageIndex() != 4)
             ReachModemPage(kTollFree);
         Click(window, "-CBT");

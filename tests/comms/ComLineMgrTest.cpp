@@ -1,11 +1,12 @@
 #include "comms/ComLineMgr.h"
 
+#include "comms/LineService.h"
 #include "comms/RecordingDisplayer.h"
 #include "comms/ScriptedModem.h"
+#include "comms/ScriptedModemFixture.h"
 #include "comms/TapiHayes.h"
 #include "peers/PeerProcess.h"
 #include "platform/Clock.h"
-#include "platform/LineService.h"
 #include "platform/MessageBox.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
@@ -31,7 +32,7 @@ namespace {
 
 using commstest::RecordingDisplayer;
 using commstest::ScriptedModem;
-using platform::LineService;
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using namespace std::chrono_literals;
@@ -56,46 +57,18 @@ long Count(const std::vector<std::string>& lines, const std::string& text)
     return std::count(lines.begin(), lines.end(), text);
 }
 
-class ComLineMgrTest : public testing::Test {
+class ComLineMgrTest : public commstest::ScriptedModemTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_modem.IsOpen());
-        platform::Profile::WriteString(LineService::kDeviceSetting, m_modem.SlavePath());
-        platform::MessageBox::InstallRecorder();
-        platform::MessageBox::ClearShown();
-        // Hang-up guards and release retries are real pauses; their length is not under test.
-        platform::Pause::SetTestTimeFactor(0.01);
+        ScriptedModemTest::SetUp();
         Notices().clear();
     }
     void TearDown() override
     {
-        platform::MessageBox::RemoveRecorder();
-        platform::Pause::SetTestTimeFactor(1.0);
         platform::Clock::SetTestMilliseconds(std::nullopt);
-        cancelRequested = false;
-        ClearStringTables();
+        ScriptedModemTest::TearDown();
     }
-
-    std::unique_ptr<TapiHayes> MakeDevice(std::string_view name = {})
-    {
-        auto device = std::make_unique<TapiHayes>(name);
-        device->SetStatusDisplayer(&m_status);
-        device->SetLogDisplayer(&m_log);
-        return device;
-    }
-
-    static std::int64_t Elapsed(std::chrono::steady_clock::time_point since)
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - since)
-            .count();
-    }
-
-    testsupport::TempEnv m_env;
-    ScriptedModem m_modem;
-    RecordingDisplayer m_status;
-    RecordingDisplayer m_log;
 };
 
 TEST_F(ComLineMgrTest, AFailedDialShowsItsMessagesAndEndsAtOnce)

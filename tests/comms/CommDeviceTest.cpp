@@ -6,7 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
-#include "protocol/RecordingDisplayer.h"
+#include "protocol/ShownTextDisplayer.h"
 #include "support/TempEnv.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace {
 
 using platform::Clock;
 using platform::Pause;
-using testsupport::RecordingDisplayer;
+using testsupport::ShownTextDisplayer;
 
 // The base class's waiting logic, fed by a script of reads: each read hands over the next
 // chunk ("" is a read that finds nothing), or one byte every time when steady.
@@ -196,7 +196,7 @@ TEST_F(CommDeviceTest, SendIndirectSendsOneLineWithItsTerminator)
 TEST_F(CommDeviceTest, ADescrambledLineNeverReachesTheLog)
 {
     ASSERT_TRUE(platform::Profile::WriteString(kDescrambleKeySetting, "key"));
-    RecordingDisplayer log;
+    ShownTextDisplayer log;
     m_device.SetLogDisplayer(&log);
     EXPECT_EQ(m_device.SendIndirect(kLines, 4, ' ', true), 0);
 

@@ -1,4 +1,4 @@
-#include "platform/LineService.h"
+#include "comms/LineService.h"
 
 #include "peers/PeerProcess.h"
 #include "peers/ScaledTime.h"
@@ -18,7 +18,6 @@
 
 namespace {
 
-using platform::LineService;
 using platform::SerialPort;
 
 // The simulated modem keeps the default guard time of a Hayes modem (S12, one second) and runs

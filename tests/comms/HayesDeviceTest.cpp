@@ -4,7 +4,7 @@
 #include "peers/PeerProcess.h"
 #include "peers/ScaledTime.h"
 #include "platform/MessageBox.h"
-#include "protocol/RecordingDisplayer.h"
+#include "protocol/ShownTextDisplayer.h"
 #include "support/TempEnv.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using testsupport::RecordingDisplayer;
+using testsupport::ShownTextDisplayer;
 
 struct MatchCase {
     const char* answer;
@@ -135,7 +135,7 @@ protected:
     testsupport::TempEnv m_env;
     peers::ScaledTime m_time { kFactor };
     std::unique_ptr<peers::PeerProcess> m_peer;
-    RecordingDisplayer m_status;
+    ShownTextDisplayer m_status;
     std::unique_ptr<HayesDevice> m_modem;
 };
 

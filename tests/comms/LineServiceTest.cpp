@@ -1,4 +1,4 @@
-#include "platform/LineService.h"
+#include "comms/LineService.h"
 
 #include "comms/ScriptedModem.h"
 #include "platform/Pause.h"
@@ -16,7 +16,7 @@
 namespace {
 
 using commstest::ScriptedModem;
-using platform::LineService;
+
 using namespace std::chrono_literals;
 
 constexpr std::uintptr_t kInstance = 0x5150;

@@ -1,12 +1,12 @@
 #include "comms/SerialDevice.h"
 
 #include "comms/Dumper.h"
+#include "comms/LineService.h"
 #include "peers/PtyLine.h"
-#include "platform/LineService.h"
 #include "platform/MessageBox.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
-#include "protocol/RecordingDisplayer.h"
+#include "protocol/ShownTextDisplayer.h"
 #include "support/TempEnv.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 namespace {
 
 using platform::MessageBox;
-using testsupport::RecordingDisplayer;
+using testsupport::ShownTextDisplayer;
 
 class SerialDeviceTest : public testing::Test {
 protected:
@@ -59,7 +59,7 @@ TEST_F(SerialDeviceTest, ReadAvailableNeverWaitsAndNeverExceedsItsMaximum)
 
 TEST_F(SerialDeviceTest, SendPtrWritesTheBytesAndDumpsThem)
 {
-    RecordingDisplayer dump;
+    ShownTextDisplayer dump;
     Dumper dumper(&dump);
     Device().SetDumper(&dumper);
     EXPECT_EQ(Device().Send("ATZ\r", 4), 0);
@@ -75,7 +75,7 @@ TEST_F(SerialDeviceTest, SendPtrWritesTheBytesAndDumpsThem)
 TEST_F(SerialDeviceTest, ASecretSentIndirectlyIsMaskedInTheDump)
 {
     ASSERT_TRUE(platform::Profile::WriteString(kDescrambleKeySetting, "\x01"));
-    RecordingDisplayer dump;
+    ShownTextDisplayer dump;
     Dumper dumper(&dump);
     Device().SetDumper(&dumper);
     EXPECT_EQ(Device().SendIndirect(9803, 4, '\r', true), 0);
@@ -91,7 +91,7 @@ TEST_F(SerialDeviceTest, ASecretSentIndirectlyIsMaskedInTheDump)
 TEST_F(SerialDeviceTest, AClosedPortSendsNothing)
 {
     SerialDevice closed(m_line.Master().SlavePath());
-    RecordingDisplayer log;
+    ShownTextDisplayer log;
     closed.SetLogDisplayer(&log);
     EXPECT_EQ(closed.Send("ATZ\r", 4), 0);
     EXPECT_EQ(log.text, "About to SendPtr bad handle\r\n");
@@ -102,7 +102,7 @@ TEST_F(SerialDeviceTest, AClosedPortSendsNothing)
 
 TEST_F(SerialDeviceTest, SetBaudUsesTheSpeedTable)
 {
-    RecordingDisplayer log;
+    ShownTextDisplayer log;
     Device().SetLogDisplayer(&log);
     for (int index = 0; index < SerialDevice::kSpeedCount; ++index) {
         log.text.clear();
@@ -116,7 +116,7 @@ TEST_F(SerialDeviceTest, SetBaudUsesTheSpeedTable)
 TEST_F(SerialDeviceTest, DumpCommStateShowsAnEightBitLineWithoutFlowControl)
 {
     Device().SetBaud(3);
-    RecordingDisplayer state;
+    ShownTextDisplayer state;
     Device().DumpCommState(&state);
     // A pseudo-terminal has no modem lines; DTR and RTS are held on.
     EXPECT_EQ(state.text,
@@ -129,7 +129,7 @@ TEST_F(SerialDeviceTest, DumpCommStateShowsAnEightBitLineWithoutFlowControl)
 
 TEST_F(SerialDeviceTest, AHungUpLineFailsOnceAndIsLetGo)
 {
-    RecordingDisplayer log;
+    ShownTextDisplayer log;
     Device().SetLogDisplayer(&log);
     m_line.Master().HangUp();
     std::uint8_t buffer[8];
@@ -197,8 +197,8 @@ TEST_F(SerialDeviceTest, WithoutANameTheProfileNamesThePort)
     EXPECT_EQ(unnamed.PortName(), "");
     EXPECT_EQ(unnamed.Open(), -1);
     Device().Close();
-    ASSERT_TRUE(platform::Profile::WriteString(
-        platform::LineService::kDeviceSetting, m_line.Master().SlavePath()));
+    ASSERT_TRUE(
+        platform::Profile::WriteString(LineService::kDeviceSetting, m_line.Master().SlavePath()));
     EXPECT_EQ(unnamed.Open(), 0);
     EXPECT_TRUE(unnamed.IsOpen());
 }
@@ -206,7 +206,7 @@ TEST_F(SerialDeviceTest, WithoutANameTheProfileNamesThePort)
 TEST_F(SerialDeviceTest, AFailedOpenIsReportedOnlyWhenVerbose)
 {
     SerialDevice missing("/dev/no-such-port");
-    RecordingDisplayer status;
+    ShownTextDisplayer status;
     missing.SetStatusDisplayer(&status);
     EXPECT_EQ(missing.Open(), -1);
     EXPECT_EQ(status.text, "");

@@ -6,6 +6,7 @@
 #include "comms/FileBytes.h"
 #include "comms/FileDisplayer.h"
 #include "comms/HayesDevice.h"
+#include "comms/LineService.h"
 #include "comms/RecordingDisplayer.h"
 #include "comms/SerialDevice.h"
 #include "comms/TapiHayes.h"
@@ -14,7 +15,6 @@
 #include "peers/RegistrationExchange.h"
 #include "peers/ScaledTime.h"
 #include "platform/EventPump.h"
-#include "platform/LineService.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/VendorSettings.h"
@@ -148,7 +148,7 @@ protected:
         m_peer = std::make_unique<peers::PeerProcess>(args + extra);
         if (!m_peer->Start())
             return false;
-        platform::Profile::WriteString(platform::LineService::kDeviceSetting, m_peer->SlavePath());
+        platform::Profile::WriteString(LineService::kDeviceSetting, m_peer->SlavePath());
         m_device = std::make_unique<TapiHayes>("");
         m_device->SetLogDisplayer(&m_log);
         return m_device->DialNumber(kNumber);

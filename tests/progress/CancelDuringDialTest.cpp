@@ -1,10 +1,11 @@
 #include "progress/StatusDialog.h"
 
 #include "comms/CommDevice.h"
+#include "comms/LineService.h"
 #include "comms/RecordingDisplayer.h"
 #include "comms/ScriptedModem.h"
+#include "comms/ScriptedModemFixture.h"
 #include "comms/TapiHayes.h"
-#include "platform/LineService.h"
 #include "platform/MessageBox.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
@@ -28,49 +29,11 @@ namespace {
 
 using commstest::RecordingDisplayer;
 using commstest::ScriptedModem;
-using platform::LineService;
+
 using testing::ElementsAre;
 
 // The progress dialog's Cancel button during a call on the scripted modem.
-class ComLineMgrTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_modem.IsOpen());
-        platform::Profile::WriteString(LineService::kDeviceSetting, m_modem.SlavePath());
-        platform::MessageBox::InstallRecorder();
-        platform::MessageBox::ClearShown();
-        // Hang-up guards and release retries are real pauses; their length is not under test.
-        platform::Pause::SetTestTimeFactor(0.01);
-    }
-    void TearDown() override
-    {
-        platform::MessageBox::RemoveRecorder();
-        platform::Pause::SetTestTimeFactor(1.0);
-        cancelRequested = false;
-        ClearStringTables();
-    }
-
-    std::unique_ptr<TapiHayes> MakeDevice(std::string_view name = {})
-    {
-        auto device = std::make_unique<TapiHayes>(name);
-        device->SetStatusDisplayer(&m_status);
-        device->SetLogDisplayer(&m_log);
-        return device;
-    }
-
-    static std::int64_t Elapsed(std::chrono::steady_clock::time_point since)
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - since)
-            .count();
-    }
-
-    testsupport::TempEnv m_env;
-    ScriptedModem m_modem;
-    RecordingDisplayer m_status;
-    RecordingDisplayer m_log;
-};
+class ComLineMgrTest : public commstest::ScriptedModemTest { };
 
 TEST_F(ComLineMgrTest, CancelAbortsTheConnectWait)
 {

@@ -2,7 +2,7 @@
 
 #include "protocol/Packet.h"
 #include "protocol/PacketBytes.h"
-#include "protocol/RecordingDisplayer.h"
+#include "protocol/ShownTextDisplayer.h"
 #include "record/Field.h"
 #include "record/FieldList.h"
 #include "record/FieldTag.h"
@@ -197,12 +197,12 @@ TEST(FieldRecordsRead, EchoesEachRecordToTheDisplayer)
     const Packet packet = Finished(Join({ Record("FNAM", "Bob"), Record("itcd", "x1"),
         Record("CITY", ""), kTerminator, Record("LATE", "no") }));
 
-    RecordingDisplayer display;
+    ShownTextDisplayer display;
     ReadFields(packet, &display, nullptr, kSkipPrivate);
     EXPECT_EQ(display.text, "< FNAM >  Bob\r\n< CITY >  \r\n");
 
     // Each record is one write: a sink that keeps only the latest write shows a whole line.
-    RecordingDisplayer latest;
+    ShownTextDisplayer latest;
     latest.SetClearFirst(true);
     FieldList list;
     ReadFields(packet, &latest, &list, 0);

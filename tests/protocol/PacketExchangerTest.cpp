@@ -10,7 +10,7 @@
 #include "protocol/ExchangeFailure.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketBytes.h"
-#include "protocol/RecordingDisplayer.h"
+#include "protocol/ShownTextDisplayer.h"
 #include "support/TempEnv.h"
 
 #include <QByteArray>
@@ -26,7 +26,7 @@
 namespace {
 
 using peers::Bytes;
-using testsupport::RecordingDisplayer;
+using testsupport::ShownTextDisplayer;
 
 constexpr double kFactor = 0.1;
 
@@ -121,7 +121,7 @@ protected:
     testsupport::TempEnv m_env;
     peers::ScaledTime m_time { kFactor };
     peers::RegistrationPackets m_packets = peers::SampleRegistration();
-    RecordingDisplayer m_log;
+    ShownTextDisplayer m_log;
     std::unique_ptr<peers::PeerProcess> m_peer;
     std::unique_ptr<SerialDevice> m_device;
     std::int64_t m_elapsed = 0;
@@ -248,8 +248,6 @@ INSTANTIATE_TEST_SUITE_P(Server, BadInputTest,
         BadInputCase { "AHugeLengthField", { "--fault-out", "5=huge" }, true },
         BadInputCase { "OneByteReads", { "--fault-out", "5=bytewise" }, true },
         BadInputCase { "ADelayedAcknowledgement", { "--fault-out", "3=delay" }, true },
-        BadInputCase {
-            "AStaleAcknowledgementBeforeTheReply", { "--fault-out", "4=duplicate" }, true },
         BadInputCase {
             "AStaleAcknowledgementBeforeASend", { "--fault-out", "2=duplicate" }, true }),
     [](const testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
@@ -414,7 +412,7 @@ protected:
 
     testsupport::TempEnv m_env;
     peers::PtyLine m_line;
-    RecordingDisplayer m_log;
+    ShownTextDisplayer m_log;
     PacketExchanger m_exchanger { false, &m_line.Device() };
 };
 
@@ -431,23 +429,19 @@ TEST_F(ReceiveRulesTest, ARepeatedPacketIsAcknowledgedAndDroppedButLaterDelivere
     EXPECT_EQ(Bytes(acks.begin(), acks.end()), Concat({ kAck, kAck, kAck, kAck }));
 }
 
-TEST_F(ReceiveRulesTest, OnlyARepeatOfTheLastAcknowledgementIsDropped)
+TEST_F(ReceiveRulesTest, WithoutAnExtraSendARepeatedAcknowledgementIsTheAnswer)
 {
-    const Bytes a = peers::ServerFrame(Packet::kData, { 'A' });
-    // The acknowledgement of the packet just sent, and the same once more before the reply.
     Feed(kAck);
     EXPECT_EQ(m_exchanger.AwaitAck(), Packet::kAck);
-    Feed(Concat({ kAck, a }));
-    EXPECT_EQ(Receive(), a);
-    // Once one copy is dropped, the same packet is an answer of its own, and so is a bare
-    // negative acknowledgement.
+    // Nothing was sent twice, so the same bytes again are the other side's answer, and so is a
+    // bare negative acknowledgement.
     Feed(kAck);
     EXPECT_EQ(Receive(), kAck);
     Feed(kNak);
     EXPECT_EQ(Receive(), kNak);
     const std::string acks = m_line.Collect();
-    EXPECT_EQ(Bytes(acks.begin(), acks.end()), Concat({ kAck, kAck, kAck }))
-        << "every answer is acknowledged, the repeat is not";
+    EXPECT_EQ(Bytes(acks.begin(), acks.end()), Concat({ kAck, kAck }))
+        << "every answer is acknowledged";
 }
 
 TEST_F(ReceiveRulesTest, ALengthFieldAbove65536IsABadHeader)

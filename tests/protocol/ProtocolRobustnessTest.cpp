@@ -1,7 +1,7 @@
 #include "protocol/Packet.h"
 #include "protocol/PacketBytes.h"
 #include "protocol/PacketRecords.h"
-#include "protocol/RecordingDisplayer.h"
+#include "protocol/ShownTextDisplayer.h"
 #include "record/Field.h"
 #include "record/FieldList.h"
 #include "record/FieldTag.h"
@@ -106,7 +106,7 @@ TEST(ProtocolRobustness, TruncatedFieldPacketsReadAPrefixOfTheWholeOne)
             SCOPED_TRACE(testing::Message() << "size " << size << " length " << length);
             const Packet packet = Exactly(cut, length);
             FieldList list;
-            RecordingDisplayer display;
+            ShownTextDisplayer display;
             ReadFields(packet, &display, &list, 0);
             ASSERT_LE(list.Count(), full.Count());
             for (int i = 0; i < list.Count(); ++i) {
@@ -219,7 +219,7 @@ TEST(ProtocolRobustness, RandomBytesStayInsideTheArray)
 
         const Packet packet = Exactly(bytes, length);
         FieldList list;
-        RecordingDisplayer display;
+        ShownTextDisplayer display;
         ReadFields(packet, &display, &list, round % 2 == 0 ? 0 : kSkipPrivate);
         ExpectValuesFit(list);
         // Each record takes at least six bytes of the array.

@@ -1,6 +1,7 @@
 #include "session/InternetSession.h"
 
 #include "comms/CommDevice.h"
+#include "peers/CommandRecord.h"
 #include "peers/PeerProcess.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
@@ -103,7 +104,7 @@ protected:
 
     static QString ReplyHex()
     {
-        const Bytes set = Command("SETF", std::string("dlpr") + char(2) + "9,");
+        const Bytes set = testsupport::CommandRecord("SETF", std::string("dlpr") + char(2) + "9,");
         return QString::fromLatin1(
             QByteArray(reinterpret_cast<const char*>(set.data()), qsizetype(set.size())).toHex());
     }

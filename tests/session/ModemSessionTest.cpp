@@ -2,8 +2,9 @@
 
 #include "comms/CommDevice.h"
 #include "comms/Displayer.h"
+#include "comms/LineService.h"
+#include "peers/CommandRecord.h"
 #include "peers/PeerProcess.h"
-#include "platform/LineService.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "record/FieldList.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace sessiontest;
+using testsupport::CommandRecord;
 
 class ModemSessionTest : public testing::Test {
 protected:
@@ -55,17 +57,18 @@ TEST_F(ModemSessionTest, ServerCommandsReachTheWindow)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        { Command("SETF", std::string("dlpr") + char(2) + "9,"), { "set dlpr=9, 0" } },
+        { CommandRecord("SETF", std::string("dlpr") + char(2) + "9,"), { "set dlpr=9, 0" } },
         // A value longer than the packet holds is cut at the packet's end.
-        { Command("SETF", std::string("dlpr") + char(200) + "9,"), { "set dlpr=9, 0" } },
-        { Command("HIDF", "_CAL"), { "hide _CAL" } },
-        { Command("SHOF", "_CAL"), { "show _CAL" } },
-        { Command("NSCR", ""), { "event 2001", "moved" } },
-        { Command("PSCR", ""), { "event 2000", "moved" } },
-        { Command("TCMD", std::string(4, '\0') + ">END" + '\0' + "after"), { "script >END" } },
-        { Command("TCMD", std::string(4, '\0') + ">END"), { "script >END" } },
-        { Command("GOTO", std::string(4, '\0')), {} },
-        { Command("XXXX", ""), {} },
+        { CommandRecord("SETF", std::string("dlpr") + char(200) + "9,"), { "set dlpr=9, 0" } },
+        { CommandRecord("HIDF", "_CAL"), { "hide _CAL" } },
+        { CommandRecord("SHOF", "_CAL"), { "show _CAL" } },
+        { CommandRecord("NSCR", ""), { "event 2001", "moved" } },
+        { CommandRecord("PSCR", ""), { "event 2000", "moved" } },
+        { CommandRecord("TCMD", std::string(4, '\0') + ">END" + '\0' + "after"),
+            { "script >END" } },
+        { CommandRecord("TCMD", std::string(4, '\0') + ">END"), { "script >END" } },
+        { CommandRecord("GOTO", std::string(4, '\0')), {} },
+        { CommandRecord("XXXX", ""), {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.calls.empty() ? "nothing" : c.calls.front());
@@ -80,20 +83,20 @@ TEST_F(ModemSessionTest, CommandsThatCannotBeCarriedOutDoNothing)
 {
     // A move at the last page leaves the page where it was and the flag alone.
     window.page = window.lastPage;
-    Execute(Command("NSCR", ""));
+    Execute(CommandRecord("NSCR", ""));
     EXPECT_EQ(window.journal.calls, std::vector<std::string> { "event 2001" });
 
     // Without an interpreter there is nothing to run script text with.
     window.journal.calls.clear();
     window.hasInterpreter = false;
-    Execute(Command("TCMD", std::string(4, '\0') + ">END"));
+    Execute(CommandRecord("TCMD", std::string(4, '\0') + ">END"));
     EXPECT_TRUE(window.journal.calls.empty());
 
     // Records cut short by the end of the packet.
     for (std::size_t room : { 0u, 7u, 11u, 12u }) {
         SCOPED_TRACE(room);
-        Execute(Command("SETF", std::string("dlpr") + char(2) + "9,"), room);
-        Execute(Command("HIDF", "_CAL"), std::min<std::size_t>(room, 11));
+        Execute(CommandRecord("SETF", std::string("dlpr") + char(2) + "9,"), room);
+        Execute(CommandRecord("HIDF", "_CAL"), std::min<std::size_t>(room, 11));
     }
     EXPECT_TRUE(window.journal.calls.empty());
     ModemSession(window, fields).ExecuteServerCommand(nullptr, 100);
@@ -118,8 +121,8 @@ TEST_F(ModemSessionTest, WithoutAModemTheCallFailsAndTheWindowComesBack)
 
 TEST_F(ModemSessionTest, ACallSendsTheRecordAndCarriesOutTheReply)
 {
-    const Bytes set = Command("SETF", std::string("dlpr") + char(2) + "9,");
-    const Bytes next = Command("NSCR", "");
+    const Bytes set = CommandRecord("SETF", std::string("dlpr") + char(2) + "9,");
+    const Bytes next = CommandRecord("NSCR", "");
     QByteArray reply;
     for (const Bytes* record : { &set, &next })
         reply.append(reinterpret_cast<const char*>(record->data()), qsizetype(record->size()));
@@ -127,7 +130,7 @@ TEST_F(ModemSessionTest, ACallSendsTheRecordAndCarriesOutTheReply)
         { "--modem", "--time-factor", "0.1", "--guard", "5", "--dial-delay", "200", "--start-delay",
             "300", "--expect", "2", "--reply-hex", QString::fromLatin1(reply.toHex()) });
     ASSERT_TRUE(peer.Start());
-    platform::Profile::WriteString(platform::LineService::kDeviceSetting, peer.SlavePath());
+    platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
     fields.SetString(FieldTag(std::string_view("LNAM")), "Lovelace");
     fields.SetString(FieldTag(std::string_view("_CAL")), "1-800-555-0142");
 
@@ -153,6 +156,24 @@ TEST_F(ModemSessionTest, ACallSendsTheRecordAndCarriesOutTheReply)
         "icon 2021", "icon 2014", "icon 2016", "animate 2017-2018", "animate 2019-2020",
         "stop 2014", "icon 2021", "set dlpr=9, 0", "event 2001", "moved", "idle" };
     EXPECT_EQ(window.journal.calls, expected);
+}
+
+// A server that starts the moment the call connects, and never offers its start packet again:
+// the flush after CONNECT must not swallow it. Its patience is long, so that only the lost start
+// packet can fail the call, however loaded the machine.
+TEST_F(ModemSessionTest, TheServersFirstStartPacketIsKept)
+{
+    peers::PeerProcess peer(
+        { "--modem", "--time-factor", "0.1", "--guard", "5", "--dial-delay", "200", "--start-delay",
+            "0", "--resend-limit", "0", "--timeout", "100000", "--expect", "2" });
+    ASSERT_TRUE(peer.Start());
+    platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+    fields.SetString(FieldTag(std::string_view("_CAL")), "1-800-555-0142");
+
+    ModemSession session(window, fields);
+    EXPECT_TRUE(session.Run()) << window.journal.status.back();
+    peer.Stop();
+    EXPECT_EQ(peer.Payloads("in-data").size(), 2u);
 }
 
 } // namespace

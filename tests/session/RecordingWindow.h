@@ -130,15 +130,4 @@ public:
     bool hasInterpreter = true;
 };
 
-// A command record as NextCommand leaves it: word, length, then the arguments.
-inline Bytes Command(const char* word, const std::string& arguments)
-{
-    Bytes record(word, word + 4);
-    const auto n = static_cast<std::uint32_t>(arguments.size());
-    for (int shift : { 24, 16, 8, 0 })
-        record.push_back(static_cast<std::uint8_t>(n >> shift));
-    record.insert(record.end(), arguments.begin(), arguments.end());
-    return record;
-}
-
 } // namespace sessiontest

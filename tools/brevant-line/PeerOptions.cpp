@@ -9,27 +9,6 @@ namespace peers {
 
 namespace {
 
-bool ParseHex(const std::string& text, std::vector<std::uint8_t>& bytes)
-{
-    std::string digits;
-    for (char c : text) {
-        if (c != ' ' && c != ':')
-            digits.push_back(c);
-    }
-    if (digits.size() % 2 != 0)
-        return false;
-    bytes.clear();
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        char* end = nullptr;
-        const std::string pair = digits.substr(i, 2);
-        const long value = std::strtol(pair.c_str(), &end, 16);
-        if (*end != '\0')
-            return false;
-        bytes.push_back(static_cast<std::uint8_t>(value));
-    }
-    return true;
-}
-
 bool SplitPair(const std::string& text, std::string& key, std::string& value)
 {
     const std::size_t at = text.find('=');
@@ -217,7 +196,8 @@ std::optional<PeerOptions> ParsePeerOptions(
         } else if (arg == "--expect") {
             ok = integer(options.expectPackets);
         } else if (arg == "--reply-hex") {
-            ok = next(value) && ParseHex(value, options.replyPayload);
+            options.replyPayload.clear();
+            ok = next(value) && AppendHex(options.replyPayload, value);
             options.replyGiven = true;
             if (!ok && error.empty())
                 error = "bad hex: " + value;

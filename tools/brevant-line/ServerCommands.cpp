@@ -2,6 +2,10 @@
 
 #include "protocol/ReplyWriter.h"
 
+#include <QByteArray>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,27 +35,24 @@ std::string Unescape(const std::string& text)
     return out;
 }
 
-bool AppendHex(Bytes& out, const std::string& text)
+} // namespace
+
+bool AppendHex(std::vector<std::uint8_t>& out, const std::string& text)
 {
-    std::string digits;
+    QByteArray digits;
     for (char c : text) {
         if (c != ' ' && c != ':' && c != '\t')
             digits.push_back(c);
     }
-    if (digits.size() % 2 != 0)
+    // fromHex passes over what is not a digit; here that is a mistake to report.
+    if (digits.size() % 2 != 0 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        }))
         return false;
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        char* end = nullptr;
-        const std::string pair = digits.substr(i, 2);
-        const long value = std::strtol(pair.c_str(), &end, 16);
-        if (*end != '\0')
-            return false;
-        out.push_back(static_cast<std::uint8_t>(value));
-    }
+    const QByteArray bytes = QByteArray::fromHex(digits);
+    out.insert(out.end(), bytes.begin(), bytes.end());
     return true;
 }
-
-} // namespace
 
 std::optional<Bytes> ParseServerCommands(
     const std::string& text, const std::string& name, std::string& error)

@@ -24,4 +24,8 @@ std::optional<std::vector<std::uint8_t>> ReadServerCommands(
 std::optional<std::vector<std::uint8_t>> ParseServerCommands(
     const std::string& text, const std::string& name, std::string& error);
 
+/// Appends the bytes of hex digits, which may be separated by blanks or colons; false, adding
+/// nothing, when they are not whole bytes of hex digits.
+bool AppendHex(std::vector<std::uint8_t>& out, const std::string& text);
+
 } // namespace peers

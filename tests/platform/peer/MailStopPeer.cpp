@@ -13,12 +13,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     platform::TerminationSignals::Install();
     QTimer::singleShot(0, [] {
-        platform::MailSystem::Message message;
-        message.originatorName = "Smith";
-        message.recipientName = "Registration Program";
-        message.recipientAddress = "register@verimont.example";
-        message.subject = "Smith Registration";
-        message.body = "\n>BeginFields\nLNAM:Smith\n>EndFields\n";
+        const QByteArray message = "To: register@verimont.example\nSubject: Smith Registration\n"
+                                   "\n>BeginFields\nLNAM:Smith\n>EndFields\n";
         const auto result = platform::MailSystem::Send(message);
         std::printf("sent %d\n", static_cast<int>(result));
         std::fflush(stdout);

@@ -1,7 +1,7 @@
-#include "platform/LineService.h"
+#include "comms/LineService.h"
 
+#include "comms/Hayes.h"
 #include "platform/Clock.h"
-#include "platform/Hayes.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
@@ -19,9 +19,13 @@
 #include <map>
 #include <optional>
 
-namespace platform {
-
 namespace {
+
+using platform::Clock;
+using platform::Pause;
+using platform::Profile;
+using platform::SerialPort;
+using platform::VendorSettings;
 
 using AppHandle = LineService::AppHandle;
 using LineHandle = LineService::LineHandle;
@@ -752,5 +756,3 @@ void LineService::WaitForNotification(int maxMilliseconds)
     while (!State().queue.empty())
         DeliverNext();
 }
-
-} // namespace platform

@@ -1,6 +1,6 @@
-#include "platform/Hayes.h"
+#include "comms/Hayes.h"
 
-namespace platform::hayes {
+namespace hayes {
 
 namespace {
 
@@ -33,4 +33,4 @@ bool IsConnect(std::int16_t code)
     return code == kConnect || code == kConnectOther || code == 5 || code == 10 || code == 50;
 }
 
-} // namespace platform::hayes
+} // namespace hayes

@@ -8,7 +8,7 @@
 namespace testsupport {
 
 /// Keeps everything written to it, as the sink would show it.
-class RecordingDisplayer : public Displayer {
+class ShownTextDisplayer : public Displayer {
 public:
     void Clear() override { text.clear(); }
     void Output(const char* bytes, std::size_t length) override { text.append(bytes, length); }

@@ -4,8 +4,6 @@
 #include <optional>
 #include <string_view>
 
-namespace platform {
-
 /// The Hayes command set as both the line service and the modem device speak it.
 namespace hayes {
 
@@ -60,5 +58,3 @@ std::optional<std::int16_t> LineResult(std::string_view line);
 bool IsConnect(std::int16_t code);
 
 } // namespace hayes
-
-} // namespace platform

@@ -7,8 +7,8 @@
 #include <string_view>
 
 namespace platform {
-
 class SerialPort;
+}
 
 /// A LINEERR code as the line functions return it.
 constexpr std::int32_t LineError(std::uint32_t code)
@@ -134,7 +134,7 @@ public:
     /// port ("comm/datamodem"), shared with the service, which closes it when the line closes.
     struct DeviceId {
         std::uint32_t deviceId = 0;
-        std::shared_ptr<SerialPort> port;
+        std::shared_ptr<platform::SerialPort> port;
     };
 
     using ExtensionId = std::array<std::uint32_t, 4>;
@@ -177,5 +177,3 @@ public:
     /// Handles queued notifications, waiting at most maxMilliseconds for one to arrive.
     static void WaitForNotification(int maxMilliseconds);
 };
-
-} // namespace platform
