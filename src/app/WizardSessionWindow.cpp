@@ -35,6 +35,7 @@ public:
     void StopAnimation(int iconId) override { m_dialog.StopAnimation(iconId); }
     void Animate() override { m_dialog.Animate(); }
     void Hide() override { m_dialog.hide(); }
+    void AnnounceFailure() override { m_dialog.AnnounceFailure(); }
 
 private:
     StatusDialog m_dialog;

@@ -55,6 +55,7 @@ void DialogStaticDisplayer::Output(const char* text, std::size_t length)
     if (OutputObserver())
         OutputObserver()(std::string_view(text, length));
     if (QLabel* label = Control()) {
+        label->setProperty(kAlertProperty, false);
         label->setText(platform::FromAnsi(std::string_view(text, length)));
         // The session's waits handle no events; the text must be on screen before they start.
         label->repaint();

@@ -13,6 +13,9 @@ class QWidget;
 /// Shows the latest text in a static control of a dialog, such as a status line.
 class DialogStaticDisplayer : public Displayer {
 public:
+    /// Set on the control while it shows a failure; the next text takes it away.
+    static constexpr const char* kAlertProperty = "statusAlert";
+
     /// Control id 0 names no control; the displayer then does nothing.
     DialogStaticDisplayer(QWidget* dialog, int controlId);
     ~DialogStaticDisplayer() override;

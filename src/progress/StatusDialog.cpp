@@ -9,12 +9,15 @@
 #include "script/NimStringTable.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
@@ -36,6 +39,29 @@ constexpr qint64 kExposeWaitMilliseconds = 2000;
 constexpr int kExposePollMilliseconds = 20;
 // Set on an icon control by the template, and kept up to date by SetIcon.
 constexpr const char* kIconIdProperty = DialogTemplate::kIconIdProperty;
+constexpr const char* kAlertProperty = DialogStaticDisplayer::kAlertProperty;
+constexpr int kTitlePadding = 4;
+
+/// The status line, read out by a screen reader whenever it changes; a failure is an alert.
+class StatusAccessible : public QAccessibleWidget {
+public:
+    explicit StatusAccessible(QLabel* label)
+        : QAccessibleWidget(label, QAccessible::StatusBar)
+    {
+    }
+    QAccessible::Role role() const override
+    {
+        return widget()->property(kAlertProperty).toBool() ? QAccessible::AlertMessage
+                                                           : QAccessible::StatusBar;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        // Without the line end the status was written with.
+        if (t == QAccessible::Name)
+            return static_cast<QLabel*>(widget())->text().trimmed();
+        return QAccessibleWidget::text(t);
+    }
+};
 
 } // namespace
 
@@ -61,6 +87,10 @@ bool StatusDialog::CreateDialog()
 {
     if (!LoadTemplate())
         return false;
+    // Known by the window it reports on when its template gives it no title.
+    if (windowTitle().isEmpty() && m_parent && !m_parent->window()->windowTitle().isEmpty())
+        setWindowTitle(m_parent->window()->windowTitle());
+    DrawOwnFrame();
     if (auto* cancel = qobject_cast<QAbstractButton*>(FindDialogControl(this, kCancelButtonId))) {
         cancel->setText(platform::FromAnsi(LookupString("Cancel", kCancelLabelEntry, kTable)));
         // Enter must neither close the dialog nor cancel the call.
@@ -110,12 +140,83 @@ void StatusDialog::PlaceOverParent()
     move(frame.topLeft());
 }
 
+void StatusDialog::DrawOwnFrame()
+{
+    // Without a window manager a dialog has no frame and no title; it draws its own, as the
+    // wizard does, and looks the same with one.
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    QFont bold = font();
+    bold.setBold(true);
+    m_titleHeight = QFontMetrics(bold).height() + 2 * kTitlePadding;
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->move(child->x(), child->y() + m_titleHeight);
+    const QSize grown(width(), height() + m_titleHeight);
+    if (minimumSize() == maximumSize())
+        setFixedSize(grown);
+    else
+        resize(grown);
+}
+
+void StatusDialog::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    const QRect title(0, 0, width(), m_titleHeight);
+    painter.fillRect(title, palette().color(QPalette::Highlight));
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(palette().color(QPalette::HighlightedText));
+    const QRect text = title.adjusted(2 * kTitlePadding, 0, -2 * kTitlePadding, 0);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(bold).elidedText(windowTitle(), Qt::ElideRight, text.width()));
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 DialogStaticDisplayer* StatusDialog::CreateStatusDisplayer(int controlId)
 {
     if (controlId == 0)
         return nullptr;
     m_statusDisplayer = std::make_unique<DialogStaticDisplayer>(this, controlId);
+    MakeStatusLive();
     return m_statusDisplayer.get();
+}
+
+void StatusDialog::MakeStatusLive()
+{
+    auto* label = qobject_cast<QLabel*>(FindDialogControl(this, m_statusDisplayer->ControlId()));
+    if (!label)
+        return;
+    label->setProperty(kAlertProperty, false);
+    if (QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(label);
+        cached && !dynamic_cast<StatusAccessible*>(cached))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+    if (!dynamic_cast<StatusAccessible*>(QAccessible::queryAccessibleInterface(label)))
+        QAccessible::registerAccessibleInterface(new StatusAccessible(label));
+}
+
+void StatusDialog::ShowFailure(std::string_view text)
+{
+    if (!m_statusDisplayer)
+        return;
+    m_statusDisplayer->WriteString(text, false);
+    AnnounceFailure();
+}
+
+void StatusDialog::AnnounceFailure()
+{
+    if (!m_statusDisplayer)
+        return;
+    auto* label = qobject_cast<QLabel*>(FindDialogControl(this, m_statusDisplayer->ControlId()));
+    if (!label)
+        return;
+    label->setProperty(kAlertProperty, true);
+    QAccessibleEvent alert(label, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+    // Readers that listen for no alerts hear the name of a line that became an alert.
+    QAccessibleEvent renamed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
 }
 
 void StatusDialog::SetIcon(int controlId, int iconId)

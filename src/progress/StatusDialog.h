@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class DialogStaticDisplayer;
 class QCloseEvent;
@@ -29,6 +30,12 @@ public:
     /// gives none.
     DialogStaticDisplayer* CreateStatusDisplayer(int controlId);
     DialogStaticDisplayer* StatusDisplayer() const { return m_statusDisplayer.get(); }
+    /// Shows a failure in the status line; a screen reader hears it as an alert.
+    void ShowFailure(std::string_view text);
+    /// What the status line shows is a failure: a screen reader hears it as an alert.
+    void AnnounceFailure();
+    /// The height of the title the dialog draws above its controls.
+    int TitleHeight() const { return m_titleHeight; }
     /// Shows icon resource iconId in the icon control and repaints it at once; a missing
     /// control or icon changes nothing.
     void SetIcon(int controlId, int iconId);
@@ -47,6 +54,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Escape stands for the Cancel button and leaves the window open.
     void reject() override;
@@ -57,6 +65,8 @@ private:
     void PlaceOverParent();
     void WaitUntilOnScreen();
     void OnCancel();
+    void DrawOwnFrame();
+    void MakeStatusLive();
 
     int m_templateId;
     QPointer<QWidget> m_parent;
@@ -67,4 +77,5 @@ private:
     int m_lastIcon = 0;
     int m_currentIcon = 0;
     std::int64_t m_lastStep = 0;
+    int m_titleHeight = 0;
 };

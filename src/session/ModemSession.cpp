@@ -191,6 +191,8 @@ bool ModemSession::OpenAndDial(TapiHayes& device, SessionProgress& dialog, std::
         device.HangUp();
         device.ShowStatus(cancelRequested ? StatusText(kCancelledText, "Connection Cancelled")
                                           : StatusText(kFailedText, "Connection failed"));
+        if (!cancelRequested)
+            dialog.AnnounceFailure();
         DelayTenths(35);
         device.Close();
         dialog.Hide();
@@ -214,6 +216,7 @@ bool ModemSession::LogOn(TapiHayes& device, SessionProgress& dialog)
     if (logon.Logon() != 0) {
         device.ShowStatus("X25");
         device.ShowStatus(StatusText(kFailedText, "X25 Connection failed"));
+        dialog.AnnounceFailure();
         DelayTenths(20);
         return false;
     }
@@ -289,6 +292,7 @@ void ModemSession::Abandon(TapiHayes& device, SessionProgress& dialog)
         DelayTenths(35);
     } else {
         device.ShowStatus(StatusText(kFailedText, "Connection failed"));
+        dialog.AnnounceFailure();
         // Left up as long as any status text, or the failure would go unread.
         DelayTenths(kStatusMinTenths);
         dialog.Hide();

@@ -21,6 +21,8 @@ public:
     /// Shows the next picture of a running animation; the session calls it while it waits.
     virtual void Animate() = 0;
     virtual void Hide() = 0;
+    /// The status line now shows a failure; a screen reader is told at once.
+    virtual void AnnounceFailure() { }
 };
 
 /// What the modem session asks of the wizard's window: the progress display, the diagnostic

@@ -18,12 +18,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
 #include <set>
 #include <string>
@@ -269,6 +271,78 @@ TEST_F(KeyboardAccessTest, AWholeRegistrationFromTheKeyboardAloneInFrench)
     RegisterByKeyboard("R", "Royaume-Uni", "M.");
 }
 
+// Alt and the first letter of what a navigation button shows, in the page's language.
+TEST_F(KeyboardAccessTest, AltAndTheFirstLetterPressANavigationButton)
+{
+    const auto press = QAccessibleActionInterface::pressAction();
+    auto* next = Current<CHoverButton>(window, "-CBT");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->accessibleDescription(), "Alt+C");
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(next)->actionInterface()->keyBindingsForAction(press),
+        QStringList { "Alt+C" });
+    Key(Qt::Key_C, Qt::AltModifier);
+    ASSERT_EQ(window->CurrentPageIndex(), 1);
+    Key(Qt::Key_B, Qt::AltModifier);
+    ASSERT_EQ(window->CurrentPageIndex(), 0);
+    if (std::string_view(BREVANT_EDITION) != "intl")
+        return;
+    SwitchToFrench();
+    Key(Qt::Key_C, Qt::AltModifier);
+    ASSERT_EQ(window->CurrentPageIndex(), 1);
+    EXPECT_EQ(Current<CHoverButton>(window, "-PBT")->accessibleDescription(), "Alt+R");
+    Key(Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(window->CurrentPageIndex(), 0);
+}
+
+double Luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb))
+        + 0.0722 * channel(qBlue(rgb));
+}
+
+double Contrast(QRgb a, QRgb b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Measured as drawn: each side of the ring against the same pixels without it, on the page
+// and on the bar of the buttons.
+TEST_F(KeyboardAccessTest, TheFocusRingStandsOutThreeToOneFromWhatItIsDrawnOn)
+{
+    ASSERT_TRUE(TabTo("-CBT"));
+    Key(Qt::Key_Space);
+    ASSERT_EQ(window->CurrentPageIndex(), 1);
+    for (const char* tag : { "FNAM", "CTRY", "-CBT" }) {
+        SCOPED_TRACE(tag);
+        ASSERT_TRUE(TabTo(tag));
+        elements::FocusRing* ring = nullptr;
+        for (auto* found : window->CurrentPage()->findChildren<elements::FocusRing*>())
+            ring = found->isVisible() && found->Target() == Focused() ? found : ring;
+        ASSERT_NE(ring, nullptr);
+        const QImage with = window->grab().toImage();
+        ring->hide();
+        const QImage without = window->grab().toImage();
+        ring->show();
+        const QRect place(ring->mapTo(window, QPoint(0, 0)), ring->size());
+        const QPoint middle = place.center();
+        double worst = 100;
+        for (QPoint at :
+            { QPoint(place.left() + 1, middle.y()), QPoint(place.right() - 1, middle.y()),
+                QPoint(middle.x(), place.top() + 1), QPoint(middle.x(), place.bottom() - 1) })
+            worst = std::min(worst, Contrast(with.pixel(at), without.pixel(at)));
+        EXPECT_GE(worst, 3.0);
+        std::cout << "[contrast] " << BREVANT_EDITION << " focus ring round " << tag << ": "
+                  << worst << ":1\n";
+    }
+}
+
 TEST_F(KeyboardAccessTest, EscapeStillRunsTheCancelCommand)
 {
     platform::MessageBox::ClearShown();
@@ -380,6 +454,10 @@ protected:
                 }
                 for (int k = 0; k < window->PageCount(); ++k)
                     EXPECT_TRUE(k == i || w.widget != window->Page(k)) << "another page is exposed";
+                // A panel that takes the focus is read by the heading over it.
+                if (w.iface->role() == QAccessible::Grouping && w.iface->state().focusable) {
+                    EXPECT_FALSE(w.iface->text(QAccessible::Name).isEmpty()) << "unnamed panel";
+                }
                 if (!IsInteractive(w.iface->role()))
                     continue;
                 ++interactive;
@@ -427,6 +505,12 @@ protected:
         EXPECT_FALSE(QRegularExpression("^[A-Z]{3,8}$").match(name).hasMatch())
             << name.toStdString();
         EXPECT_TRUE(w.iface->state().focusable);
+        if (w.iface->role() != QAccessible::EditableText) {
+            const QStringList actions = w.iface->actionInterface()->actionNames();
+            const bool activates = actions.contains(QAccessibleActionInterface::pressAction())
+                || actions.contains(QAccessibleActionInterface::toggleAction());
+            EXPECT_TRUE(activates) << actions.join(',').toStdString();
+        }
 
         if (auto* toggle = dynamic_cast<PimToggleButton*>(w.widget)) {
             const bool inGroup = dynamic_cast<NimGroupWindow*>(toggle->GetParent()) != nullptr;

@@ -7,6 +7,7 @@
 #include "elements/WindowActivation.h"
 
 #include "ButtonFixtures.h"
+#include "support/ScreenReaderBus.h"
 
 #include <QAccessible>
 #include <QDialog>
@@ -107,7 +108,7 @@ TEST_F(AccessibilityTest, TogglesAreCheckableAndActOnToggleOrPress)
 // Qt tells only a screen reader that listens; on a private X server and bus one does.
 TEST_F(AccessibilityTest, AScreenReaderHearsEveryChangeOfAToggle)
 {
-    if (!QAccessible::isActive())
+    if (!testsupport::ScreenReaderListens())
         GTEST_SKIP() << "no screen reader's bus: run under tests/app/screen/a11y-bus-run.sh";
     MakeToggles();
     for (QWidget* w : std::vector<QWidget*> { personal, company, news, state })

@@ -8,6 +8,7 @@
 #include "script/NimStrStream.h"
 #include "script/NimStringList.h"
 #include "script/NimStringTable.h"
+#include "support/ScreenReaderBus.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -635,7 +636,7 @@ TEST_F(PopupTest, AScreenReaderReadsItAsAComboBoxWithItsChoices)
 // Qt tells only a screen reader that listens; on a private X server and bus one does.
 TEST_F(PopupTest, AScreenReaderHearsTheEntryTheMenuHighlights)
 {
-    if (!QAccessible::isActive())
+    if (!testsupport::ScreenReaderListens())
         GTEST_SKIP() << "no screen reader's bus: run under tests/app/screen/a11y-bus-run.sh";
     NimPopup* popup = MakeCountry();
     ShowWindow();

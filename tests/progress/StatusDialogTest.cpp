@@ -7,7 +7,9 @@
 #include "progress/DialogStaticDisplayer.h"
 #include "record/FieldTag.h"
 #include "script/NimStringTable.h"
+#include "support/ScreenReaderBus.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,12 @@ constexpr int kTemplate = 2011;
 constexpr int kCancel = 2;
 constexpr int kStatus = 2012;
 constexpr int kIcon = 2013;
+
+std::vector<std::pair<QAccessible::Event, QString>>& HeardEvents()
+{
+    static std::vector<std::pair<QAccessible::Event, QString>> heard;
+    return heard;
+}
 
 class StatusDialogTest : public testing::Test {
 protected:
@@ -104,6 +114,8 @@ TEST_F(StatusDialogTest, CancelIsLabelledFromTheTableAndOnlyRaisesTheFlag)
     auto dialog = Create();
     DialogStaticDisplayer* status = dialog->CreateStatusDisplayer(kStatus);
     ASSERT_NE(status, nullptr);
+    // As the session writes it: each text in place of the last.
+    status->SetClearFirst(true);
     status->SetClearFirst(true);
     bool cancelled = false;
     dialog->SetCancelFlag(&cancelled);
@@ -202,6 +214,82 @@ TEST_F(StatusDialogTest, EveryStageHasItsArtwork)
         EXPECT_EQ(image.size(), QSize(32, 32));
         EXPECT_TRUE(image.hasAlphaChannel());
     }
+}
+
+// Without a window manager a window has no frame: the dialog draws its own title and border,
+// and is known by that title.
+TEST_F(StatusDialogTest, DrawsItsOwnTitleAndBorderAndIsNamedByIt)
+{
+    m_parent.setWindowTitle(QStringLiteral("Ledgerline 5.5 Registration"));
+    auto dialog = Create();
+    EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(dialog->windowTitle(), "Ledgerline 5.5 Registration");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(dialog.get());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Ledgerline 5.5 Registration");
+
+    const int title = dialog->TitleHeight();
+    EXPECT_GT(title, QFontMetrics(dialog->font()).height());
+    for (QWidget* control :
+        { static_cast<QWidget*>(Cancel(*dialog)), static_cast<QWidget*>(Label(*dialog, kStatus)),
+            static_cast<QWidget*>(Label(*dialog, kIcon)) })
+        EXPECT_GE(control->y(), title) << "a control under the title";
+    const QImage shown = dialog->grab().toImage();
+    const QPalette& colours = dialog->palette();
+    const auto at = [&](int x, int y) { return shown.pixel(x, y) & 0xFFFFFF; };
+    const auto colour
+        = [&](QPalette::ColorRole role) { return colours.color(role).rgb() & 0xFFFFFF; };
+    EXPECT_EQ(at(shown.width() / 2, 0), colour(QPalette::Shadow));
+    EXPECT_EQ(at(0, shown.height() / 2), colour(QPalette::Shadow));
+    EXPECT_EQ(at(3, title / 2), colour(QPalette::Highlight));
+    EXPECT_EQ(at(3, title + 2), colour(QPalette::Window));
+}
+
+TEST_F(StatusDialogTest, TheStatusLineIsReadAsAStatusAndAFailureAsAnAlert)
+{
+    auto dialog = Create();
+    DialogStaticDisplayer* status = dialog->CreateStatusDisplayer(kStatus);
+    ASSERT_NE(status, nullptr);
+    // As the session writes it: each text in place of the last.
+    status->SetClearFirst(true);
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(Label(*dialog, kStatus));
+    ASSERT_NE(line, nullptr);
+    status->WriteString("Dialing Call", true);
+    EXPECT_EQ(line->role(), QAccessible::StatusBar);
+    EXPECT_EQ(line->text(QAccessible::Name), "Dialing Call");
+    dialog->ShowFailure("Connection failed");
+    EXPECT_EQ(line->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(line->text(QAccessible::Name), "Connection failed");
+    // The next text is a status again.
+    status->WriteString("Hanging up", true);
+    EXPECT_EQ(line->role(), QAccessible::StatusBar);
+}
+
+// Qt tells only a screen reader that listens; on a private X server and bus one does.
+TEST_F(StatusDialogTest, AScreenReaderHearsEveryStatusAndTheFailureAsAnAlert)
+{
+    if (!testsupport::ScreenReaderListens())
+        GTEST_SKIP() << "no screen reader's bus: run under tests/app/screen/a11y-bus-run.sh";
+    auto dialog = Create();
+    DialogStaticDisplayer* status = dialog->CreateStatusDisplayer(kStatus);
+    status->SetClearFirst(true);
+    HeardEvents().clear();
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        if (auto* shown = qobject_cast<QLabel*>(event->object()))
+            HeardEvents().push_back({ event->type(), shown->text().trimmed() });
+    });
+    status->WriteString("Dialing Call", true);
+    status->WriteString("Connected", true);
+    dialog->ShowFailure("Connection failed");
+    QAccessible::installUpdateHandler(nullptr);
+    const std::vector<std::pair<QAccessible::Event, QString>> expected = {
+        { QAccessible::NameChanged, "Dialing Call" },
+        { QAccessible::NameChanged, "Connected" },
+        { QAccessible::NameChanged, "Connection failed" },
+        { QAccessible::Alert, "Connection failed" },
+        { QAccessible::NameChanged, "Connection failed" },
+    };
+    EXPECT_EQ(HeardEvents(), expected);
 }
 
 } // namespace
