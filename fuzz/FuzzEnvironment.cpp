@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "support/TestPlatform.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -56,7 +57,8 @@ void PrepareProcess(bool widgets)
     (void)app;
 
     platform::MessageBox::InstallRecorder();
-    platform::Shell::SetRecorder([](const QString&, const QStringList&) { return false; });
+    // Nothing is opened or started: every address and program is refused.
+    static testsupport::RecordingShell shell;
 }
 
 QString Folder()

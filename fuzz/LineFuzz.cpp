@@ -4,20 +4,37 @@
 // hangs up when the input runs out.
 //
 // Byte 0 is the most a read takes at once, byte 1 whether the call goes through the X.25
-// logon; the rest is the far end's turns (MemoryLine.h).
+// logon; the rest is the far end's turns (support/MemoryLine.h).
 #include "FuzzEnvironment.h"
-#include "MemoryLine.h"
 
 #include "comms/TapiHayes.h"
 #include "comms/X25.h"
-#include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "protocol/ExchangeFailure.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketExchanger.h"
 #include "protocol/PacketRecords.h"
+#include "support/MemoryLine.h"
+#include "support/TestTime.h"
 
 #include <string_view>
+
+namespace {
+
+// Every wait of the session moves this clock on at once, and the port is the memory line's.
+testsupport::VirtualTime& Time()
+{
+    static testsupport::VirtualTime time;
+    return time;
+}
+
+testsupport::MemoryLine& Line()
+{
+    static testsupport::MemoryLine line(Time());
+    return line;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -25,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The line is checked to be a usable character device before it opens; the port behind
     // it is the memory one, so any such device will do.
     platform::Profile::WriteString("Modem/Device", "/dev/null");
-    platform::Clock::SetTestMilliseconds(0);
+    Line();
     return 0;
 }
 
@@ -33,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    memoryline::Load(data + 2, size - 2, data[0] % 64 + 1);
+    Line().Load(
+        std::string_view(reinterpret_cast<const char*>(data + 2), size - 2), data[0] % 64 + 1);
     const bool x25 = data[1] % 2 != 0;
 
     TapiHayes device("");

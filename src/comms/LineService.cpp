@@ -541,7 +541,7 @@ std::int32_t LineService::Open(AppHandle app, std::uint32_t deviceId, LineHandle
         if (entry.second.port && entry.second.port->Path() == found->second.devicePath)
             return kErrAllocated;
     }
-    auto port = std::make_shared<SerialPort>();
+    auto port = SerialPort::Create();
     if (!port->Open(found->second.devicePath))
         return kErrResourceUnavail;
     if (params && params->maxRate > 0)

@@ -55,7 +55,7 @@ void SerialDevice::ForgetPortHandle()
 
 int SerialDevice::Open()
 {
-    auto port = std::make_shared<platform::SerialPort>();
+    auto port = platform::SerialPort::Create();
     if (port->Open(PortName())) {
         m_port = std::move(port);
         m_carrierSeen = false;

@@ -8,15 +8,16 @@
 namespace platform {
 
 namespace {
-FileDialogs::StandIn g_standIn;
-} // namespace
 
-std::optional<QString> FileDialogs::GetSaveFileName(
+class PersonsFileDialogs final : public FileDialogs {
+public:
+    std::optional<QString> AskSaveFileName(
+        QWidget* parent, const QString& suggestedName, const QString& caption) override;
+};
+
+std::optional<QString> PersonsFileDialogs::AskSaveFileName(
     QWidget* parent, const QString& suggestedName, const QString& caption)
 {
-    if (g_standIn)
-        return g_standIn(suggestedName);
-
     QFileDialog dialog(parent, caption.isEmpty() ? QFileDialog::tr("Save As") : caption);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -31,9 +32,12 @@ std::optional<QString> FileDialogs::GetSaveFileName(
     return QFileInfo(chosen.first()).absoluteFilePath();
 }
 
-void FileDialogs::SetStandIn(StandIn standIn)
+} // namespace
+
+FileDialogs& FileDialogs::Real()
 {
-    g_standIn = std::move(standIn);
+    static PersonsFileDialogs dialogs;
+    return dialogs;
 }
 
 } // namespace platform

@@ -1,27 +1,34 @@
 #pragma once
 
+#include "platform/Service.h"
+
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace platform {
 
-/// The common file dialogs.
+/// The common file dialogs (Service<FileDialogs>); tests put one in place that answers,
+/// given the suggested name, for the dialog and the person.
 class FileDialogs {
 public:
+    virtual ~FileDialogs() = default;
     /// The Save As dialog, opened in the working folder on the suggested name, with no filter
     /// and no default extension; it asks before an existing file is replaced. The absolute path
     /// chosen, or nothing when the person cancelled.
     static std::optional<QString> GetSaveFileName(
-        QWidget* parent, const QString& suggestedName, const QString& caption = {});
+        QWidget* parent, const QString& suggestedName, const QString& caption = {})
+    {
+        return Service<FileDialogs>::Get().AskSaveFileName(parent, suggestedName, caption);
+    }
 
-    /// Test hook: while set, it answers each dialog, given the suggested name, in place of the
-    /// dialog and the person.
-    using StandIn = std::function<std::optional<QString>(const QString& suggestedName)>;
-    static void SetStandIn(StandIn standIn);
+    virtual std::optional<QString> AskSaveFileName(
+        QWidget* parent, const QString& suggestedName, const QString& caption)
+        = 0;
+    /// The dialogs that wait for the person.
+    static FileDialogs& Real();
 };
 
 } // namespace platform

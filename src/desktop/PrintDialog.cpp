@@ -6,23 +6,25 @@
 namespace platform {
 
 namespace {
-PrintDialog::StandIn g_standIn;
+
+class PersonsPrintDialog final : public PrintDialog {
+public:
+    bool Ask(QPrinter& printer, QWidget* parent) override
+    {
+        QPrintDialog dialog(&printer, parent);
+        // Our forms are a single page: ranges, selections and copies have nothing to choose from.
+        dialog.setOptions(
+            QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
 } // namespace
 
-bool PrintDialog::Exec(QPrinter& printer, QWidget* parent)
+PrintDialog& PrintDialog::Real()
 {
-    if (g_standIn)
-        return g_standIn(printer);
-
-    QPrintDialog dialog(&printer, parent);
-    // Our forms are a single page: ranges, selections and copies have nothing to choose from.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-void PrintDialog::SetStandIn(StandIn standIn)
-{
-    g_standIn = std::move(standIn);
+    static PersonsPrintDialog dialog;
+    return dialog;
 }
 
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "elements/BitmapPair.h"
 
 #include "elements/PictureRatio.h"
-#include "platform/Resources.h"
 
 #include <QPainter>
 
@@ -11,23 +10,28 @@ namespace elements {
 
 namespace {
 
-QImage LoadBitmap(std::string_view name)
+QImage LoadBitmap(std::string_view name, PictureState& state)
 {
     QImage scaled = LoadScaledPicture(name, PictureRatio());
-    if (!scaled.isNull())
+    if (!scaled.isNull()) {
+        state = PictureState::Whole;
         return scaled;
-    std::optional<QByteArray> bytes = platform::Resources::Bitmap(name);
-    if (!bytes)
+    }
+    std::optional<PictureFile> file = ReadPicture(name, &state);
+    if (!file)
         return {};
-    return QImage::fromData(*bytes, "BMP");
+    QImage image = QImage::fromData(file->bytes, file->format);
+    if (image.isNull())
+        state = PictureState::Damaged;
+    return image;
 }
 
 } // namespace
 
 BitmapPair::BitmapPair(std::string_view word)
     : m_word(word)
-    , m_normal(LoadBitmap(std::string(word) + "U"))
-    , m_pressed(LoadBitmap(std::string(word) + "D"))
+    , m_normal(LoadBitmap(std::string(word) + "U", m_normalState))
+    , m_pressed(LoadBitmap(std::string(word) + "D", m_pressedState))
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "elements/PictureData.h"
+
 #include <QImage>
 
 #include <string>
@@ -10,7 +12,7 @@ class QPainter;
 namespace elements {
 
 /// The two pictures of a bitmap button, the resources "<word>U" (normal) and "<word>D"
-/// (pressed). A picture missing from the resources is simply not drawn.
+/// (pressed). A picture missing from the resources, or damaged, is simply not drawn.
 class BitmapPair {
 public:
     BitmapPair() = default;
@@ -19,11 +21,15 @@ public:
     /// Draws the normal or the pressed picture at the top-left corner, as it stands.
     void Paint(QPainter& painter, bool pressed) const;
     const QImage& Image(bool pressed) const { return pressed ? m_pressed : m_normal; }
+    PictureState State(bool pressed) const { return pressed ? m_pressedState : m_normalState; }
     /// The word the two resource names are made from.
     const std::string& Word() const { return m_word; }
 
 private:
     std::string m_word;
+    // Before the pictures: they are loaded into these.
+    PictureState m_normalState = PictureState::Missing;
+    PictureState m_pressedState = PictureState::Missing;
     QImage m_normal;
     QImage m_pressed;
 };

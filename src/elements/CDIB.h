@@ -1,5 +1,7 @@
 #pragma once
 
+#include "elements/PictureData.h"
+
 #include <QImage>
 #include <QSize>
 
@@ -11,14 +13,15 @@ class QWidget;
 
 /// One device-independent bitmap from the program's resources, drawn at its own size. Loading
 /// reads only its header; the pixels are decoded when the picture is first drawn, so pages
-/// not yet shown hold no pixels. A resource may be a whole BMP file or a bare bitmap (header,
-/// colour table and pixels) as resource compilers store them.
+/// not yet shown hold no pixels. A resource may be a PNG, a whole BMP file or a bare bitmap
+/// (header, colour table and pixels) as resource compilers store them.
 class CDIB {
 public:
     CDIB();
     virtual ~CDIB();
 
-    /// Drops the picture held so far; false when the resource is missing or cannot be decoded.
+    /// Drops the picture held so far; false when the resource is missing or its data is
+    /// damaged (State tells which). The data is checked whole here, though decoded later.
     bool LoadFromResource(std::string_view name);
     /// A resource known by number, as the print view names its pictures.
     bool LoadFromResource(int identifier);
@@ -32,6 +35,7 @@ public:
     virtual void SetBackgroundPalette(bool on);
 
     bool IsLoaded() const { return !m_size.isEmpty(); }
+    elements::PictureState State() const { return m_state; }
     bool BackgroundPalette() const { return m_backgroundPalette; }
     /// The decoded picture; decoding happens here the first time.
     const QImage& Image() const;
@@ -42,6 +46,7 @@ public:
 
 private:
     std::string m_name;
+    elements::PictureState m_state = elements::PictureState::Missing;
     QSize m_size;
     mutable QImage m_image;
     mutable bool m_decoded = false;

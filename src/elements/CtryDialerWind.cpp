@@ -12,13 +12,6 @@
 
 namespace {
 
-std::optional<platform::Edition> g_testEdition;
-
-platform::Edition LayoutEdition()
-{
-    return g_testEdition.value_or(platform::CurrentEdition());
-}
-
 std::string TextOf(const NimCombo& list)
 {
     return list.GetText(NimWind::kTextCapacity);
@@ -35,11 +28,6 @@ CtryDialerWind::Layout CtryDialerWind::LayoutOf(platform::Edition edition)
     return { 0, 24, 22, 120, 153, 170 };
 }
 
-void CtryDialerWind::SetEditionForTests(std::optional<platform::Edition> edition)
-{
-    g_testEdition = edition;
-}
-
 CtryDialerWind::CtryDialerWind(NimStrStream& in, NimWind* container)
     : CtryDialerWind(in, container, std::make_unique<CountryDialer>())
 {
@@ -49,7 +37,7 @@ CtryDialerWind::CtryDialerWind(
     NimStrStream& in, NimWind* container, std::unique_ptr<CountryDialer> table)
     : NimBasicWindow(in, container)
     , m_table(std::move(table))
-    , m_layout(LayoutOf(LayoutEdition()))
+    , m_layout(LayoutOf(platform::CurrentEdition()))
 {
     Build();
 }

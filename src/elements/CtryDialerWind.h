@@ -42,8 +42,6 @@ public:
         int boxBottom = 0;
     };
     static Layout LayoutOf(platform::Edition edition);
-    /// The edition whose layout new dialers take; none returns to the running edition.
-    static void SetEditionForTests(std::optional<platform::Edition> edition);
 
     /// Reads tag, rectangle and control identifier, joins container, and shows the first
     /// number of the resource's table.

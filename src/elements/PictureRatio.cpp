@@ -1,5 +1,6 @@
 #include "elements/PictureRatio.h"
 
+#include "elements/PictureData.h"
 #include "platform/Resources.h"
 
 #include <QGuiApplication>
@@ -28,6 +29,8 @@ QImage LoadScaledPicture(std::string_view name, qreal ratio)
         return {};
     std::optional<QByteArray> bytes = platform::Resources::Bitmap(ScaledPictureName(name, ratio));
     if (!bytes)
+        return {};
+    if (!IsWholePicture({ *bytes, "PNG" }))
         return {};
     QImage image = QImage::fromData(*bytes, "PNG");
     if (!image.isNull())

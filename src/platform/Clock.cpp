@@ -1,22 +1,8 @@
 #include "platform/Clock.h"
 
-#include <mutex>
-
 namespace platform {
 
 namespace {
-
-struct ClockState {
-    std::mutex mutex;
-    std::optional<std::int64_t> testMilliseconds;
-    std::optional<std::chrono::system_clock::time_point> testNow;
-};
-
-ClockState& State()
-{
-    static ClockState state;
-    return state;
-}
 
 std::chrono::steady_clock::time_point Origin()
 {
@@ -27,47 +13,27 @@ std::chrono::steady_clock::time_point Origin()
 // Take the origin while the process starts rather than at the first reading.
 [[maybe_unused]] const std::chrono::steady_clock::time_point kStartup = Origin();
 
-std::int64_t RealMilliseconds()
-{
-    auto elapsed = std::chrono::steady_clock::now() - Origin();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-}
+class SystemClock final : public ClockService {
+public:
+    std::int64_t Milliseconds() override { return Clock::RealMilliseconds(); }
+    std::chrono::system_clock::time_point Now() override
+    {
+        return std::chrono::system_clock::now();
+    }
+};
 
 } // namespace
 
-std::int64_t Clock::Milliseconds()
+ClockService& ClockService::Real()
 {
-    ClockState& state = State();
-    std::lock_guard lock(state.mutex);
-    return state.testMilliseconds ? *state.testMilliseconds : RealMilliseconds();
+    static SystemClock clock;
+    return clock;
 }
 
-std::chrono::system_clock::time_point Clock::Now()
+std::int64_t Clock::RealMilliseconds()
 {
-    ClockState& state = State();
-    std::lock_guard lock(state.mutex);
-    return state.testNow ? *state.testNow : std::chrono::system_clock::now();
-}
-
-void Clock::SetTestMilliseconds(std::optional<std::int64_t> ms)
-{
-    ClockState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.testMilliseconds = ms;
-}
-
-void Clock::AdvanceTestMilliseconds(std::int64_t delta)
-{
-    ClockState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.testMilliseconds = state.testMilliseconds.value_or(RealMilliseconds()) + delta;
-}
-
-void Clock::SetTestNow(std::optional<std::chrono::system_clock::time_point> t)
-{
-    ClockState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.testNow = t;
+    auto elapsed = std::chrono::steady_clock::now() - Origin();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }
 
 } // namespace platform

@@ -1,25 +1,36 @@
 #pragma once
 
+#include "platform/Service.h"
+
 #include <chrono>
 #include <cstdint>
-#include <optional>
 
 namespace platform {
 
-/// Time as the program reads it, with a test hook to hold it still.
+/// Where the program's time comes from; tests put a held or virtual clock in place
+/// (Service<ClockService>).
+class ClockService {
+public:
+    virtual ~ClockService() = default;
+    /// Milliseconds on a steady clock whose origin stays fixed for the life of the process.
+    virtual std::int64_t Milliseconds() = 0;
+    /// The wall time.
+    virtual std::chrono::system_clock::time_point Now() = 0;
+
+    /// The system's clocks.
+    static ClockService& Real();
+};
+
+/// Time as the program reads it.
 class Clock {
 public:
-    /// Milliseconds on a steady clock whose origin stays fixed for the life of the process.
-    static std::int64_t Milliseconds();
-    /// The wall time.
-    static std::chrono::system_clock::time_point Now();
-
-    /// While set, Milliseconds returns this value; nullopt brings back the real clock.
-    static void SetTestMilliseconds(std::optional<std::int64_t> ms);
-    /// Moves the test value on, first holding the clock at its current reading if it is not set.
-    static void AdvanceTestMilliseconds(std::int64_t delta);
-    /// While set, Now returns this time.
-    static void SetTestNow(std::optional<std::chrono::system_clock::time_point> t);
+    static std::int64_t Milliseconds() { return Service<ClockService>::Get().Milliseconds(); }
+    static std::chrono::system_clock::time_point Now()
+    {
+        return Service<ClockService>::Get().Now();
+    }
+    /// The steady clock's reading, whatever clock is in use.
+    static std::int64_t RealMilliseconds();
 };
 
 } // namespace platform

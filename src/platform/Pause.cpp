@@ -5,8 +5,6 @@
 #include <QThread>
 
 #include <algorithm>
-
-#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -17,8 +15,6 @@ namespace platform {
 namespace {
 
 constexpr std::chrono::hours kLongest(24 * 365 * 100);
-
-std::atomic<double> g_timeFactor { 1.0 };
 
 // What was set on screen just before the pause is painted now: only the pending paint
 // requests are delivered, so no input, timer or queued call can run during the pause.
@@ -31,19 +27,52 @@ void PaintPending()
 
 } // namespace
 
-void Pause::Milliseconds(std::int64_t ms)
+PauseService& PauseService::Real()
+{
+    static Pause::Scaled real(1.0);
+    return real;
+}
+
+Pause::Scaled::Scaled(double factor)
+    : m_factor(1.0)
+{
+    SetFactor(factor);
+}
+
+void Pause::Scaled::SetFactor(double factor)
+{
+    assert(std::isfinite(factor) && factor >= 0.0 && "a pause factor is finite and not negative");
+    m_factor.store(factor);
+}
+
+void Pause::Scaled::Sleep(std::int64_t ms)
 {
     using Clock = std::chrono::steady_clock;
-    std::chrono::duration<double, std::milli> length(static_cast<double>(ms) * g_timeFactor.load());
+    std::chrono::duration<double, std::milli> length(static_cast<double>(ms) * m_factor.load());
     if (!(length.count() > 0.0))
         return;
-    PaintPending();
     // Capped so that absurd lengths cannot overflow the deadline.
     if (length > kLongest)
         length = kLongest;
     Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(length);
     while (Clock::now() < deadline)
         std::this_thread::sleep_until(deadline);
+}
+
+std::int64_t Pause::Scaled::Length(std::int64_t ms)
+{
+    const double length = static_cast<double>(ms) * m_factor.load();
+    if (!(length > 0.0))
+        return 0;
+    return static_cast<std::int64_t>(std::ceil(std::min(length, 1e12)));
+}
+
+void Pause::Milliseconds(std::int64_t ms)
+{
+    if (ms <= 0)
+        return;
+    PaintPending();
+    Service<PauseService>::Get().Sleep(ms);
 }
 
 void Pause::Tenths(int tenths)
@@ -53,21 +82,7 @@ void Pause::Tenths(int tenths)
 
 std::int64_t Pause::Length(std::int64_t ms)
 {
-    const double length = static_cast<double>(ms) * g_timeFactor.load();
-    if (!(length > 0.0))
-        return 0;
-    return static_cast<std::int64_t>(std::ceil(std::min(length, 1e12)));
-}
-
-void Pause::SetTestTimeFactor(double factor)
-{
-    assert(std::isfinite(factor) && factor >= 0.0);
-    g_timeFactor.store(factor);
-}
-
-double Pause::TestTimeFactor()
-{
-    return g_timeFactor.load();
+    return Service<PauseService>::Get().Length(ms);
 }
 
 } // namespace platform

@@ -8,36 +8,33 @@ namespace {
 
 constexpr int kDefaultDpi = 96;
 
-std::optional<int>& TestDpi()
-{
-    static std::optional<int> dpi;
-    return dpi;
-}
+class DesktopScreen final : public ScreenService {
+public:
+    int LogicalDpiY() override
+    {
+        const std::optional<int> dpi = source ? source() : std::nullopt;
+        return dpi.value_or(kDefaultDpi);
+    }
 
-Screen::DpiSource& Source()
+    Screen::DpiSource source;
+};
+
+DesktopScreen& TheScreen()
 {
-    static Screen::DpiSource source;
-    return source;
+    static DesktopScreen screen;
+    return screen;
 }
 
 } // namespace
 
-int Screen::LogicalDpiY()
+ScreenService& ScreenService::Real()
 {
-    if (TestDpi())
-        return *TestDpi();
-    const std::optional<int> dpi = Source() ? Source()() : std::nullopt;
-    return dpi.value_or(kDefaultDpi);
+    return TheScreen();
 }
 
 void Screen::SetDpiSource(DpiSource source)
 {
-    Source() = std::move(source);
-}
-
-void Screen::SetTestDpi(std::optional<int> dpi)
-{
-    TestDpi() = dpi;
+    TheScreen().source = std::move(source);
 }
 
 } // namespace platform

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "platform/Service.h"
+
 #include <functional>
 #include <optional>
 
 namespace platform {
 
-/// Facts about the display that layout depends on; the desktop library tells them
-/// (DesktopServices::Install).
+/// Facts about the display that layout depends on (Service<ScreenService>).
+class ScreenService {
+public:
+    virtual ~ScreenService() = default;
+    /// The primary screen's logical vertical resolution in dots per inch.
+    virtual int LogicalDpiY() = 0;
+    /// What the desktop library tells (DesktopServices::Install); 96 without a screen.
+    static ScreenService& Real();
+};
+
 class Screen {
 public:
-    /// The primary screen's logical vertical resolution in dots per inch; 96 with no screen.
-    static int LogicalDpiY();
-    /// While set, LogicalDpiY returns this value.
-    static void SetTestDpi(std::optional<int> dpi);
+    static int LogicalDpiY() { return Service<ScreenService>::Get().LogicalDpiY(); }
     /// Where the real resolution comes from; nothing, as without a screen, stands for 96.
     using DpiSource = std::function<std::optional<int>()>;
     static void SetDpiSource(DpiSource source);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/Service.h"
+
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,57 +43,53 @@ public:
         int rtsControl = 0;
     };
 
-    SerialPort();
-    ~SerialPort();
-    SerialPort(const SerialPort&) = delete;
-    SerialPort& operator=(const SerialPort&) = delete;
+    virtual ~SerialPort() = default;
+
+    /// A new, closed port of the kind in use: the system's, unless a test put its own line in
+    /// place (Service<SerialPorts>).
+    static std::shared_ptr<SerialPort> Create();
 
     /// Opens an existing device for reading and writing, for this program alone, and sets the
     /// line to 8 data bits, no parity, 1 stop bit, no flow control, DTR on. False leaves the
     /// port closed, with the reason in LastError.
-    bool Open(std::string_view path);
-    void Close();
-    bool IsOpen() const;
-    const std::string& Path() const { return m_path; }
+    virtual bool Open(std::string_view path) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual const std::string& Path() const = 0;
 
     /// The number of received bytes not yet read, or kLineFailure. 0 while closed.
-    int BytesWaiting();
+    virtual int BytesWaiting() = 0;
     /// Copies at most maximum bytes that have arrived; the count, or kLineFailure.
-    int Read(std::uint8_t* buffer, int maximum);
+    virtual int Read(std::uint8_t* buffer, int maximum) = 0;
     /// Waits until input arrives, the line fails or timeoutMs milliseconds have passed; true
     /// unless the time ran out. Handles no events.
-    bool WaitReadable(int timeoutMs);
+    virtual bool WaitReadable(int timeoutMs) = 0;
     /// Hands every byte to the system within timeoutMs milliseconds. False on failure or
     /// time-out, with the reason in LastError; a hang-up also closes the port.
-    bool Write(const std::uint8_t* bytes, int count, int timeoutMs);
+    virtual bool Write(const std::uint8_t* bytes, int count, int timeoutMs) = 0;
 
     /// One of the standard rates; false for any other or while closed.
-    bool SetSpeed(int bitsPerSecond);
-    std::optional<LineSettings> Settings() const;
+    virtual bool SetSpeed(int bitsPerSecond) = 0;
+    virtual std::optional<LineSettings> Settings() const = 0;
     /// Nothing when the port carries no modem lines (a pseudo-terminal has none).
-    std::optional<ModemLines> ReadModemLines() const;
+    virtual std::optional<ModemLines> ReadModemLines() const = 0;
     /// Raises or drops DTR; false where the port has no modem lines (a pseudo-terminal).
-    bool SetDtr(bool on);
+    virtual bool SetDtr(bool on) = 0;
     /// Discards a pending error condition of the line.
-    bool ClearError();
-
-    /// Test hook: while set, an open port reports these modem lines (a pseudo-terminal has
-    /// none of its own); given the port's path. An empty function restores the system's.
-    using ModemLinesHook = std::function<std::optional<ModemLines>(const std::string& path)>;
-    static void SetTestModemLines(ModemLinesHook hook);
+    virtual bool ClearError() = 0;
 
     /// The system's code and text for the last failure.
-    int LastError() const { return m_lastError; }
-    std::string LastErrorText() const;
+    virtual int LastError() const = 0;
+    virtual std::string LastErrorText() const = 0;
+};
 
-private:
-    void Fail(int error);
-    // A hang-up or I/O error ends the line for good.
-    void FailLine(int error);
-
-    int m_fd = -1;
-    int m_lastError = 0;
-    std::string m_path;
+/// Makes the serial ports the program opens.
+class SerialPorts {
+public:
+    virtual ~SerialPorts() = default;
+    virtual std::shared_ptr<SerialPort> Make() = 0;
+    /// The system's ports (SystemSerialPort).
+    static SerialPorts& Real();
 };
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/SerialPort.h"
+#include "platform/SystemSerialPort.h"
 
 #include <cerrno>
 #include <chrono>
@@ -42,12 +42,6 @@ int BitsPerSecond(speed_t code)
     return 0;
 }
 
-SerialPort::ModemLinesHook& TestModemLines()
-{
-    static SerialPort::ModemLinesHook hook;
-    return hook;
-}
-
 bool IsLineLoss(int error)
 {
     return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE || error == EBADF;
@@ -55,14 +49,27 @@ bool IsLineLoss(int error)
 
 } // namespace
 
-SerialPort::SerialPort() = default;
+std::shared_ptr<SerialPort> SerialPort::Create()
+{
+    return Service<SerialPorts>::Get().Make();
+}
 
-SerialPort::~SerialPort()
+SerialPorts& SerialPorts::Real()
+{
+    class System final : public SerialPorts {
+    public:
+        std::shared_ptr<SerialPort> Make() override { return std::make_shared<SystemSerialPort>(); }
+    };
+    static System ports;
+    return ports;
+}
+
+SystemSerialPort::~SystemSerialPort()
 {
     Close();
 }
 
-bool SerialPort::Open(std::string_view path)
+bool SystemSerialPort::Open(std::string_view path)
 {
     Close();
     m_path.assign(path);
@@ -113,7 +120,7 @@ bool SerialPort::Open(std::string_view path)
     return true;
 }
 
-void SerialPort::Close()
+void SystemSerialPort::Close()
 {
     if (m_fd < 0)
         return;
@@ -123,12 +130,12 @@ void SerialPort::Close()
     m_fd = -1;
 }
 
-bool SerialPort::IsOpen() const
+bool SystemSerialPort::IsOpen() const
 {
     return m_fd >= 0;
 }
 
-int SerialPort::BytesWaiting()
+int SystemSerialPort::BytesWaiting()
 {
     if (m_fd < 0)
         return 0;
@@ -148,7 +155,7 @@ int SerialPort::BytesWaiting()
     return 0;
 }
 
-int SerialPort::Read(std::uint8_t* buffer, int maximum)
+int SystemSerialPort::Read(std::uint8_t* buffer, int maximum)
 {
     if (m_fd < 0 || maximum <= 0)
         return 0;
@@ -170,7 +177,7 @@ int SerialPort::Read(std::uint8_t* buffer, int maximum)
     }
 }
 
-bool SerialPort::WaitReadable(int timeoutMs)
+bool SystemSerialPort::WaitReadable(int timeoutMs)
 {
     if (m_fd < 0)
         return false;
@@ -182,7 +189,7 @@ bool SerialPort::WaitReadable(int timeoutMs)
     return ready > 0;
 }
 
-bool SerialPort::Write(const std::uint8_t* bytes, int count, int timeoutMs)
+bool SystemSerialPort::Write(const std::uint8_t* bytes, int count, int timeoutMs)
 {
     if (m_fd < 0) {
         Fail(EBADF);
@@ -226,7 +233,7 @@ bool SerialPort::Write(const std::uint8_t* bytes, int count, int timeoutMs)
     return true;
 }
 
-bool SerialPort::SetSpeed(int bitsPerSecond)
+bool SystemSerialPort::SetSpeed(int bitsPerSecond)
 {
     if (m_fd < 0)
         return false;
@@ -245,7 +252,7 @@ bool SerialPort::SetSpeed(int bitsPerSecond)
     return false;
 }
 
-std::optional<SerialPort::LineSettings> SerialPort::Settings() const
+std::optional<SerialPort::LineSettings> SystemSerialPort::Settings() const
 {
     termios tio {};
     if (m_fd < 0 || ::tcgetattr(m_fd, &tio) != 0)
@@ -280,15 +287,8 @@ std::optional<SerialPort::LineSettings> SerialPort::Settings() const
     return settings;
 }
 
-void SerialPort::SetTestModemLines(ModemLinesHook hook)
+std::optional<SerialPort::ModemLines> SystemSerialPort::ReadModemLines() const
 {
-    TestModemLines() = std::move(hook);
-}
-
-std::optional<SerialPort::ModemLines> SerialPort::ReadModemLines() const
-{
-    if (m_fd >= 0 && TestModemLines())
-        return TestModemLines()(m_path);
     int lines = 0;
     if (m_fd < 0 || ::ioctl(m_fd, TIOCMGET, &lines) != 0)
         return std::nullopt;
@@ -300,29 +300,29 @@ std::optional<SerialPort::ModemLines> SerialPort::ReadModemLines() const
     return state;
 }
 
-bool SerialPort::SetDtr(bool on)
+bool SystemSerialPort::SetDtr(bool on)
 {
     int dtr = TIOCM_DTR;
     return m_fd >= 0 && ::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &dtr) == 0;
 }
 
-bool SerialPort::ClearError()
+bool SystemSerialPort::ClearError()
 {
     // The system latches no line errors for a terminal; an open port has none to clear.
     return m_fd >= 0;
 }
 
-std::string SerialPort::LastErrorText() const
+std::string SystemSerialPort::LastErrorText() const
 {
     return std::generic_category().message(m_lastError);
 }
 
-void SerialPort::Fail(int error)
+void SystemSerialPort::Fail(int error)
 {
     m_lastError = error;
 }
 
-void SerialPort::FailLine(int error)
+void SystemSerialPort::FailLine(int error)
 {
     m_lastError = error;
     Close();

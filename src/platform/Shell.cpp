@@ -11,9 +11,31 @@
 namespace platform {
 
 namespace {
-Shell::Recorder g_recorder;
-Shell::UrlOpener g_opener;
+
+class DesktopShell final : public ShellService {
+public:
+    // Only a desktop has a handler for web addresses.
+    bool OpenUrl(const QUrl& url) override { return opener && opener(url); }
+    bool StartProgram(const QString& path, const QStringList& args) override
+    {
+        return QProcess::startDetached(path, args);
+    }
+
+    Shell::UrlOpener opener;
+};
+
+DesktopShell& TheShell()
+{
+    static DesktopShell shell;
+    return shell;
+}
+
 } // namespace
+
+ShellService& ShellService::Real()
+{
+    return TheShell();
+}
 
 bool Shell::IsOpenableUrl(std::string_view address)
 {
@@ -31,19 +53,14 @@ bool Shell::openUrl(std::string_view address)
     if (!IsOpenableUrl(address))
         return false;
     QUrl url(FromAnsi(address).trimmed(), QUrl::StrictMode);
-    if (g_recorder)
-        return g_recorder(url.toString(), {});
-    // Only a desktop has a handler for web addresses.
-    return g_opener && g_opener(url);
+    return Service<ShellService>::Get().OpenUrl(url);
 }
 
 bool Shell::startProgram(const QString& path, const QStringList& args)
 {
     if (path.isEmpty())
         return false;
-    if (g_recorder)
-        return g_recorder(path, args);
-    return QProcess::startDetached(path, args);
+    return Service<ShellService>::Get().StartProgram(path, args);
 }
 
 QString Shell::programPath()
@@ -53,12 +70,7 @@ QString Shell::programPath()
 
 void Shell::SetUrlOpener(UrlOpener opener)
 {
-    g_opener = std::move(opener);
-}
-
-void Shell::SetRecorder(Recorder recorder)
-{
-    g_recorder = std::move(recorder);
+    TheShell().opener = std::move(opener);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Service.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,11 +27,17 @@ public:
     /// Hands a checked address to the desktop's handler; set by DesktopServices::Install.
     using UrlOpener = std::function<bool(const QUrl& url)>;
     static void SetUrlOpener(UrlOpener opener);
+};
 
-    /// Test hook: when set, openUrl and startProgram call it instead of the desktop and report
-    /// what it returns.
-    using Recorder = std::function<bool(const QString& what, const QStringList& args)>;
-    static void SetRecorder(Recorder recorder);
+/// What opens a checked address and starts a program (Service<ShellService>); tests put a
+/// recorder in place.
+class ShellService {
+public:
+    virtual ~ShellService() = default;
+    virtual bool OpenUrl(const QUrl& url) = 0;
+    virtual bool StartProgram(const QString& path, const QStringList& args) = 0;
+    /// The desktop's handler and a detached process.
+    static ShellService& Real();
 };
 
 } // namespace platform

@@ -41,12 +41,25 @@ bool VendorSettings::Contains(std::string_view key)
     return Profile::Contains(key) || EditionValues().contains(Key(key));
 }
 
+EditionService& EditionService::Real()
+{
+    class Built final : public EditionService {
+    public:
+        Edition Current() override
+        {
+            QFile file(QStringLiteral(":/EDITION"));
+            if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "US")
+                return Edition::UnitedStates;
+            return Edition::International;
+        }
+    };
+    static Built built;
+    return built;
+}
+
 Edition CurrentEdition()
 {
-    QFile file(QStringLiteral(":/EDITION"));
-    if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "US")
-        return Edition::UnitedStates;
-    return Edition::International;
+    return Service<EditionService>::Get().Current();
 }
 
 } // namespace platform

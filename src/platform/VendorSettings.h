@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Service.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,8 +17,18 @@ public:
     static bool Contains(std::string_view key);
 };
 
-/// The edition the running program was built as, from its resources.
 enum class Edition { International, UnitedStates };
+
+/// Which edition the program runs as; a test of one edition's binary may stand in for the
+/// other (Service<EditionService>).
+class EditionService {
+public:
+    virtual ~EditionService() = default;
+    virtual Edition Current() = 0;
+    /// The edition the running program was built as, from its resources.
+    static EditionService& Real();
+};
+
 Edition CurrentEdition();
 
 } // namespace platform

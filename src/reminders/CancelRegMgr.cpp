@@ -16,8 +16,6 @@ constexpr qreal kQuestionPointStep = 0.5;
 constexpr qreal kSmallestQuestionPoints = 8.0;
 constexpr int kMaxTestInterval = 999;
 
-std::optional<CancelRegMgr::Choice> g_testAnswer;
-
 } // namespace
 
 CancelRegMgr::CancelRegMgr(int templateId, std::string_view productCode,
@@ -40,9 +38,14 @@ CancelRegMgr::CancelRegMgr(int templateId, std::string_view productCode,
 
 CancelRegMgr::~CancelRegMgr() = default;
 
-void CancelRegMgr::SetTestAnswer(std::optional<Choice> answer)
+CancelRegMgr::Person& CancelRegMgr::Person::Real()
 {
-    g_testAnswer = answer;
+    class AtTheScreen final : public Person {
+    public:
+        std::optional<Choice> Answer() override { return std::nullopt; }
+    };
+    static AtTheScreen person;
+    return person;
 }
 
 int CancelRegMgr::ReminderInterval()
@@ -83,10 +86,11 @@ void CancelRegMgr::OnInitDialog()
 int CancelRegMgr::Run()
 {
     m_choice = Choice::RegisterNow;
-    if (!g_testAnswer)
+    const std::optional<Choice> answer = platform::Service<Person>::Get().Answer();
+    if (!answer)
         return RunModal();
     EnsureInitialized();
-    switch (*g_testAnswer) {
+    switch (*answer) {
     case Choice::RegisterNow:
         OnCommand(kIdOk);
         break;

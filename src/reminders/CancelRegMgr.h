@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Service.h"
 #include "reminders/BetterDialog.h"
 #include "reminders/RegStatusWriter.h"
 
@@ -48,8 +49,15 @@ public:
     /// 20160 minutes, or the third test value when it lies between 1 and 999.
     static int ReminderInterval();
 
-    /// Test hook: while set, Run presses this button instead of waiting for a person.
-    static void SetTestAnswer(std::optional<Choice> answer);
+    /// Who answers the dialog (Service<CancelRegMgr::Person>): the one at the screen, or a
+    /// test's stand-in that names the button to press.
+    class Person {
+    public:
+        virtual ~Person() = default;
+        /// Nothing leaves the dialog to the person at the screen.
+        virtual std::optional<Choice> Answer() = 0;
+        static Person& Real();
+    };
 
 private:
     int m_templateId;

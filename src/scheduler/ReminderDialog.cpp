@@ -5,21 +5,6 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include <deque>
-#include <optional>
-
-namespace {
-
-struct TestHook {
-    int defaultButton = 0;
-    std::deque<int> answers;
-};
-
-std::optional<TestHook> g_hook;
-std::vector<QString> g_shown;
-
-} // namespace
-
 ReminderDialog::ReminderDialog(const QString& text, QWidget* parent)
     : BetterDialog(parent)
     , m_text(text)
@@ -52,41 +37,23 @@ void ReminderDialog::OnCommand(int id)
     BetterDialog::OnCommand(id);
 }
 
+ReminderDialog::Person& ReminderDialog::Person::Real()
+{
+    class AtTheScreen final : public Person {
+    public:
+        std::optional<int> Answer(const QString&) override { return std::nullopt; }
+    };
+    static AtTheScreen person;
+    return person;
+}
+
 int ReminderDialog::Run()
 {
-    if (!g_hook)
+    const std::optional<int> button = platform::Service<Person>::Get().Answer(m_text);
+    if (!button)
         return RunModal();
     EnsureInitialized();
-    g_shown.push_back(m_text);
-    int button = g_hook->defaultButton;
-    if (!g_hook->answers.empty()) {
-        button = g_hook->answers.front();
-        g_hook->answers.pop_front();
-    }
     setResult(0);
-    OnCommand(button);
+    OnCommand(*button);
     return result();
-}
-
-void ReminderDialog::InstallTestHook(int defaultButton)
-{
-    g_hook = TestHook { defaultButton, {} };
-    g_shown.clear();
-}
-
-void ReminderDialog::QueueTestAnswer(int button)
-{
-    if (g_hook)
-        g_hook->answers.push_back(button);
-}
-
-void ReminderDialog::RemoveTestHook()
-{
-    g_hook.reset();
-    g_shown.clear();
-}
-
-const std::vector<QString>& ReminderDialog::ShownTexts()
-{
-    return g_shown;
 }

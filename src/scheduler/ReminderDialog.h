@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/Service.h"
 #include "reminders/BetterDialog.h"
 
 #include <QString>
 
-#include <vector>
+#include <optional>
 
 /// The scheduler's "Reminder" window, from template 102: the reminder text, Register Now,
 /// Remind Me Later and, in the edition for the United States, Never Register.
@@ -23,12 +24,15 @@ public:
     void OnInitDialog() override;
     void OnCommand(int id) override;
 
-    /// Test hook: while installed, Run presses the next queued button id (or the default one)
-    /// instead of waiting for a person, and notes the text it would have shown.
-    static void InstallTestHook(int defaultButton);
-    static void QueueTestAnswer(int button);
-    static void RemoveTestHook();
-    static const std::vector<QString>& ShownTexts();
+    /// Who answers the dialog (Service<ReminderDialog::Person>): the one at the screen, or a
+    /// test's stand-in that is told the text and names the button to press.
+    class Person {
+    public:
+        virtual ~Person() = default;
+        /// Nothing leaves the dialog to the person at the screen.
+        virtual std::optional<int> Answer(const QString& text) = 0;
+        static Person& Real();
+    };
 
 private:
     QString m_text;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 
 namespace {
@@ -19,6 +20,12 @@ struct Program {
     const char* name;
     const char* edition;
 };
+
+// Test names carry the program's name, never the bytes of its pointers.
+void PrintTo(const Program& program, std::ostream* out)
+{
+    *out << program.name;
+}
 
 const Program kPrograms[] = {
     { BREVANT_PROGRAM_INTL, "brevant", "international" },

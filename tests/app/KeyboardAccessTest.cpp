@@ -13,6 +13,7 @@
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
 #include "script/NimStringTable.h"
+#include "support/TestDialogs.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -58,6 +59,8 @@ std::string TagOf(QWidget* widget)
 // The keyboard only: every step is a key pressed where the focus is, as a person would.
 class KeyboardAccessTest : public testsupport::ShippedWizard<WizardHost> {
 protected:
+    testsupport::SaveAsAnswer m_saveAs;
+
     void SetUp() override
     {
         ShippedWizard::SetUp();
@@ -67,7 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::FileDialogs::SetStandIn({});
+        m_saveAs.Set({});
         ShippedWizard::TearDown();
     }
 
@@ -134,7 +137,7 @@ protected:
     void RegisterByKeyboard(const QString& country, const char* countryName, const char* mister)
     {
         const QString path = QDir::current().filePath("registration.txt");
-        platform::FileDialogs::SetStandIn([path](const QString&) { return path; });
+        m_saveAs.Set([path](const QString&) { return path; });
 
         // The welcome page opens on its first control, the choice Personal or Company.
         ASSERT_EQ(TagOf(Focused()), "rbtp");

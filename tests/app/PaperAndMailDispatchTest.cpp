@@ -11,6 +11,8 @@
 #include "reminders/RegStatusWriter.h"
 #include "reminders/ReminderKeeper.h"
 #include "support/PrivateCups.h"
+#include "support/TestDialogs.h"
+#include "support/TestPersons.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +34,10 @@ using testsupport::Current;
 // dialogs that wait for a person are answered by the test.
 class PaperAndMailDispatchTest : public testsupport::ShippedWizard<WizardHost> {
 protected:
+    testsupport::SaveAsAnswer m_saveAs;
+    testsupport::PrintDialogAnswer m_printDialog;
+    testsupport::CancelAnswer m_cancelAnswer;
+
     void SetUp() override
     {
         ShippedWizard::SetUp();
@@ -39,8 +45,8 @@ protected:
     }
     void TearDown() override
     {
-        platform::FileDialogs::SetStandIn({});
-        platform::PrintDialog::SetStandIn({});
+        m_saveAs.Set({});
+        m_printDialog.Set({});
         m_view.reset();
         ShippedWizard::TearDown();
     }
@@ -65,7 +71,7 @@ private:
 TEST_F(PaperAndMailDispatchTest, ASavedEmailFileIsASuccess)
 {
     const QString path = QDir::current().filePath("registration.txt");
-    platform::FileDialogs::SetStandIn([path](const QString&) { return path; });
+    m_saveAs.Set([path](const QString&) { return path; });
     ChooseMethod(";EMR");
     Click(window, "-CBT");
 
@@ -90,7 +96,7 @@ TEST_F(PaperAndMailDispatchTest, ASuccessVoidsTheReminderAndTheCancelCommandJust
         ASSERT_TRUE(keeper.AddReminder("ATLS", "another product", "/bin/true", 20160));
     }
     const QString path = QDir::current().filePath("registration.txt");
-    platform::FileDialogs::SetStandIn([path](const QString&) { return path; });
+    m_saveAs.Set([path](const QString&) { return path; });
     ChooseMethod(";EMR");
     Click(window, "-CBT");
     ASSERT_EQ(StoredStatus(), "E");
@@ -102,9 +108,9 @@ TEST_F(PaperAndMailDispatchTest, ASuccessVoidsTheReminderAndTheCancelCommandJust
     }
 
     // Were the dialog shown, this answer would store a reminder and the status L.
-    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RemindLater);
+    m_cancelAnswer.Set(CancelRegMgr::Choice::RemindLater);
     QTest::keyClick(window, Qt::Key_Escape);
-    CancelRegMgr::SetTestAnswer(std::nullopt);
+    m_cancelAnswer.Set(std::nullopt);
     EXPECT_TRUE(window->QuitPosted());
     EXPECT_EQ(StoredStatus(), "E");
     EXPECT_EQ(ReminderKeeper().Count(), 1);
@@ -113,20 +119,20 @@ TEST_F(PaperAndMailDispatchTest, ASuccessVoidsTheReminderAndTheCancelCommandJust
 // A failed attempt is no registration: the cancel command still offers the dialog.
 TEST_F(PaperAndMailDispatchTest, AfterAFailureTheCancelCommandStillAsks)
 {
-    platform::PrintDialog::SetStandIn([](QPrinter&) { return false; });
+    m_printDialog.Set([](QPrinter&) { return false; });
     ChooseMethod(";FBR");
     Click(window, "-CBT");
     ASSERT_EQ(StoredStatus(), "F");
     EXPECT_FALSE(window->Registered());
-    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RegisterNow);
+    m_cancelAnswer.Set(CancelRegMgr::Choice::RegisterNow);
     QTest::keyClick(window, Qt::Key_Escape);
-    CancelRegMgr::SetTestAnswer(std::nullopt);
+    m_cancelAnswer.Set(std::nullopt);
     EXPECT_FALSE(window->QuitPosted());
 }
 
 TEST_F(PaperAndMailDispatchTest, ACancelledPrintDialogIsAFailureOnTheSamePage)
 {
-    platform::PrintDialog::SetStandIn([](QPrinter&) { return false; });
+    m_printDialog.Set([](QPrinter&) { return false; });
     ChooseMethod(";FBR");
     Click(window, "-CBT");
     EXPECT_EQ(window->CurrentPageIndex(), 4);
@@ -136,7 +142,7 @@ TEST_F(PaperAndMailDispatchTest, ACancelledPrintDialogIsAFailureOnTheSamePage)
 TEST_F(PaperAndMailDispatchTest, APrintedCardIsASuccess)
 {
     const QString pdf = QDir::current().filePath("card.pdf");
-    platform::PrintDialog::SetStandIn([pdf](QPrinter& printer) {
+    m_printDialog.Set([pdf](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
@@ -177,7 +183,7 @@ protected:
 
     void PrintTo(const char* queue)
     {
-        platform::PrintDialog::SetStandIn([queue](QPrinter& printer) {
+        m_printDialog.Set([queue](QPrinter& printer) {
             printer.setPrinterName(queue);
             return printer.printerName() == queue;
         });

@@ -12,6 +12,7 @@
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
 #include "support/TempEnv.h"
+#include "support/TestPersons.h"
 
 #include <QApplication>
 #include <QTest>
@@ -49,6 +50,8 @@ struct RequiredField : Constraint {
 
 class RegWindTest : public ::testing::Test {
 protected:
+    testsupport::CancelAnswer m_cancelAnswer;
+
     void TearDown() override
     {
         if (window)
@@ -267,12 +270,12 @@ TEST_F(RegWindTest, EscapeRunsTheCancelCommandOnlyWhenOneIsSet)
     EXPECT_EQ(window->CurrentPageIndex(), 0);
 
     window->SetCancelCommand(RegWind::kCmdQuit);
-    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RegisterNow);
+    m_cancelAnswer.Set(CancelRegMgr::Choice::RegisterNow);
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->QuitPosted()); // "Register Now" goes back to the wizard
-    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::NeverRegister);
+    m_cancelAnswer.Set(CancelRegMgr::Choice::NeverRegister);
     QTest::keyClick(window, Qt::Key_Escape);
-    CancelRegMgr::SetTestAnswer(std::nullopt);
+    m_cancelAnswer.Set(std::nullopt);
     EXPECT_TRUE(window->QuitPosted());
 }
 

@@ -16,6 +16,8 @@
 #include "script/NimStringTable.h"
 #include "support/PrivateCups.h"
 #include "support/TempEnv.h"
+#include "support/TestDialogs.h"
+#include "support/TestTime.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -223,13 +225,15 @@ private:
 
 class PrintTest : public ::testing::Test {
 protected:
+    testsupport::PrintDialogAnswer m_printDialog;
+
     void SetUp() override
     {
         MessageBox::InstallRecorder();
         MessageBox::ClearShown();
         ClearStringTables();
         m_pdf = QDir(m_env.root()).filePath("page.pdf");
-        platform::PrintDialog::SetStandIn([this](QPrinter& printer) {
+        m_printDialog.Set([this](QPrinter& printer) {
             ++m_dialogs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_pdf);
@@ -241,7 +245,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::PrintDialog::SetStandIn({});
+        m_printDialog.Set({});
         MessageBox::RemoveRecorder();
         ClearStringTables();
     }
@@ -512,7 +516,7 @@ TEST_F(PrintTest, TheCardMarksNothingOutsideThePrintableArea)
 
 TEST_F(PrintTest, DrawingOnTheScreenLeavesTheCardOut)
 {
-    platform::PrintDialog::SetStandIn([](QPrinter&) { return false; });
+    m_printDialog.Set([](QPrinter&) { return false; });
     CPrintMeView view(nullptr, Edition::International);
     ASSERT_FALSE(view.PrintRegistrationForm(true));
     ASSERT_TRUE(view.MailIn());
@@ -536,7 +540,7 @@ TEST_F(PrintTest, DrawingOnTheScreenLeavesTheCardOut)
 
 TEST_F(PrintTest, CancelledDialogPrintsNothing)
 {
-    platform::PrintDialog::SetStandIn([this](QPrinter& printer) {
+    m_printDialog.Set([this](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdf);
         return false;
@@ -552,7 +556,7 @@ TEST_F(PrintTest, CancelledDialogPrintsNothing)
 
 TEST_F(PrintTest, AJobThatCannotStartIsAFailure)
 {
-    platform::PrintDialog::SetStandIn([this](QPrinter& printer) {
+    m_printDialog.Set([this](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QDir(m_env.root()).filePath("missing/page.pdf"));
         return true;
@@ -589,7 +593,7 @@ TEST_F(PrintTest, PrintFormPrintsHeadersAndUserFieldsThroughTheView)
 TEST_F(PrintTest, JobsAreNamedAfterTheWindowAndThePage)
 {
     QString offered;
-    platform::PrintDialog::SetStandIn([this, &offered](QPrinter& printer) {
+    m_printDialog.Set([this, &offered](QPrinter& printer) {
         offered = printer.docName();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdf);
@@ -626,6 +630,8 @@ TEST_F(PrintTest, JobsAreNamedAfterTheWindowAndThePage)
 // one that refuses them.
 class SpooledPrintTest : public ::testing::Test {
 protected:
+    testsupport::PrintDialogAnswer m_printDialog;
+
     void SetUp() override
     {
         if (!testsupport::PrivateCups::Installed())
@@ -635,7 +641,7 @@ protected:
         MessageBox::InstallRecorder();
         MessageBox::ClearShown();
         ClearStringTables();
-        platform::PrintDialog::SetStandIn([this](QPrinter& printer) {
+        m_printDialog.Set([this](QPrinter& printer) {
             printer.setPrinterName(m_queue);
             return printer.printerName() == m_queue;
         });
@@ -643,7 +649,7 @@ protected:
     void TearDown() override
     {
         m_cups.Stop();
-        platform::PrintDialog::SetStandIn({});
+        m_printDialog.Set({});
         MessageBox::RemoveRecorder();
     }
 
@@ -764,6 +770,7 @@ TEST_F(SpooledPrintTest, OnlyACompletedJobCountsAsPrinted)
     view.SetPrintList(&list);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.queue) + " " + std::to_string(int(c.meanwhile)));
+        testsupport::HeldClock clock;
         m_queue = c.queue;
         MessageBox::ClearShown();
         bool dialogSeen = false;
@@ -781,11 +788,10 @@ TEST_F(SpooledPrintTest, OnlyACompletedJobCountsAsPrinted)
                 EXPECT_TRUE(PrintSpooler::Cancel(c.queue, jobs.back()));
             }
             if (c.meanwhile == Meanwhile::LetTimePass)
-                platform::Clock::AdvanceTestMilliseconds(channels::kPrintFollowMilliseconds / 4);
+                clock.Advance(channels::kPrintFollowMilliseconds / 4);
         });
         EXPECT_FALSE(view.PrintRegistrationForm(false));
         platform::EventPump::SetIdleCallback({});
-        platform::Clock::SetTestMilliseconds(std::nullopt);
 
         const auto& shown = MessageBox::ShownBoxes();
         if (c.told == nullptr) {

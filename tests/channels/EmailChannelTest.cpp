@@ -12,6 +12,8 @@
 #include "support/Processes.h"
 #include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
+#include "support/TestDialogs.h"
+#include "support/TestTime.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,6 +51,11 @@ constexpr const char* kNotSent = "Your registration was not sent, please try aga
 
 class EmailChannelTest : public ::testing::Test {
 protected:
+    testsupport::SaveAsAnswer m_saveAs;
+
+    testsupport::HeldClock m_clock;
+
+protected:
     void SetUp() override
     {
         MessageBox::InstallRecorder();
@@ -58,8 +65,8 @@ protected:
     }
     void TearDown() override
     {
-        platform::FileDialogs::SetStandIn({});
-        platform::Clock::SetTestNow(std::nullopt);
+        m_saveAs.Set({});
+        m_clock.SetNow(std::nullopt);
         MessageBox::RemoveRecorder();
         ClearStringTables();
     }
@@ -69,7 +76,7 @@ protected:
     // The Save As dialog answers with this path (or cancels) and notes what it suggested.
     void AnswerSaveAs(std::optional<QString> answer)
     {
-        platform::FileDialogs::SetStandIn([this, answer](const QString& suggested) {
+        m_saveAs.Set([this, answer](const QString& suggested) {
             m_suggested.push_back(suggested);
             return answer;
         });
@@ -245,7 +252,7 @@ TEST_F(EmailChannelTest, MessageRouteSendsTheFieldsThroughSendmail)
     InstallSendmail(0);
     AnswerSaveAs(WorkFile("never.txt"));
     const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1741000000));
-    platform::Clock::SetTestNow(now);
+    m_clock.SetNow(now);
     QWidget owner;
     owner.show();
 

@@ -14,6 +14,7 @@
 #include "record/FieldTag.h"
 #include "script/NimStringTable.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,16 +60,14 @@ long Count(const std::vector<std::string>& lines, const std::string& text)
 
 class ComLineMgrTest : public commstest::ScriptedModemTest {
 protected:
+    testsupport::HeldClock m_clock;
+
     void SetUp() override
     {
         ScriptedModemTest::SetUp();
         Notices().clear();
     }
-    void TearDown() override
-    {
-        platform::Clock::SetTestMilliseconds(std::nullopt);
-        ScriptedModemTest::TearDown();
-    }
+    void TearDown() override { ScriptedModemTest::TearDown(); }
 };
 
 TEST_F(ComLineMgrTest, AFailedDialShowsItsMessagesAndEndsAtOnce)
@@ -168,16 +167,16 @@ TEST_F(ComLineMgrTest, CallsThroughTheSimulatedLine)
         if (c.connects) {
             // The server's start packet is the first thing on the handed-over line.
             std::uint8_t frame[2] = {};
-            platform::Pause::SetTestTimeFactor(1.0);
+            m_pauses.SetFactor(1.0);
             EXPECT_EQ(device->ComInMin(frame, 2, 50), 2);
             EXPECT_EQ(frame[0], 0x01);
             EXPECT_EQ(frame[1], 0x00);
             // The escape's guards stay far above the modem's 5 ms, so a peer that is slow to
             // read under a loaded machine still hears "+++" alone.
-            platform::Pause::SetTestTimeFactor(0.25);
+            m_pauses.SetFactor(0.25);
         }
         device->HangUp();
-        platform::Pause::SetTestTimeFactor(0.01);
+        m_pauses.SetFactor(0.01);
         peer.Stop();
         EXPECT_EQ(peer.Count(std::string("dial 5550001 ") + c.outcome), 1);
         EXPECT_EQ(peer.Count("modem on-hook"), c.connects ? 1 : 0);
@@ -388,11 +387,10 @@ TEST_F(ComLineMgrTest, TheConnectWaitEndsAfterFiftySeconds)
 {
     m_modem.SetOutcome("5550001", { "", {} });
     auto device = MakeDevice();
-    platform::Clock::SetTestMilliseconds(1'000'000);
+    m_clock.Set(1'000'000);
     // The clock runs fast, so the limit comes within real moments.
     QTimer fast;
-    QObject::connect(
-        &fast, &QTimer::timeout, [] { platform::Clock::AdvanceTestMilliseconds(2'000); });
+    QObject::connect(&fast, &QTimer::timeout, [this] { m_clock.Advance(2'000); });
     fast.start(10);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(device->DialNumber("5550001"));

@@ -8,10 +8,12 @@
 #include "platform/Profile.h"
 #include "protocol/ShownTextDisplayer.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -41,7 +43,7 @@ public:
         ++reads;
         count = 0;
         if (advanceMs)
-            Clock::AdvanceTestMilliseconds(advanceMs);
+            clock->Advance(advanceMs);
         if (steady) {
             if (maximum > 0) {
                 buffer[0] = 'x';
@@ -69,24 +71,28 @@ public:
     std::deque<std::string> chunks;
     bool steady = false;
     int advanceMs = 0;
+    testsupport::HeldClock* clock = nullptr;
     int reads = 0;
     std::string sent;
 };
 
 class CommDeviceTest : public testing::Test {
 protected:
+    testsupport::HeldClock m_clock;
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override
     {
         // Each poll sleeps a tenth of a second; these tests only count them.
-        Pause::SetTestTimeFactor(0.01);
+        m_pauses.SetFactor(0.01);
         platform::MessageBox::InstallRecorder();
         platform::MessageBox::ClearShown();
         cancelRequested = false;
     }
     void TearDown() override
     {
-        Pause::SetTestTimeFactor(1.0);
-        Clock::SetTestMilliseconds(std::nullopt);
+        m_pauses.SetFactor(1.0);
+        m_clock.Set(std::nullopt);
         platform::MessageBox::RemoveRecorder();
         cancelRequested = false;
     }
@@ -137,9 +143,10 @@ TEST_F(CommDeviceTest, ReadStreamToleratesIdlePollsUpToItsLimit)
 
 TEST_F(CommDeviceTest, TossInputGivesUpAfterOneSecondOfSteadyInput)
 {
-    Clock::SetTestMilliseconds(50'000);
+    m_clock.Set(50'000);
     m_device.steady = true;
     m_device.advanceMs = 10;
+    m_device.clock = &m_clock;
     m_device.SetReadWait(50);
     EXPECT_EQ(m_device.TossInput(1, 100), CommDevice::kTimedOut);
     // One read each 10 ms of the clock until more than a second has passed: no pauses.
@@ -259,15 +266,16 @@ TEST_F(CommDeviceTest, PumpMessagesRunsTheIdleStepAndReportsACancelRequest)
 
 TEST(TimerTest, ElapsedTimesTruncate)
 {
-    Clock::SetTestMilliseconds(10'000);
+    testsupport::HeldClock m_clock;
+    m_clock.Set(10'000);
     Timer timer;
-    Clock::SetTestMilliseconds(10'000 + 61'999);
+    m_clock.Set(10'000 + 61'999);
     EXPECT_EQ(timer.ElapsedSeconds(), 61);
     EXPECT_EQ(timer.ElapsedMinutes(), 1);
     EXPECT_EQ(timer.ElapsedHundredths(), 6199);
     timer.Restart();
     EXPECT_EQ(timer.ElapsedHundredths(), 0);
-    Clock::SetTestMilliseconds(std::nullopt);
+    m_clock.Set(std::nullopt);
 }
 
 // WaitForString over a real line: the far end sends, the device waits for a text.
@@ -278,6 +286,12 @@ struct WaitCase {
     // What is still unread after the match.
     const char* rest;
 };
+
+void PrintTo(const WaitCase& c, std::ostream* out)
+{
+    *out << testing::PrintToString(std::string(c.text)) << " in "
+         << testing::PrintToString(std::string(c.arrives));
+}
 
 class WaitForStringTest : public testing::TestWithParam<WaitCase> {
 protected:

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Pause.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,14 @@ constexpr const char* kLog = "log.txt";
 // byte, an edit control shows what clearing did.
 class DisplayerTest : public testing::Test {
 protected:
+    testsupport::HeldClock m_clock;
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override { ASSERT_TRUE(m_file.OpenFile(kLog)); }
     void TearDown() override
     {
-        Clock::SetTestMilliseconds(std::nullopt);
-        Pause::SetTestTimeFactor(1.0);
+        m_clock.Set(std::nullopt);
+        m_pauses.SetFactor(1.0);
     }
 
     std::string Logged() const { return FileBytes(kLog).value_or("<no file>"); }
@@ -82,7 +86,7 @@ TEST_F(DisplayerTest, ShowLastErrorWritesTheSystemTextAndReturnsTheCode)
 
 TEST_F(DisplayerTest, DisabledWritesNothingButWriteCharBypasses)
 {
-    Clock::SetTestMilliseconds(1000);
+    m_clock.Set(1000);
     static const unsigned char kPString[] = { 2, 'o', 'k' };
     EXPECT_TRUE(m_file.SetEnabled(false));
     m_file.Write("abc", 3, true);
@@ -105,17 +109,17 @@ TEST_F(DisplayerTest, MinIntervalSpacesWritesEvenFromClockZero)
 {
     // The clock held still stands for a wait that never gets anywhere; a wait that was served
     // still moves the next write on by the whole interval.
-    Pause::SetTestTimeFactor(0.0);
-    Clock::SetTestMilliseconds(0);
+    m_pauses.SetFactor(0.0);
+    m_clock.Set(0);
     EXPECT_EQ(m_file.SetMinInterval(15), 0);
     EXPECT_EQ(m_file.MinInterval(), 15);
 
     m_file.WriteString("one", true);
     EXPECT_EQ(m_file.LastWriteTime(), 0);
-    Clock::AdvanceTestMilliseconds(100);
+    m_clock.Advance(100);
     m_file.WriteString("two", true);
     EXPECT_EQ(m_file.LastWriteTime(), 1500);
-    Clock::AdvanceTestMilliseconds(100);
+    m_clock.Advance(100);
     m_file.WriteString("three", true);
     EXPECT_EQ(m_file.LastWriteTime(), 3000);
     EXPECT_EQ(Logged(), "one\r\ntwo\r\nthree\r\n");
@@ -123,13 +127,13 @@ TEST_F(DisplayerTest, MinIntervalSpacesWritesEvenFromClockZero)
 
 TEST_F(DisplayerTest, MinIntervalWaitsOnlyForWhatIsLeft)
 {
-    Pause::SetTestTimeFactor(0.05);
-    Clock::SetTestMilliseconds(5000);
+    m_pauses.SetFactor(0.05);
+    m_clock.Set(5000);
     m_file.SetMinInterval(10);
     m_file.WriteString("first", false);
 
     // 700 ms are left of the second; scaled down, the pause still takes 35 ms.
-    Clock::AdvanceTestMilliseconds(300);
+    m_clock.Advance(300);
     auto start = std::chrono::steady_clock::now();
     m_file.WriteString("second", false);
     auto waited = std::chrono::steady_clock::now() - start;
@@ -137,12 +141,12 @@ TEST_F(DisplayerTest, MinIntervalWaitsOnlyForWhatIsLeft)
     EXPECT_EQ(m_file.LastWriteTime(), 6000);
 
     // Once the interval is over, the write happens and counts from the clock.
-    Clock::SetTestMilliseconds(9000);
+    m_clock.Set(9000);
     m_file.WriteString("third", false);
     EXPECT_EQ(m_file.LastWriteTime(), 9000);
 
     EXPECT_EQ(m_file.SetMinInterval(0), 10);
-    Clock::AdvanceTestMilliseconds(1);
+    m_clock.Advance(1);
     m_file.WriteString("fourth", false);
     EXPECT_EQ(m_file.LastWriteTime(), 9001);
     EXPECT_EQ(Logged(), "firstsecondthirdfourth");

@@ -4,7 +4,7 @@
 #include "peers/ScaledTime.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
-#include "platform/SerialPort.h"
+#include "platform/SystemSerialPort.h"
 #include "support/TempEnv.h"
 
 #include <QCoreApplication>
@@ -67,7 +67,7 @@ TEST(HangUpEscapeTest, TheSimulatedModemWantsAGuardClearlyLongerThanItsOwn)
         SCOPED_TRACE(c.name);
         peers::PeerProcess modem = MakeModem();
         ASSERT_TRUE(modem.Start());
-        SerialPort port;
+        platform::SystemSerialPort port;
         ASSERT_TRUE(port.Open(modem.SlavePath()));
         ASSERT_TRUE(Send(port, "ATD5550001\r"));
         ASSERT_TRUE(AwaitText(port, "CONNECT", std::chrono::seconds(5)));

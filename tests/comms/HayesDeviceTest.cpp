@@ -6,10 +6,12 @@
 #include "platform/MessageBox.h"
 #include "protocol/ShownTextDisplayer.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -22,6 +24,11 @@ struct MatchCase {
     std::int16_t code;
     const char* wordForm;
 };
+
+void PrintTo(const MatchCase& c, std::ostream* out)
+{
+    *out << testing::PrintToString(std::string(c.answer));
+}
 
 class MatchResponseTest : public testing::TestWithParam<MatchCase> {
 protected:
@@ -55,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, MatchResponseTest,
 
 class HayesPortTest : public testing::Test {
 protected:
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override
     {
         platform::MessageBox::InstallRecorder();
@@ -95,7 +104,7 @@ TEST_F(HayesPortTest, ReadResponseReturnsWhatCameOrNothing)
 {
     HayesDevice modem(m_pty.SlavePath());
     ASSERT_EQ(modem.SerialDevice::Open(), 0);
-    platform::Pause::SetTestTimeFactor(0.05);
+    m_pauses.SetFactor(0.05);
     EXPECT_FALSE(modem.ReadResponse());
     ASSERT_TRUE(m_pty.WriteAll(std::string("\r\nOK\r\n")));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -103,7 +112,7 @@ TEST_F(HayesPortTest, ReadResponseReturnsWhatCameOrNothing)
     modem.SetCancelled(true);
     EXPECT_FALSE(modem.ReadResponse());
     EXPECT_TRUE(modem.IsCancelled());
-    platform::Pause::SetTestTimeFactor(1.0);
+    m_pauses.SetFactor(1.0);
 }
 
 // SyncModem and Reset against the simulated modem, which hears only the speed it is set to.

@@ -5,6 +5,7 @@
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -44,19 +45,21 @@ void Record(std::uint32_t device, std::uint32_t message, std::uintptr_t instance
 
 class LineServiceTest : public testing::Test {
 protected:
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override
     {
         ASSERT_TRUE(m_modem.IsOpen());
         Notifications().clear();
         platform::Profile::WriteString(LineService::kDeviceSetting, m_modem.SlavePath());
         // The escape's guard times are real seconds; nothing here depends on their length.
-        platform::Pause::SetTestTimeFactor(0.01);
+        m_pauses.SetFactor(0.01);
     }
     void TearDown() override
     {
         if (m_app)
             LineService::Shutdown(m_app);
-        platform::Pause::SetTestTimeFactor(1.0);
+        m_pauses.SetFactor(1.0);
     }
 
     LineService::LineHandle OpenLine()

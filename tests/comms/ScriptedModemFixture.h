@@ -10,6 +10,7 @@
 #include "platform/Profile.h"
 #include "script/NimStringTable.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ namespace commstest {
 /// A modem device on the scripted modem, named by the settings, with its status and log kept.
 class ScriptedModemTest : public testing::Test {
 protected:
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override
     {
         ASSERT_TRUE(m_modem.IsOpen());
@@ -30,12 +33,11 @@ protected:
         platform::MessageBox::InstallRecorder();
         platform::MessageBox::ClearShown();
         // Hang-up guards and release retries are real pauses; their length is not under test.
-        platform::Pause::SetTestTimeFactor(0.01);
+        m_pauses.SetFactor(0.01);
     }
     void TearDown() override
     {
         platform::MessageBox::RemoveRecorder();
-        platform::Pause::SetTestTimeFactor(1.0);
         cancelRequested = false;
         ClearStringTables();
     }

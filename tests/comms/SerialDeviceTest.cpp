@@ -8,6 +8,7 @@
 #include "platform/Profile.h"
 #include "protocol/ShownTextDisplayer.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ using testsupport::ShownTextDisplayer;
 
 class SerialDeviceTest : public testing::Test {
 protected:
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override
     {
         MessageBox::InstallRecorder();
@@ -31,7 +34,7 @@ protected:
     {
         MessageBox::RemoveRecorder();
         cancelRequested = false;
-        platform::Pause::SetTestTimeFactor(1.0);
+        m_pauses.SetFactor(1.0);
     }
 
     SerialDevice& Device() { return m_line.Device(); }
@@ -140,7 +143,7 @@ TEST_F(SerialDeviceTest, AHungUpLineFailsOnceAndIsLetGo)
     // Later waits end at once, and no read of the dead line is tried again.
     EXPECT_EQ(Device().ComIn(buffer, 8, 100), CommDevice::kCancelled);
     Device().Reset(0);
-    platform::Pause::SetTestTimeFactor(0.01);
+    m_pauses.SetFactor(0.01);
     EXPECT_EQ(Device().ComIn(buffer, 8, 3), CommDevice::kTimedOut);
     EXPECT_EQ(Device().Send("x", 1), 0);
     EXPECT_NE(log.text.find("About to SendPtr bad handle"), std::string::npos);

@@ -1,6 +1,7 @@
 #include "desktop/FileDialogs.h"
 
 #include "support/TempEnv.h"
+#include "support/TestDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,8 +49,6 @@ void TypeFileName(QFileDialog* dialog, const QString& name)
 
 class FileDialogsTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileDialogs::SetStandIn({}); }
-
     testsupport::TempEnv m_env;
 };
 
@@ -126,7 +125,7 @@ TEST_F(FileDialogsTest, AsksBeforeReplacingAFile)
 TEST_F(FileDialogsTest, StandInAnswersInPlaceOfTheDialog)
 {
     QString asked;
-    FileDialogs::SetStandIn([&](const QString& suggested) -> std::optional<QString> {
+    testsupport::SaveAsAnswer answer([&](const QString& suggested) -> std::optional<QString> {
         asked = suggested;
         return QStringLiteral("/tmp/answer.txt");
     });

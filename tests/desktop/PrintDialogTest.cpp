@@ -1,4 +1,5 @@
 #include "desktop/PrintDialog.h"
+#include "support/TestDialogs.h"
 
 #include <QApplication>
 #include <QPrintDialog>
@@ -44,7 +45,8 @@ TEST(PrintDialog, ReportsThePersonsChoice)
 
 TEST(PrintDialog, StandInAnswersAndSetsThePrinterUp)
 {
-    PrintDialog::SetStandIn([](QPrinter& printer) {
+    testsupport::PrintDialogAnswer answer;
+    answer.Set([](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QStringLiteral("/tmp/page.pdf"));
         return true;
@@ -54,9 +56,8 @@ TEST(PrintDialog, StandInAnswersAndSetsThePrinterUp)
     EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
     EXPECT_EQ(printer.outputFileName(), "/tmp/page.pdf");
 
-    PrintDialog::SetStandIn([](QPrinter&) { return false; });
+    answer.Set([](QPrinter&) { return false; });
     EXPECT_FALSE(PrintDialog::Exec(printer, nullptr));
-    PrintDialog::SetStandIn({});
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/Screen.h"
+#include "support/TestPlatform.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,10 +12,7 @@ namespace {
 
 using platform::Screen;
 
-class ScreenTest : public testing::Test {
-protected:
-    void TearDown() override { Screen::SetTestDpi(std::nullopt); }
-};
+class ScreenTest : public testing::Test { };
 
 TEST_F(ScreenTest, ReadsThePrimaryScreenRounded)
 {
@@ -24,14 +22,16 @@ TEST_F(ScreenTest, ReadsThePrimaryScreenRounded)
     EXPECT_EQ(Screen::LogicalDpiY(), static_cast<int>(std::lround(dpi)));
 }
 
-TEST_F(ScreenTest, TestDpiOverridesTheScreenUntilCleared)
+TEST_F(ScreenTest, AStandInScreenServesUntilItGoes)
 {
     int real = Screen::LogicalDpiY();
-    for (int dpi : { 120, 144, real + 1 }) {
-        Screen::SetTestDpi(dpi);
-        EXPECT_EQ(Screen::LogicalDpiY(), dpi);
+    {
+        testsupport::FixedDpi fixed(120);
+        for (int dpi : { 120, 144, real + 1 }) {
+            fixed.Set(dpi);
+            EXPECT_EQ(Screen::LogicalDpiY(), dpi);
+        }
     }
-    Screen::SetTestDpi(std::nullopt);
     EXPECT_EQ(Screen::LogicalDpiY(), real);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Resources.h"
 #include "script/NimFont.h"
 #include "script/NimStrStream.h"
+#include "support/TestPlatform.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -63,12 +64,9 @@ public:
 
 class CtryDialerWindTest : public testing::Test {
 protected:
-    void SetUp() override { CtryDialerWind::SetEditionForTests(platform::Edition::International); }
-    void TearDown() override
-    {
-        page.reset();
-        CtryDialerWind::SetEditionForTests(std::nullopt);
-    }
+    testsupport::AsEdition m_edition { platform::Edition::International };
+
+    void TearDown() override { page.reset(); }
 
     CtryDialerWind* Make(std::string_view table = kTable)
     {
@@ -123,7 +121,7 @@ TEST_F(CtryDialerWindTest, EachEditionLaysTheChildrenOutAcrossTheFullWidth)
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.edition == platform::Edition::UnitedStates ? "US" : "international");
-        CtryDialerWind::SetEditionForTests(c.edition);
+        m_edition.Set(c.edition);
         CtryDialerWind* dialer = Make();
         const NimCombo* lists[]
             = { dialer->CountryList(), dialer->CityList(), dialer->NumberList() };

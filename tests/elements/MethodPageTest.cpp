@@ -3,6 +3,7 @@
 #include "ElementFixtures.h"
 #include "platform/Shell.h"
 #include "script/NimStrStream.h"
+#include "support/TestPlatform.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,9 +22,11 @@ using namespace elementtest;
 /// sends 822; what the shell was asked to open is recorded instead of opened.
 class MethodPageTest : public ::testing::Test {
 protected:
+    testsupport::RecordingShell m_shell;
+
     void SetUp() override
     {
-        platform::Shell::SetRecorder([this](const QString& what, const QStringList&) {
+        m_shell.Set([this](const QString& what, const QStringList&) {
             opened.push_back(what.toStdString());
             return true;
         });
@@ -34,7 +37,6 @@ protected:
         choice = new BareControl(page, "-RMT");
         button = new BareControl(page, "-REG");
     }
-    void TearDown() override { platform::Shell::SetRecorder(nullptr); }
 
     void AddSixSites()
     {

@@ -23,8 +23,11 @@ namespace {
 using namespace elementtest;
 
 // The test pictures are 8 x 6. PIC24 has 24 bits per pixel; PIC8 has 8 bits and a 32-entry
-// colour table, and PICDIB8 is the same bitmap without the BMP file header. PICBAD is PIC24
-// cut short in its pixels.
+// colour table, and PICDIB8 is the same bitmap without the BMP file header. PICPNG holds
+// PIC24's pixels as a PNG, PICRLE is a run-length picture. Each damaged one has a sound
+// header: PICBAD is PIC24 cut short in its pixels, PICCODING a 24-bit picture said to be
+// run-length coded, PICRLEBAD a run that leaves its row and no end mark, PICPNGBAD a PNG
+// whose compressed data fails its check sum.
 constexpr int kWidth = 8;
 constexpr int kHeight = 6;
 
@@ -213,6 +216,44 @@ TEST(CDIB, ALoadThatFailsLeavesNoPictureAndPaintsNothing)
     dib.PaintScaled(painter, 4, 4);
     painter.end();
     EXPECT_EQ(target.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+TEST(CDIB, APngIsSizedAndDrawnAsABitmapIs)
+{
+    for (const char* name : { "PIC24", "PICPNG" }) {
+        SCOPED_TRACE(name);
+        CDIB dib;
+        ASSERT_TRUE(dib.LoadFromResource(name));
+        EXPECT_EQ(dib.State(), elements::PictureState::Whole);
+        EXPECT_EQ(dib.GetSize(), QSize(kWidth, kHeight));
+        EXPECT_FALSE(dib.IsDecoded());
+        EXPECT_EQ(dib.Image().pixel(5, 1), Pixel24(5, 1));
+    }
+    CDIB runs;
+    ASSERT_TRUE(runs.LoadFromResource("PICRLE"));
+    EXPECT_FALSE(runs.Image().isNull());
+}
+
+TEST(CDIB, DamagedDataIsFoundWhenThePictureIsSizedNotWhenDrawn)
+{
+    struct Case {
+        const char* name;
+        elements::PictureState state;
+    };
+    const Case cases[] = {
+        { "PICBAD", elements::PictureState::Damaged },
+        { "PICCODING", elements::PictureState::Damaged },
+        { "PICRLEBAD", elements::PictureState::Damaged },
+        { "PICPNGBAD", elements::PictureState::Damaged },
+        { "PICNOSUCH", elements::PictureState::Missing },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDIB dib;
+        EXPECT_FALSE(dib.LoadFromResource(c.name));
+        EXPECT_EQ(dib.State(), c.state);
+        EXPECT_FALSE(dib.IsLoaded());
+    }
 }
 
 TEST(NimDibWind, ElementWindowOperationsLeaveThePictureAsItIs)

@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,12 @@ using platform::Clock;
 
 class ClockTest : public testing::Test {
 protected:
+    testsupport::HeldClock m_clock;
+
     void TearDown() override
     {
-        Clock::SetTestMilliseconds(std::nullopt);
-        Clock::SetTestNow(std::nullopt);
+        m_clock.Set(std::nullopt);
+        m_clock.SetNow(std::nullopt);
     }
 };
 
@@ -37,15 +40,15 @@ TEST_F(ClockTest, TestMillisecondsHoldUntilMovedOrCleared)
 {
     std::int64_t real = Clock::Milliseconds();
     std::int64_t base = real + 1'000'000;
-    Clock::SetTestMilliseconds(base);
+    m_clock.Set(base);
     std::this_thread::sleep_for(5ms);
     EXPECT_EQ(Clock::Milliseconds(), base);
-    Clock::AdvanceTestMilliseconds(250);
+    m_clock.Advance(250);
     EXPECT_EQ(Clock::Milliseconds(), base + 250);
-    Clock::AdvanceTestMilliseconds(-50);
+    m_clock.Advance(-50);
     EXPECT_EQ(Clock::Milliseconds(), base + 200);
 
-    Clock::SetTestMilliseconds(std::nullopt);
+    m_clock.Set(std::nullopt);
     std::int64_t resumed = Clock::Milliseconds();
     EXPECT_GE(resumed, real);
     EXPECT_LT(resumed, base);
@@ -54,7 +57,7 @@ TEST_F(ClockTest, TestMillisecondsHoldUntilMovedOrCleared)
 TEST_F(ClockTest, AdvancingWithoutATestValueHoldsTheClockFromItsReading)
 {
     std::int64_t before = Clock::Milliseconds();
-    Clock::AdvanceTestMilliseconds(10'000);
+    m_clock.Advance(10'000);
     std::int64_t held = Clock::Milliseconds();
     std::int64_t after = Clock::Milliseconds();
     EXPECT_GE(held, before + 10'000);
@@ -67,10 +70,10 @@ TEST_F(ClockTest, AdvancingWithoutATestValueHoldsTheClockFromItsReading)
 TEST_F(ClockTest, TestNowReplacesTheWallTimeUntilCleared)
 {
     auto fixed = std::chrono::system_clock::time_point(std::chrono::seconds(1'000'000'000));
-    Clock::SetTestNow(fixed);
+    m_clock.SetNow(fixed);
     EXPECT_EQ(Clock::Now(), fixed);
 
-    Clock::SetTestNow(std::nullopt);
+    m_clock.SetNow(std::nullopt);
     auto before = std::chrono::system_clock::now();
     auto now = Clock::Now();
     EXPECT_GE(now, before);

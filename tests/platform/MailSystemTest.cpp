@@ -6,6 +6,7 @@
 #include "support/Processes.h"
 #include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -36,7 +37,9 @@ using Result = MailSystem::Result;
 
 class MailSystemTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::Clock::SetTestNow(std::nullopt); }
+    testsupport::HeldClock m_clock;
+
+    void TearDown() override { m_clock.SetNow(std::nullopt); }
 
     // A sendmail stand-in: a shell script with the given body, made executable.
     QString WriteProgram(const QString& name, const QString& script, bool executable = true)

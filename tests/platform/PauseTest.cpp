@@ -1,4 +1,5 @@
 #include "platform/Pause.h"
+#include "support/TestTime.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -27,7 +28,9 @@ double ElapsedMs(const std::function<void()>& work)
 
 class PauseTest : public testing::Test {
 protected:
-    void TearDown() override { Pause::SetTestTimeFactor(1.0); }
+    testsupport::ScaledPauses m_pauses;
+
+    void TearDown() override { m_pauses.SetFactor(1.0); }
 };
 
 TEST_F(PauseTest, HandlesNoEventsWhileItLasts)
@@ -60,8 +63,8 @@ TEST_F(PauseTest, SleepsRatherThanSpins)
 
 TEST_F(PauseTest, TheTestFactorScalesEveryPause)
 {
-    Pause::SetTestTimeFactor(0.01);
-    EXPECT_EQ(Pause::TestTimeFactor(), 0.01);
+    m_pauses.SetFactor(0.01);
+    EXPECT_EQ(m_pauses.Factor(), 0.01);
     struct Case {
         const char* name;
         std::function<void()> pause;
@@ -91,7 +94,7 @@ TEST_F(PauseTest, NothingToWaitForReturnsAtOnce)
     for (std::size_t i = 0; i < std::size(pauses); ++i)
         EXPECT_LT(ElapsedMs(pauses[i]), 500.0) << i;
 
-    Pause::SetTestTimeFactor(0.0);
+    m_pauses.SetFactor(0.0);
     EXPECT_LT(ElapsedMs([] { Pause::Milliseconds(INT64_MAX); }), 500.0);
     EXPECT_LT(ElapsedMs([] { Pause::Tenths(INT_MAX); }), 500.0);
 }

@@ -1,4 +1,5 @@
 #include "platform/Shell.h"
+#include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(Shell, OpensOnlyWebAndMailAddresses)
         { "ftp://files.verimont.example/", false },
     };
     std::vector<QString> opened;
-    platform::Shell::SetRecorder([&](const QString& what, const QStringList&) {
+    testsupport::RecordingShell shell([&](const QString& what, const QStringList&) {
         opened.push_back(what);
         return true;
     });
@@ -37,14 +38,13 @@ TEST(Shell, OpensOnlyWebAndMailAddresses)
         EXPECT_EQ(platform::Shell::openUrl(c.address), c.opened);
         EXPECT_EQ(opened.size(), before + (c.opened ? 1 : 0));
     }
-    platform::Shell::SetRecorder({});
 }
 
 TEST(Shell, StartsProgramsWithTheirArgumentsAsGiven)
 {
     QString program;
     QStringList arguments;
-    platform::Shell::SetRecorder([&](const QString& what, const QStringList& args) {
+    testsupport::RecordingShell shell([&](const QString& what, const QStringList& args) {
         program = what;
         arguments = args;
         return true;
@@ -54,7 +54,6 @@ TEST(Shell, StartsProgramsWithTheirArgumentsAsGiven)
     EXPECT_EQ(program, "/opt/brevant/brevant");
     EXPECT_EQ(arguments, (QStringList { "a b; rm -rf x", "$HOME" }));
     EXPECT_FALSE(platform::Shell::startProgram("", {}));
-    platform::Shell::SetRecorder({});
     EXPECT_FALSE(platform::Shell::programPath().isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include "progress/DialogControl.h"
 #include "script/NimStringTable.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <QAbstractButton>
 #include <QTest>

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Pause.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <QPlainTextEdit>
 
@@ -24,11 +25,14 @@ constexpr const char* kLog = "log.txt";
 // The shared write logic of the displayers, as an edit control shows it beside a file.
 class DisplayerTest : public testing::Test {
 protected:
+    testsupport::HeldClock m_clock;
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override { ASSERT_TRUE(m_file.OpenFile(kLog)); }
     void TearDown() override
     {
-        Clock::SetTestMilliseconds(std::nullopt);
-        Pause::SetTestTimeFactor(1.0);
+        m_clock.Set(std::nullopt);
+        m_pauses.SetFactor(1.0);
     }
 
     std::string Logged() const { return FileBytes(kLog).value_or("<no file>"); }
@@ -66,7 +70,7 @@ TEST_F(DisplayerTest, WriteCharIgnoresClearFirstAndTheInterval)
     console.SetTargetWindow(&edit);
     console.SetClearFirst(true);
     console.SetMinInterval(15);
-    Clock::SetTestMilliseconds(1000);
+    m_clock.Set(1000);
 
     console.WriteString("Dialling", true);
     console.WriteChar('.');

@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Pause.h"
+#include "support/TestTime.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,17 +38,20 @@ struct StatusDialog {
 
 class DialogStaticDisplayerTest : public testing::Test {
 protected:
+    testsupport::HeldClock m_clock;
+    testsupport::ScaledPauses m_pauses;
+
     void TearDown() override
     {
-        Clock::SetTestMilliseconds(std::nullopt);
-        Pause::SetTestTimeFactor(1.0);
+        m_clock.Set(std::nullopt);
+        m_pauses.SetFactor(1.0);
     }
 };
 
 TEST_F(DialogStaticDisplayerTest, ShowsOnlyTheLatestTextOnTheStatusLine)
 {
-    Clock::SetTestMilliseconds(20'000);
-    Pause::SetTestTimeFactor(0.0);
+    m_clock.Set(20'000);
+    m_pauses.SetFactor(0.0);
     StatusDialog ui;
     DialogStaticDisplayer status(ui.dialog.get(), 2012);
     status.SetClearFirst(true);

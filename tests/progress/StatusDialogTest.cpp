@@ -8,6 +8,7 @@
 #include "record/FieldTag.h"
 #include "script/NimStringTable.h"
 #include "support/ScreenReaderBus.h"
+#include "support/TestTime.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -40,6 +41,8 @@ std::vector<std::pair<QAccessible::Event, QString>>& HeardEvents()
 
 class StatusDialogTest : public testing::Test {
 protected:
+    testsupport::HeldClock m_clock;
+
     void SetUp() override
     {
         m_parent.resize(640, 460);
@@ -47,7 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        Clock::SetTestMilliseconds(std::nullopt);
+        m_clock.Set(std::nullopt);
         ClearStringTables();
     }
 
@@ -157,7 +160,7 @@ TEST_F(StatusDialogTest, OnlyTheOwnerClosesIt)
 
 TEST_F(StatusDialogTest, AnimationStepsAtMostEveryTwoSecondsAndWraps)
 {
-    Clock::SetTestMilliseconds(100'000);
+    m_clock.Set(100'000);
     auto dialog = Create();
     dialog->Animate();
     EXPECT_EQ(ShownIcon(*dialog), 2021);
@@ -179,7 +182,7 @@ TEST_F(StatusDialogTest, AnimationStepsAtMostEveryTwoSecondsAndWraps)
         { 2'000, 2017 },
     };
     for (const Step& step : steps) {
-        Clock::AdvanceTestMilliseconds(step.advance);
+        m_clock.Advance(step.advance);
         dialog->Animate();
         EXPECT_EQ(ShownIcon(*dialog), step.icon) << "after " << step.advance;
         EXPECT_EQ(dialog->CurrentIcon(), step.icon);
@@ -187,7 +190,7 @@ TEST_F(StatusDialogTest, AnimationStepsAtMostEveryTwoSecondsAndWraps)
 
     dialog->StopAnimation(0);
     EXPECT_FALSE(dialog->IsAnimating());
-    Clock::AdvanceTestMilliseconds(10'000);
+    m_clock.Advance(10'000);
     dialog->Animate();
     EXPECT_EQ(ShownIcon(*dialog), 2017);
     dialog->StopAnimation(2014);

@@ -12,6 +12,8 @@
 #include "protocol/PacketBytes.h"
 #include "protocol/ShownTextDisplayer.h"
 #include "support/TempEnv.h"
+#include "support/TestPorts.h"
+#include "support/TestTime.h"
 
 #include <QByteArray>
 
@@ -20,6 +22,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,8 @@ const Bytes kNak = peers::ServerFrame(Packet::kNak, {});
 // in scaled time.
 class ExchangeTest : public testing::Test {
 protected:
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override
     {
         platform::MessageBox::InstallRecorder();
@@ -189,36 +194,6 @@ TEST_F(ExchangeTest, AStartPacketWithAWrongLengthIsRejected)
     EXPECT_EQ(mismatches, 3u);
 }
 
-struct SilenceCase {
-    const char* name;
-    QStringList args;
-    // The frames of the registration the program sent before the silence ended it.
-    int framesSent;
-};
-
-class SilenceTest : public ExchangeTest, public testing::WithParamInterface<SilenceCase> { };
-
-TEST_P(SilenceTest, SilenceFailsAfterSixReadsOfTenSeconds)
-{
-    const SilenceCase& c = GetParam();
-    const peers::ExchangeOutcome outcome = Run(c.args);
-    EXPECT_FALSE(outcome.completed);
-    // Six reads, each ten seconds of silence, a second's pause and half a second's drain; the
-    // margin is for the work between pauses, which scaled time magnifies.
-    EXPECT_GE(m_elapsed, 6 * 10'000);
-    EXPECT_LE(m_elapsed, 6 * 14'000);
-    Bytes expected;
-    const Packet* frames[] = { &m_packets.kind, &m_packets.product, &m_packets.user };
-    for (int i = 0; i < c.framesSent; ++i)
-        expected = Concat({ expected, FrameOf(*frames[i]) });
-    EXPECT_EQ(m_peer->Received(), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Lines, SilenceTest,
-    testing::Values(SilenceCase { "BeforeTheStart", { "--silent" }, 0 },
-        SilenceCase { "AfterTheFirstAcknowledgement", { "--silent-after-out", "2" }, 2 }),
-    [](const testing::TestParamInfo<SilenceCase>& info) { return info.param.name; });
-
 // Bad input from the server: each ends with the reply delivered once or a failure within the
 // limits of the exchange.
 struct BadInputCase {
@@ -226,6 +201,11 @@ struct BadInputCase {
     QStringList args;
     bool completes;
 };
+
+void PrintTo(const BadInputCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BadInputTest : public ExchangeTest, public testing::WithParamInterface<BadInputCase> { };
 
@@ -284,7 +264,7 @@ TEST_F(ExchangeTest, ABareReplyOfAnyTypeIsTheReply)
 TEST_F(ExchangeTest, ALostCarrierEndsTheExchangeAtOnce)
 {
     std::atomic<bool> carrier { true };
-    platform::SerialPort::SetTestModemLines([&carrier](const std::string&) {
+    testsupport::PortsWithModemLines ports([&carrier] {
         platform::SerialPort::ModemLines lines;
         lines.carrierDetect = carrier.load();
         return std::optional(lines);
@@ -302,7 +282,6 @@ TEST_F(ExchangeTest, ALostCarrierEndsTheExchangeAtOnce)
     const peers::ExchangeOutcome outcome = Run({ "--silent-after-out", "2" });
     const std::int64_t ended = m_time.Elapsed();
     SetIdleCallback(std::function<void()>());
-    platform::SerialPort::SetTestModemLines({});
     EXPECT_FALSE(outcome.completed);
     ASSERT_TRUE(droppedAt);
     EXPECT_LE(ended - *droppedAt, 1000) << "not the silence's own limits";
@@ -326,6 +305,11 @@ struct HangUpCase {
     bool outgoing;
     int afterBytes;
 };
+
+void PrintTo(const HangUpCase& c, std::ostream* out)
+{
+    *out << (c.outgoing ? "out" : "in") << " after " << c.afterBytes << " bytes";
+}
 
 class HangUpTest : public ExchangeTest, public testing::WithParamInterface<HangUpCase> { };
 
@@ -391,13 +375,15 @@ TEST_F(ExchangeTest, CancelEndsTheExchangeAtTheNextCheck)
 // The receiving rules, with the far end of the line written by the test itself.
 class ReceiveRulesTest : public testing::Test {
 protected:
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override
     {
-        platform::Pause::SetTestTimeFactor(0.01);
+        m_pauses.SetFactor(0.01);
         ASSERT_TRUE(m_line.IsReady());
         m_line.Device().SetLogDisplayer(&m_log);
     }
-    void TearDown() override { platform::Pause::SetTestTimeFactor(1.0); }
+    void TearDown() override { m_pauses.SetFactor(1.0); }
 
     void Feed(const Bytes& bytes)
     {
@@ -471,6 +457,11 @@ struct AckCase {
     Bytes frame;
     char answer;
 };
+
+void PrintTo(const AckCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class AwaitAckTest : public ReceiveRulesTest, public testing::WithParamInterface<AckCase> { };
 

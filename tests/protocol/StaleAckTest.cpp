@@ -6,6 +6,7 @@
 #include "protocol/ExchangeFailure.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketBytes.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,7 @@ Bytes Join(std::initializer_list<Bytes> parts)
 
 class StaleAckTest : public testing::Test {
 protected:
-    void SetUp() override { platform::Pause::SetTestTimeFactor(0.01); }
-    void TearDown() override { platform::Pause::SetTestTimeFactor(1.0); }
+    testsupport::ScaledPauses m_pauses { 0.01 };
 
     // Sends one data packet, the far end answering each send as given, then takes the reply as
     // the session does.

@@ -5,6 +5,8 @@
 #include "reminders/ReminderBytes.h"
 #include "reminders/ReminderKeeper.h"
 #include "support/TempEnv.h"
+#include "support/TestPersons.h"
+#include "support/TestTime.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,15 +30,19 @@ constexpr std::int64_t kNow = 1700000000;
 
 class CancelRegMgrTest : public testing::Test {
 protected:
+    testsupport::CancelAnswer m_cancelAnswer;
+
+    testsupport::HeldClock m_clock;
+
+protected:
     void SetUp() override
     {
-        platform::Clock::SetTestNow(
-            std::chrono::system_clock::time_point(std::chrono::seconds(kNow)));
+        m_clock.SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(kNow)));
     }
     void TearDown() override
     {
-        CancelRegMgr::SetTestAnswer(std::nullopt);
-        platform::Clock::SetTestNow(std::nullopt);
+        m_cancelAnswer.Set(std::nullopt);
+        m_clock.SetNow(std::nullopt);
     }
 
     // Runs the dialog modally while a person's action is played into it.
@@ -239,7 +245,7 @@ TEST_F(CancelRegMgrTest, TestValuesShortenTheInterval)
 
     // "0 0 30": the reminder falls due 30 minutes later.
     StoreTestValues("0 0 30");
-    CancelRegMgr::SetTestAnswer(Choice::RemindLater);
+    m_cancelAnswer.Set(Choice::RemindLater);
     EXPECT_EQ(RunCancelDialog(2100, "BRV1", "Brevant", CancelRegMgr::ReminderInterval(), 0, true),
         Choice::RemindLater);
     ASSERT_EQ(Reminders().size(), 1u);
@@ -280,11 +286,11 @@ TEST_F(CancelRegMgrTest, AMissingTemplateFallsBackTo2100)
 
 TEST_F(CancelRegMgrTest, TheTestAnswerPressesTheButton)
 {
-    CancelRegMgr::SetTestAnswer(Choice::NeverRegister);
+    m_cancelAnswer.Set(Choice::NeverRegister);
     EXPECT_EQ(RunCancelDialog(2100, "BRV1", "Brevant", 20160, 'M', false), Choice::NeverRegister);
     EXPECT_TRUE(Status("BRV1")->startsWith("M "));
 
-    CancelRegMgr::SetTestAnswer(Choice::RegisterNow);
+    m_cancelAnswer.Set(Choice::RegisterNow);
     EXPECT_EQ(RunCancelDialog(2100, "BRV2", "Other", 20160, 0, false), Choice::RegisterNow);
     EXPECT_FALSE(Status("BRV2"));
 }

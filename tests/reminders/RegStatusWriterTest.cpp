@@ -4,6 +4,7 @@
 #include "reminders/ReminderBytes.h"
 #include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@ using std::chrono::system_clock;
 
 class RegStatusWriterTest : public testing::Test {
 protected:
-    void TearDown() override { platform::Clock::SetTestNow(std::nullopt); }
+    testsupport::HeldClock m_clock;
+
+    void TearDown() override { m_clock.SetNow(std::nullopt); }
 
     static QString Stored(const char* code)
     {
@@ -39,7 +42,7 @@ TEST_F(RegStatusWriterTest, FormatsTheLetterAndTheLocalTime)
 
 TEST_F(RegStatusWriterTest, WritesTheStatusUnderTheProductCode)
 {
-    platform::Clock::SetTestNow(system_clock::time_point(seconds(1700000000)));
+    m_clock.SetNow(system_clock::time_point(seconds(1700000000)));
     RegStatusWriter writer("BRV1");
     ASSERT_TRUE(writer.WriteStatus('E'));
     EXPECT_EQ(Stored("BRV1"), "E 2311142213");

@@ -5,6 +5,7 @@
 #include "reminders/ReminderBytes.h"
 #include "reminders/TestValues.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <QElapsedTimer>
 #include <QLockFile>
@@ -26,12 +27,13 @@ constexpr std::int64_t kNow = 1700000000;
 
 class ReminderKeeperTest : public testing::Test {
 protected:
+    testsupport::HeldClock m_clock;
+
     void SetUp() override
     {
-        platform::Clock::SetTestNow(
-            std::chrono::system_clock::time_point(std::chrono::seconds(kNow)));
+        m_clock.SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(kNow)));
     }
-    void TearDown() override { platform::Clock::SetTestNow(std::nullopt); }
+    void TearDown() override { m_clock.SetNow(std::nullopt); }
 
     static std::vector<std::string> StoredCodes()
     {
@@ -140,8 +142,7 @@ TEST_F(ReminderKeeperTest, PostponesByTheStoredIntervalAndCounts)
         ReminderKeeper keeper;
         keeper.AddReminder("AAAA", "a", "/a", 30);
     }
-    platform::Clock::SetTestNow(
-        std::chrono::system_clock::time_point(std::chrono::seconds(kNow + 5000)));
+    m_clock.SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(kNow + 5000)));
     {
         ReminderKeeper keeper;
         EXPECT_TRUE(keeper.RescheduleByCode("AAAA", 0));
@@ -183,8 +184,7 @@ TEST_F(ReminderKeeperTest, AVoidSparesAReminderAddedSinceForTheSameProduct)
     ReminderKeeper scheduler;
     ASSERT_TRUE(scheduler.VoidByCode("AAAA"));
     ASSERT_TRUE(scheduler.VoidByCode("BBBB"));
-    platform::Clock::SetTestNow(
-        std::chrono::system_clock::time_point(std::chrono::seconds(kNow + 600)));
+    m_clock.SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(kNow + 600)));
     {
         ReminderKeeper wizard;
         ASSERT_TRUE(wizard.AddReminder("AAAA", "two weeks", "/a", 20160));
@@ -208,11 +208,11 @@ TEST_F(ReminderKeeperTest, GivesUpWhenTheLockStaysTakenPastTheWait)
     ReminderKeeper keeper;
     keeper.RescheduleByCode("AAAA", 0);
 
-    platform::Clock::SetTestMilliseconds(0);
+    m_clock.Set(0);
     std::atomic<bool> done { false };
     std::thread clock([&] {
         while (!done) {
-            platform::Clock::AdvanceTestMilliseconds(1000);
+            m_clock.Advance(1000);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
@@ -221,7 +221,7 @@ TEST_F(ReminderKeeperTest, GivesUpWhenTheLockStaysTakenPastTheWait)
     bool saved = keeper.Save();
     done = true;
     clock.join();
-    platform::Clock::SetTestMilliseconds(std::nullopt);
+    m_clock.Set(std::nullopt);
 
     EXPECT_FALSE(saved);
     EXPECT_TRUE(keeper.IsDirty());

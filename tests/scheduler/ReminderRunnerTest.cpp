@@ -4,6 +4,7 @@
 #include "scheduler/SchedulerProgram.h"
 
 #include "reminders/RegStatusWriter.h"
+#include "support/TestTime.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(ReminderRunnerTest, TheAnswerDecidesTheReminder)
     for (const Case& c : cases) {
         testsupport::TempEnv env;
         m_started.clear();
-        ReminderDialog::InstallTestHook(c.button);
+        m_reminderAnswers.Reset(c.button);
         Store({ Reminder("BRV1", "Brevant", kNow - 1) });
 
         EXPECT_EQ(Program().Run(), 0);
@@ -79,8 +80,8 @@ TEST_F(ReminderRunnerTest, TwoProductsGiveTwoPromptsInStoredOrder)
 {
     Store({ Reminder("AAAA", "First product", kNow - 5),
         Reminder("BBBB", "Second product", kNow - 99) });
-    ReminderDialog::QueueTestAnswer(2);
-    ReminderDialog::QueueTestAnswer(1);
+    m_reminderAnswers.Queue(2);
+    m_reminderAnswers.Queue(1);
 
     SchedulerProgram program = Program();
     program.Run();
@@ -105,8 +106,8 @@ TEST_F(ReminderRunnerTest, ARegisteredProductIsNotAskedAboutAndLosesItsReminder)
         { "AB", 'E' }, { "PRNT", 'B' }, { "LATR", 'L' }, { "INET", 'I' } };
     for (const auto& [code, status] : statuses)
         ASSERT_TRUE(RegStatusWriter(code).WriteStatus(status));
-    ReminderDialog::QueueTestAnswer(2);
-    ReminderDialog::QueueTestAnswer(2);
+    m_reminderAnswers.Queue(2);
+    m_reminderAnswers.Queue(2);
 
     SchedulerProgram program = Program();
     program.Run();
@@ -137,7 +138,7 @@ TEST_F(ReminderRunnerTest, ACommandThatIsNoFullPathIsNotStarted)
     remindertest::HandRecord relative = Reminder("AAAA", "Relative", kNow - 5);
     relative.command = "brevant";
     Store({ relative });
-    ReminderDialog::InstallTestHook(1);
+    m_reminderAnswers.Reset(1);
 
     Program().Run();
 
@@ -161,10 +162,10 @@ TEST_F(ReminderRunnerTest, TestValuesDriveThePasses)
         { "0 2", 2, 2, { "Reminder Scheduler is quitting" } },
     };
     // A minute's pause lasts a few milliseconds here.
-    platform::Pause::SetTestTimeFactor(0.0001);
+    m_pauses.SetFactor(0.0001);
     for (const Case& c : cases) {
         testsupport::TempEnv env;
-        ReminderDialog::InstallTestHook(2);
+        m_reminderAnswers.Reset(2);
         m_beeps = 0;
         remindertest::StoreTestValues(c.testValues);
 
@@ -194,8 +195,7 @@ TEST_F(ReminderRunnerTest, EachCheckReadsTheRemindersAfresh)
 
     EXPECT_EQ(runner.Check(), 1);
     EXPECT_EQ(runner.TestValuesText(), "1 3");
-    platform::Clock::SetTestNow(
-        std::chrono::system_clock::time_point(std::chrono::seconds(kNow + 10)));
+    m_clock.SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(kNow + 10)));
     EXPECT_EQ(runner.Check(), 1);
 
     EXPECT_EQ(prompts, 2);

@@ -7,6 +7,8 @@
 #include "reminders/ReminderKeeper.h"
 #include "scheduler/ReminderDialog.h"
 #include "support/TempEnv.h"
+#include "support/TestPlatform.h"
+#include "support/TestTime.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,11 +16,45 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace schedulertest {
+
+/// While this lives, the reminder window presses the next queued button (or the default
+/// one) instead of waiting for a person, and notes each text it would have shown.
+class ReminderAnswers final : public ReminderDialog::Person {
+public:
+    explicit ReminderAnswers(int defaultButton) { Reset(defaultButton); }
+    /// A new default, with nothing queued and nothing shown.
+    void Reset(int defaultButton)
+    {
+        m_defaultButton = defaultButton;
+        m_queued.clear();
+        m_shown.clear();
+    }
+    void Queue(int button) { m_queued.push_back(button); }
+    const std::vector<QString>& Shown() const { return m_shown; }
+
+    std::optional<int> Answer(const QString& text) override
+    {
+        m_shown.push_back(text);
+        if (m_queued.empty())
+            return m_defaultButton;
+        const int button = m_queued.front();
+        m_queued.pop_front();
+        return button;
+    }
+
+private:
+    int m_defaultButton = 0;
+    std::deque<int> m_queued;
+    std::vector<QString> m_shown;
+    platform::ScopedService<ReminderDialog::Person> m_use { *this };
+};
 
 constexpr std::uint32_t kNow = 1700000000;
 
@@ -26,23 +62,20 @@ constexpr std::uint32_t kNow = 1700000000;
 /// and program starts recorded rather than made.
 class SchedulerFixture : public testing::Test {
 protected:
+    testsupport::HeldClock m_clock;
+    testsupport::ScaledPauses m_pauses;
+    ReminderAnswers m_reminderAnswers { 2 };
+    testsupport::RecordingShell m_shell;
+
     void SetUp() override
     {
-        platform::Clock::SetTestNow(
-            std::chrono::system_clock::time_point(std::chrono::seconds(kNow)));
-        ReminderDialog::InstallTestHook(2);
-        platform::Shell::SetRecorder([this](const QString& what, const QStringList& args) {
+        m_clock.SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(kNow)));
+        m_shell.Set([this](const QString& what, const QStringList& args) {
             m_started.emplace_back(what, args);
             return true;
         });
     }
-    void TearDown() override
-    {
-        platform::Shell::SetRecorder(nullptr);
-        ReminderDialog::RemoveTestHook();
-        platform::Clock::SetTestNow(std::nullopt);
-        platform::Pause::SetTestTimeFactor(1.0);
-    }
+    void TearDown() override { }
 
     static remindertest::HandRecord Reminder(std::string code, std::string text, std::uint32_t due)
     {
@@ -73,10 +106,10 @@ protected:
         return ReminderKeeper::Parse(bytes.data(), bytes.size());
     }
 
-    static std::vector<std::string> Shown()
+    std::vector<std::string> Shown() const
     {
         std::vector<std::string> texts;
-        for (const QString& text : ReminderDialog::ShownTexts())
+        for (const QString& text : m_reminderAnswers.Shown())
             texts.push_back(text.toStdString());
         return texts;
     }

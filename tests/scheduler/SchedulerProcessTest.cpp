@@ -3,6 +3,7 @@
 #include "platform/Resources.h"
 #include "reminders/CancelRegMgr.h"
 #include "support/Processes.h"
+#include "support/TestPersons.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +28,8 @@ struct Outcome {
 
 class SchedulerProcessTest : public testing::Test {
 protected:
+    testsupport::CancelAnswer m_cancelAnswer;
+
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(TempDir())); }
 
     QString TempDir() const { return m_env.root() + "/tmp"; }
@@ -121,9 +124,9 @@ TEST_F(SchedulerProcessTest, TestValuesHandTheRunToTheInterfaceProgram)
 TEST_F(SchedulerProcessTest, TheSchedulerTheWizardInstallsRunsFromWhereItLies)
 {
     // Remind Me in Two Weeks, as the wizard answers it, writes this edition's scheduler.
-    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RemindLater);
+    m_cancelAnswer.Set(CancelRegMgr::Choice::RemindLater);
     RunCancelDialog(2100, "BRV1", "Brevant", 20160, 0, true);
-    CancelRegMgr::SetTestAnswer(std::nullopt);
+    m_cancelAnswer.Set(std::nullopt);
     QString installed = m_env.dataHome() + "/Verimont/Brevant Scheduler";
     QFile program(installed);
     ASSERT_TRUE(program.open(QIODevice::ReadOnly));
@@ -154,9 +157,9 @@ QString PlaceWizard(const QString& path)
 
 TEST_F(SchedulerProcessTest, ARemovedWizardTakesItsRemindersAndAtLastTheSchedulerAlong)
 {
-    CancelRegMgr::SetTestAnswer(CancelRegMgr::Choice::RemindLater);
+    m_cancelAnswer.Set(CancelRegMgr::Choice::RemindLater);
     RunCancelDialog(2100, "BRV1", "Brevant", 20160, 0, true);
-    CancelRegMgr::SetTestAnswer(std::nullopt);
+    m_cancelAnswer.Set(std::nullopt);
     const QString installed = m_env.dataHome() + "/Verimont/Brevant Scheduler";
     const QString entry = m_env.configHome() + "/autostart/brevant-scheduler.desktop";
     ASSERT_TRUE(QFileInfo::exists(installed));

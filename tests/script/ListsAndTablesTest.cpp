@@ -7,6 +7,7 @@
 #include "script/NimStringTable.h"
 
 #include "support/ShippedScript.h"
+#include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -133,8 +134,9 @@ TEST(Fonts, SizeKeepsItsPixelHeightOnAnyScreen)
         int dpi;
         int tenths;
     };
+    testsupport::FixedDpi screen(96);
     for (Case c : { Case { 96, 90 }, Case { 120, 72 }, Case { 144, 60 } }) {
-        platform::Screen::SetTestDpi(c.dpi);
+        screen.Set(c.dpi);
         NimStrStream in { std::string_view("Big Arial_Black 9 CC") };
         NimFont* font = NimFontMgr::Instance().Define(in);
         EXPECT_EQ(font->Face(), "Arial Black");
@@ -142,7 +144,6 @@ TEST(Fonts, SizeKeepsItsPixelHeightOnAnyScreen)
         EXPECT_EQ(font->FirstStyle(), 'C');
         EXPECT_EQ(font->SecondStyle(), 'C');
     }
-    platform::Screen::SetTestDpi(std::nullopt);
 }
 
 TEST(Fonts, FindFontFindsTheFirstDefinitionOfAName)

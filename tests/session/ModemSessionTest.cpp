@@ -13,6 +13,7 @@
 #include "session/RecordingWindow.h"
 #include "session/SessionWindow.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,16 @@ using testsupport::CommandRecord;
 
 class ModemSessionTest : public testing::Test {
 protected:
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override
     {
-        platform::Pause::SetTestTimeFactor(0.05);
+        m_pauses.SetFactor(0.05);
         cancelRequested = false;
     }
     void TearDown() override
     {
-        platform::Pause::SetTestTimeFactor(1.0);
+        m_pauses.SetFactor(1.0);
         cancelRequested = false;
     }
 

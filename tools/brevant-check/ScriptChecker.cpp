@@ -52,6 +52,11 @@ std::string Quoted(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
+std::string Unusable(elements::PictureState state)
+{
+    return state == elements::PictureState::Damaged ? " is damaged" : " is not in the resources";
+}
+
 std::string RectText(const QRect& r)
 {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width())
@@ -229,7 +234,7 @@ private:
                 if (!picture->Dib().IsLoaded())
                     Report(p.line, Severity::Error,
                         "the picture " + Quoted(picture->Dib().Name())
-                            + " is not in the resources: nothing is drawn");
+                            + Unusable(picture->Dib().State()) + ": nothing is drawn");
                 continue;
             }
             const elements::BitmapPair* pair = nullptr;
@@ -243,7 +248,7 @@ private:
                 if (pair->Image(pressed).isNull())
                     Report(p.line, Severity::Error,
                         "the picture " + Quoted(pair->Word() + (pressed ? "D" : "U"))
-                            + " is not in the resources");
+                            + Unusable(pair->State(pressed)));
             }
         }
     }

@@ -47,7 +47,7 @@ TEST_F(UsEditionTest, NeverRegisterDropsTheProductAndWritesK)
 {
     Store({ Reminder("BRV1", "Brevant", kNow - 5), Reminder("OTHR", "Other", kNow + 500),
         Reminder("BRV1", "Brevant", kNow + 900) });
-    ReminderDialog::InstallTestHook(ReminderDialog::kIdNeverRegister);
+    m_reminderAnswers.Reset(ReminderDialog::kIdNeverRegister);
 
     SchedulerProgram program = Program();
     program.Run();
@@ -66,7 +66,7 @@ TEST_F(UsEditionTest, NeverRegisterDropsTheProductAndWritesK)
 TEST_F(UsEditionTest, RegisterNowStartsTheWizardWithTheFlag)
 {
     Store({ Reminder("BRV1", "Brevant", kNow - 5) });
-    ReminderDialog::InstallTestHook(1);
+    m_reminderAnswers.Reset(1);
 
     Program().Run();
 
