@@ -6,6 +6,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
 #include "support/TestCertificates.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -157,9 +158,9 @@ TEST_F(TlsDeviceTest, ACancelEndsTheConnectingAtOnce)
     cancelRequested = false;
 
     // Without the cancel the connect limit ends it.
-    platform::Pause::SetTestTimeFactor(0.02);
+    testsupport::ScaledPauses pauses;
+    pauses.SetFactor(0.02);
     EXPECT_EQ(device.Open(), CommDevice::kLineError);
-    platform::Pause::SetTestTimeFactor(1.0);
     EXPECT_EQ(device.LastFailure(), Failure::kTimedOut);
 }
 

@@ -11,6 +11,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TempEnv.h"
 #include "support/TestCertificates.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -71,20 +72,18 @@ private:
 
 class InternetSessionTest : public testing::Test {
 protected:
+    testsupport::ScaledPauses m_pauses;
+
     void SetUp() override
     {
         ASSERT_TRUE(Certs().Ok()) << "openssl could not make the test certificates";
-        platform::Pause::SetTestTimeFactor(0.01);
+        m_pauses.SetFactor(0.01);
         cancelRequested = false;
         platform::Profile::WriteString(
             InternetSession::kCaFileSetting, Certs().Authority().toStdString());
         fields.SetString(FieldTag(std::string_view("LNAM")), "Lovelace");
     }
-    void TearDown() override
-    {
-        platform::Pause::SetTestTimeFactor(1.0);
-        cancelRequested = false;
-    }
+    void TearDown() override { cancelRequested = false; }
 
     // The registration server behind TLS on loopback; false when it did not start.
     bool StartServer(QStringList extra = {}, const QString& certificate = "good")
