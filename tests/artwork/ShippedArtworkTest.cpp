@@ -38,41 +38,34 @@ ScriptLayout Layout(const std::string& script)
     return ScriptLayout::Read(text.value_or(std::string_view {}));
 }
 
-/// The fields of a bitmap's headers, read byte by byte.
-struct BmpHeader {
+/// The fields of a PNG's header chunk, read byte by byte.
+struct PngHeader {
     bool signature = false;
-    std::uint32_t fileSize = 0;
-    std::uint32_t pixelOffset = 0;
-    std::uint32_t headerSize = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::uint16_t bitsPerPixel = 0;
-    std::uint32_t compression = 0;
-    std::uint32_t coloursUsed = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
 };
 
-std::uint32_t Little(const QByteArray& bytes, int at, int count)
+std::uint32_t Big(const QByteArray& bytes, int at)
 {
     std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i)
+    for (int i = 0; i < 4; ++i)
         value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
     return value;
 }
 
-BmpHeader ReadHeader(const QByteArray& bytes)
+PngHeader ReadHeader(const QByteArray& bytes)
 {
-    BmpHeader header;
-    if (bytes.size() < 54)
+    PngHeader header;
+    if (bytes.size() < 33)
         return header;
-    header.signature = bytes[0] == 'B' && bytes[1] == 'M';
-    header.fileSize = Little(bytes, 2, 4);
-    header.pixelOffset = Little(bytes, 10, 4);
-    header.headerSize = Little(bytes, 14, 4);
-    header.width = static_cast<std::int32_t>(Little(bytes, 18, 4));
-    header.height = static_cast<std::int32_t>(Little(bytes, 22, 4));
-    header.bitsPerPixel = static_cast<std::uint16_t>(Little(bytes, 28, 2));
-    header.compression = Little(bytes, 30, 4);
-    header.coloursUsed = Little(bytes, 46, 4);
+    header.signature
+        = bytes.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)) && bytes.mid(12, 4) == "IHDR";
+    header.width = Big(bytes, 16);
+    header.height = Big(bytes, 20);
+    header.bitDepth = static_cast<std::uint8_t>(bytes[24]);
+    header.colourType = static_cast<std::uint8_t>(bytes[25]);
     return header;
 }
 
@@ -100,7 +93,7 @@ std::vector<Bitmap> BitmapsOf(const ScriptLayout& layout)
 QImage Picture(const std::string& name)
 {
     auto bytes = platform::Resources::Bitmap(name);
-    return bytes ? QImage::fromData(*bytes, "BMP") : QImage();
+    return bytes ? QImage::fromData(*bytes) : QImage();
 }
 
 /// The share of pixels whose colour differs noticeably between two images of one size.
@@ -119,7 +112,7 @@ double ShareChanged(const QImage& a, const QImage& b)
     return double(changed) / (a.width() * a.height());
 }
 
-TEST(ShippedArtwork, EveryBitmapAScriptNamesIsAnUncompressed24BitResourceOfItsSize)
+TEST(ShippedArtwork, EveryBitmapAScriptNamesIsATwentyFourBitPngOfItsSize)
 {
     std::set<std::string> checked;
     for (const std::string& script : ShippedScripts()) {
@@ -130,17 +123,12 @@ TEST(ShippedArtwork, EveryBitmapAScriptNamesIsAnUncompressed24BitResourceOfItsSi
             SCOPED_TRACE(script + ": " + bitmap.name);
             auto bytes = platform::Resources::Bitmap(bitmap.name);
             ASSERT_TRUE(bytes.has_value());
-            const BmpHeader h = ReadHeader(*bytes);
+            const PngHeader h = ReadHeader(*bytes);
             EXPECT_TRUE(h.signature);
-            EXPECT_EQ(h.headerSize, 40u);
-            EXPECT_EQ(h.bitsPerPixel, 24);
-            EXPECT_EQ(h.compression, 0u);
-            EXPECT_EQ(h.coloursUsed, 0u);
-            EXPECT_EQ(h.pixelOffset, 54u); // no colour table
-            EXPECT_EQ(QSize(h.width, h.height), bitmap.size);
-            const int rowSize = (bitmap.size.width() * 3 + 3) / 4 * 4;
-            EXPECT_EQ(h.fileSize, 54u + std::uint32_t(rowSize * bitmap.size.height()));
-            EXPECT_EQ(qsizetype(h.fileSize), bytes->size());
+            // Eight bits of red, green and blue: 24 bits per pixel, no palette.
+            EXPECT_EQ(h.bitDepth, 8);
+            EXPECT_EQ(h.colourType, 2);
+            EXPECT_EQ(QSize(int(h.width), int(h.height)), bitmap.size);
             EXPECT_EQ(Picture(bitmap.name).size(), bitmap.size);
         }
     }

@@ -2,8 +2,8 @@
 
 #include "artwork/ArtDescription.h"
 #include "artwork/ArtPainter.h"
-#include "artwork/BmpWriter.h"
 #include "artwork/PicturePlanner.h"
+#include "artwork/PictureWriter.h"
 #include "artwork/ScriptLayout.h"
 
 #include <QDir>
@@ -186,7 +186,7 @@ bool ArtworkJob::WriteAll()
         // Resource names carry no extension.
         const QString file = QString::fromStdString(name);
         QString error;
-        if (!BmpWriter::Write(image, QDir(m_output).filePath(file), &error))
+        if (!PictureWriter::Write(image, QDir(m_output).filePath(file), &error))
             m_errors << error;
         if (!m_previews.isEmpty() && !image.save(QDir(m_previews).filePath(file + ".png"), "PNG"))
             m_errors << QDir(m_previews).filePath(file + ".png") + ": cannot be written";

@@ -1,4 +1,4 @@
-#include "artwork/BmpWriter.h"
+#include "artwork/PictureWriter.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -13,21 +13,20 @@ constexpr int kDotsPerMetre = 3780;
 
 } // namespace
 
-QByteArray BmpWriter::Encode(const QImage& image)
+QByteArray PictureWriter::Encode(const QImage& image)
 {
-    // Qt writes 24-bit pixels for any image without a colour table, bottom-up and padded,
-    // the layout the resources use; only the resolution fields are the image's own.
+    // Compressed, the pages take a fortieth of their bitmap size; the pixels stay exact.
     QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     rgb.setDotsPerMeterX(kDotsPerMetre);
     rgb.setDotsPerMeterY(kDotsPerMetre);
     QByteArray out;
     QBuffer buffer(&out);
-    if (!buffer.open(QIODevice::WriteOnly) || !rgb.save(&buffer, "BMP"))
+    if (!buffer.open(QIODevice::WriteOnly) || !rgb.save(&buffer, "PNG"))
         return {};
     return out;
 }
 
-bool BmpWriter::Write(const QImage& image, const QString& path, QString* error)
+bool PictureWriter::Write(const QImage& image, const QString& path, QString* error)
 {
     QSaveFile file(path);
     const QByteArray bytes = Encode(image);
