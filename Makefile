@@ -88,19 +88,12 @@ fuzz: fuzz-build
 test-fuzz: fuzz-build
 	bash scripts/run-fuzz $(FUZZ_BUILD) 20
 
+# Every benchmark against its baseline, one table of their goals; fails when one is missed.
+BENCHES = brevant_bench scheduler_bench brevant_line_bench brevant_session_bench \
+	brevant_startup_bench brevant_page_bench
 bench: configure
-	cmake --build $(BUILD) -j $(JOBS) --target brevant_bench
-	$(BUILD)/bench/brevant_bench
-	cmake --build $(BUILD) -j $(JOBS) --target scheduler_bench
-	$(BUILD)/bench/scheduler_bench
-	cmake --build $(BUILD) -j $(JOBS) --target brevant_line_bench
-	$(BUILD)/bench/brevant_line_bench
-	cmake --build $(BUILD) -j $(JOBS) --target brevant_session_bench
-	$(BUILD)/bench/brevant_session_bench
-	cmake --build $(BUILD) -j $(JOBS) --target brevant_startup_bench
-	$(BUILD)/bench/brevant_startup_bench
-	cmake --build $(BUILD) -j $(JOBS) --target brevant_page_bench
-	$(BUILD)/bench/brevant_page_bench
+	cmake --build $(BUILD) -j $(JOBS) --target $(BENCHES)
+	bash scripts/run-bench $(BUILD) $(BENCHES)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CORE_BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,7 @@
 // The line's two costs: the processor time a long wait for text takes while nothing comes, and
 // how close an exchange at 2400 bit/s comes to the time the line itself needs.
 
+#include "Goals.h"
 #include "comms/SerialDevice.h"
 #include "peers/PeerProcess.h"
 #include "peers/PtyLine.h"
@@ -19,10 +20,18 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using Steady = std::chrono::steady_clock;
+
+// The polling wait uses under 2% of a processor; an exchange takes under 1.1 times its line
+// time and pauses.
+constexpr double kWaitCpuShare = 0.02;
+constexpr double kExchangeAgainstLine = 1.1;
+
+std::vector<bench::Figure> g_figures;
 
 double Seconds(Steady::duration d)
 {
@@ -48,8 +57,8 @@ void BM_WaitForStringCpuShare(benchmark::State& state)
         state.counters["wall_s"] = wall;
         state.counters["cpu_s"] = cpu;
         state.counters["cpu_share_pct"] = 100.0 * cpu / wall;
-        if (100.0 * cpu / wall >= 2.0)
-            state.SkipWithError("the wait used 2% of a processor or more");
+        g_figures.push_back({ "a ten-second wait: processor time vs wall time", cpu * 1000,
+            wall * 1000, "ms", kWaitCpuShare });
     }
 }
 BENCHMARK(BM_WaitForStringCpuShare)->Iterations(1)->Unit(benchmark::kSecond);
@@ -138,8 +147,8 @@ void BM_ShippedRecordAt2400(benchmark::State& state)
     state.counters["line_and_pauses_s"] = totalExpected / double(state.iterations());
     state.counters["ratio"] = totalWall / totalExpected;
     state.counters["worst_ratio"] = worst;
-    if (worst >= 1.1)
-        state.SkipWithError("an exchange took 1.1 times its line time and pauses or more");
+    g_figures.push_back({ "an exchange at 2400 bit/s vs its line time", totalWall * 1000,
+        totalExpected * 1000, "ms", kExchangeAgainstLine });
 }
 BENCHMARK(BM_ShippedRecordAt2400)->Iterations(3)->Unit(benchmark::kSecond);
 
@@ -153,5 +162,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    if (g_figures.size() < 2)
+        g_figures.push_back({ "a benchmark of the line that could not run", 0, 0, "", 0 });
+    return bench::Report(g_figures);
 }

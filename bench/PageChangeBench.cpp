@@ -1,6 +1,10 @@
 // Continue from the personal page of the international wizard to the next page and Back
-// again, as the buttons do it: collect, validate, fill and show, with the pages painted. One
+// again, as the buttons do it: collect, validate, fill and show, with the pages painted; and
+// the same two changes in a QWizard of six pages of ordinary widgets, the baseline. One
 // iteration is two page changes.
+#include "Goals.h"
+#include "QWizardBaseline.h"
+
 #include "app/RegWind.h"
 #include "app/WizardHost.h"
 #include "elements/CHoverButton.h"
@@ -16,9 +20,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
+
+// A page change at most 0.6 times as long as the QWizard's.
+constexpr double kAgainstQWizard = 0.6;
+
+double g_wizardMs = 0;
+double g_qwizardMs = 0;
+bool g_cameBack = false;
+
+double MillisecondsPerIteration(const benchmark::State& state, double seconds)
+{
+    return state.iterations() > 0 ? seconds * 1000.0 / double(state.iterations()) : 0;
+}
 
 NimControl* Button(RegWind& window, const char* tag)
 {
@@ -43,23 +60,47 @@ void BM_PageChangeForwardAndBack(benchmark::State& state)
     RegWind& window = *mgr.Window();
     window.show();
     Press(window, "-CBT");
-    for (auto [tag, text] :
-        { std::pair { "FNAM", "Ada" }, { "LNAM", "Lovelace" }, { "ADD1", "12 St James's Square" },
-            { "CITY", "London" }, { "ZIPC", "SW1Y 4JH" }, { "CTRY", "United Kingdom" },
-            { "DAYS", "10" }, { "MNTH", "December" }, { "YEAR", "2026" } })
+    for (auto [tag, text] : { std::pair { "FNAM", "Ada" }, { "LNAM", "Lovelace" },
+             { "ADD1", "12 St James's Square" }, { "CITY", "London" }, { "ZIPC", "SW1Y 4JH" },
+             { "CTRY", "United Kingdom" }, { "PHON", "020 7946 0000" }, { "DAYS", "10" },
+             { "MNTH", "December" }, { "YEAR", "2026" } })
         window.CurrentPage()->FindByTag(FieldTag(std::string_view(tag)))->SetValueText(text);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         Press(window, "-CBT");
         Press(window, "-PBT");
     }
-    if (window.CurrentPageIndex() != 1)
+    g_wizardMs = MillisecondsPerIteration(
+        state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    g_cameBack = window.CurrentPageIndex() == 1;
+    if (!g_cameBack)
         state.SkipWithError("the wizard did not come back to the personal page");
     host.DestroyWindow(&window);
 }
 
+void BM_QWizardPageChangeForwardAndBack(benchmark::State& state)
+{
+    std::unique_ptr<QWizard> wizard = baseline::SixPageWizard();
+    wizard->show();
+    wizard->next();
+    QApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        wizard->next();
+        QApplication::processEvents();
+        wizard->back();
+        QApplication::processEvents();
+    }
+    g_qwizardMs = MillisecondsPerIteration(
+        state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 BENCHMARK(BM_PageChangeForwardAndBack)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true)
+    ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QWizardPageChangeForwardAndBack)
+    ->Iterations(200)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -79,5 +120,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    // Each iteration is two changes; the table gives one.
+    return bench::Report({ { "page change against the QWizard", g_cameBack ? g_wizardMs / 2 : 0,
+        g_qwizardMs / 2, "ms", kAgainstQWizard } });
 }

@@ -1,6 +1,7 @@
 // The scheduler runs at every login, so with nothing due it must cost about what the least
 // Qt program reading the same settings costs. Both run as whole processes, start-up
 // included, against one settings file holding a reminder that is not due.
+#include "Goals.h"
 #include "reminders/ReminderKeeper.h"
 
 #include <QCoreApplication>
@@ -102,11 +103,8 @@ int main(int argc, char** argv)
 
     auto scheduler = reporter.m_medians.find("BM_SchedulerNothingDue");
     auto minimal = reporter.m_medians.find("BM_MinimalSettingsReader");
-    if (scheduler == reporter.m_medians.end() || minimal == reporter.m_medians.end())
-        return 0;
-    double ratio = scheduler->second / minimal->second;
-    std::printf("scheduler median %.2f ms, minimal reader median %.2f ms: ratio %.2f (at most "
-                "%.1f)\n",
-        scheduler->second, minimal->second, ratio, kAllowedRatio);
-    return ratio <= kAllowedRatio ? 0 : 1;
+    const bool measured
+        = scheduler != reporter.m_medians.end() && minimal != reporter.m_medians.end();
+    return bench::Report({ { "scheduler with nothing due vs a settings reader",
+        measured ? scheduler->second : 0, measured ? minimal->second : 0, "ms", kAllowedRatio } });
 }

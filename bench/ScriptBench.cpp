@@ -1,3 +1,4 @@
+#include "Goals.h"
 #include "script/NimStrStream.h"
 #include "script/NimStringTable.h"
 #include "script/PageScriptMgr.h"
@@ -7,11 +8,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace {
+
+// Reading is linear: a script a hundred times the size costs at most 1.5 times as much a byte.
+constexpr double kLinear = 1.5;
+
+double g_shippedNsPerByte = 0;
+double g_syntheticNsPerByte = 0;
 
 std::string ShippedScript()
 {
@@ -48,10 +56,11 @@ std::string SyntheticScript(std::size_t targetSize)
     return out;
 }
 
-void Interpret(benchmark::State& state, const std::string& script)
+double Interpret(benchmark::State& state, const std::string& script)
 {
     ScriptHost host;
     int lists = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         NimStrStream in(script.data(), script.size());
         PageScriptMgr mgr(&in, host);
@@ -67,18 +76,22 @@ void Interpret(benchmark::State& state, const std::string& script)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["script_bytes"] = static_cast<double>(script.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));
+    const double ns
+        = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+              .count();
+    return ns / (double(state.iterations()) * double(script.size()));
 }
 
 void BM_InterpretShippedScript(benchmark::State& state)
 {
     static const std::string script = ShippedScript();
-    Interpret(state, script);
+    g_shippedNsPerByte = Interpret(state, script);
 }
 
 void BM_InterpretSyntheticScript100x(benchmark::State& state)
 {
     static const std::string script = SyntheticScript(ShippedScript().size() * 100);
-    Interpret(state, script);
+    g_syntheticNsPerByte = Interpret(state, script);
 }
 
 BENCHMARK(BM_InterpretShippedScript);
@@ -93,5 +106,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return bench::Report({ { "a script 100 times the shipped one, per byte", g_syntheticNsPerByte,
+        g_shippedNsPerByte, "ns", kLinear } });
 }

@@ -1,6 +1,9 @@
-// Start-up and memory of the wizard against the least Qt program showing one 640 x 460
-// frameless picture: both as whole processes, from exec to the first paint of the window, on
-// the offscreen platform, taken in turn so that a drift of the machine touches both.
+// Start-up and memory of the wizard against its baselines: a QWizard of six pages of ordinary
+// widgets, and the least Qt program showing one 640 x 460 frameless picture with one line of
+// text. All as whole processes, from exec to the first paint of the window, on the offscreen
+// platform, taken in turn so that a drift of the machine touches each alike.
+#include "Goals.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,8 +19,11 @@
 
 namespace {
 
-constexpr double kAllowedTime = 1.2;
-constexpr double kAllowedMemory = 1.3;
+// First paint at most as late as the QWizard's and 1.3 times the picture with text; resident
+// memory at most 1.1 times the QWizard's.
+constexpr double kTimeAgainstQWizard = 1.0;
+constexpr double kTimeAgainstPicture = 1.3;
+constexpr double kMemoryAgainstQWizard = 1.1;
 
 QProcessEnvironment g_environment;
 
@@ -27,6 +33,8 @@ struct Figures {
     double wizardMb = 0;
     double bareMb = 0;
     double captionMs = 0;
+    double qwizardMs = 0;
+    double qwizardMb = 0;
 };
 Figures g_figures;
 
@@ -61,7 +69,7 @@ double Median(std::vector<double> values)
 
 void BM_StartupToFirstPaint(benchmark::State& state)
 {
-    std::vector<double> wizardMs, bareMs, wizardMb, bareMb, captionMs;
+    std::vector<double> wizardMs, bareMs, wizardMb, bareMb, captionMs, qwizardMs, qwizardMb;
     for (auto _ : state) {
         double ms = 0;
         double mb = 0;
@@ -82,9 +90,15 @@ void BM_StartupToFirstPaint(benchmark::State& state)
             return;
         }
         captionMs.push_back(ms);
+        if (!RunToFirstPaint(BREVANT_QWIZARD_PROBE, ms, mb)) {
+            state.SkipWithError("the QWizard did not paint");
+            return;
+        }
+        qwizardMs.push_back(ms);
+        qwizardMb.push_back(mb);
     }
-    g_figures
-        = { Median(wizardMs), Median(bareMs), Median(wizardMb), Median(bareMb), Median(captionMs) };
+    g_figures = { Median(wizardMs), Median(bareMs), Median(wizardMb), Median(bareMb),
+        Median(captionMs), Median(qwizardMs), Median(qwizardMb) };
     state.counters["wizard_ms"] = g_figures.wizardMs;
     state.counters["bare_ms"] = g_figures.bareMs;
     state.counters["time_ratio"] = g_figures.wizardMs / g_figures.bareMs;
@@ -92,6 +106,8 @@ void BM_StartupToFirstPaint(benchmark::State& state)
     state.counters["wizard_MB"] = g_figures.wizardMb;
     state.counters["bare_MB"] = g_figures.bareMb;
     state.counters["memory_ratio"] = g_figures.wizardMb / g_figures.bareMb;
+    state.counters["qwizard_ms"] = g_figures.qwizardMs;
+    state.counters["qwizard_MB"] = g_figures.qwizardMb;
 }
 
 BENCHMARK(BM_StartupToFirstPaint)->Iterations(21)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -113,17 +129,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_figures.bareMs <= 0)
-        return 0;
-    std::printf("start-up to first paint: wizard median %.1f ms, bare program %.1f ms: ratio "
-                "%.2f (at most %.1f)\n",
-        g_figures.wizardMs, g_figures.bareMs, g_figures.wizardMs / g_figures.bareMs, kAllowedTime);
-    std::printf("  the bare program with one line of text (the font database loaded): %.1f ms; "
-                "the wizard against it: ratio %.2f\n",
-        g_figures.captionMs, g_figures.wizardMs / g_figures.captionMs);
-    std::printf("resident memory at first paint: wizard %.1f MB, bare program %.1f MB: ratio "
-                "%.2f (at most %.1f)\n",
-        g_figures.wizardMb, g_figures.bareMb, g_figures.wizardMb / g_figures.bareMb,
-        kAllowedMemory);
-    return 0;
+    const Figures& f = g_figures;
+    return bench::Report({
+        { "first paint against the QWizard", f.wizardMs, f.qwizardMs, "ms", kTimeAgainstQWizard },
+        { "first paint against picture and text", f.wizardMs, f.captionMs, "ms",
+            kTimeAgainstPicture },
+        { "resident memory at first paint vs QWizard", f.wizardMb, f.qwizardMb, "MB",
+            kMemoryAgainstQWizard },
+    });
 }

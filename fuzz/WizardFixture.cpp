@@ -37,7 +37,6 @@ Wizard::~Wizard()
     ClearConstraints();
     ClearStringTables();
     NimFontMgr::Instance().ClearForTest();
-    PageScriptMgr::SetDefaultFlags(0);
     platform::MessageBox::ClearShown();
 }
 

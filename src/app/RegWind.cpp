@@ -21,6 +21,7 @@
 #include "reminders/RegFile.h"
 #include "reminders/RegStatusWriter.h"
 #include "reminders/ReminderKeeper.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
 #include "script/ScriptHost.h"
@@ -96,7 +97,7 @@ void LoadQtTranslations(std::string_view suffix)
 const QEvent::Type RegWind::kLanguageSwitchEvent
     = static_cast<QEvent::Type>(QEvent::User + RegWind::kLanguageSwitchMessage);
 
-RegWind::RegWind(NimStrStream& in, PageScriptMgr* interpreter)
+RegWind::RegWind(const ElementLine& line, PageScriptMgr* interpreter)
     : QDialog(nullptr)
     , m_interpreter(interpreter)
     , m_statusFile(std::make_unique<RegFile>())
@@ -105,31 +106,16 @@ RegWind::RegWind(NimStrStream& in, PageScriptMgr* interpreter)
     m_statusFile->Load();
     m_pageValues.Merge(&m_statusFile->GeneralFields());
 
-    std::string tag;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int16_t width = 0;
-    std::int16_t height = 0;
-    std::int32_t flags = 0;
-    std::string title;
-    ReadWord(in, tag, kWordLimit);
-    ReadInt(in, x);
-    ReadInt(in, y);
-    ReadShort(in, width);
-    ReadShort(in, height);
-    ReadInt(in, flags);
-    // The title is the rest of the line exactly as it stands after the flags.
-    ReadLine(in, title, kTitleLimit);
-    SetTag(FieldTag(std::string_view(tag)));
-    m_windFlags = static_cast<std::uint32_t>(flags);
+    SetTag(line.tag);
+    m_windFlags = static_cast<std::uint32_t>(line.flags);
 
     Qt::WindowFlags windowFlags = Qt::Window | Qt::FramelessWindowHint;
     if (m_windFlags & kFlagTopmost)
         windowFlags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(windowFlags);
-    setWindowTitle(platform::FromAnsi(title));
+    setWindowTitle(platform::FromAnsi(line.text));
     SetWindow(this);
-    SetBounds(NimRect { x, y, x + width, y + height });
+    SetBounds(line.rect);
     // The pictures have one size; a window manager must not stretch the window around them.
     setFixedSize(size());
     platform::MessageBox::SetOwnerWindow(this);

@@ -18,6 +18,7 @@ class MethodPage;
 class NimRegPage;
 class Packet;
 class RegFile;
+struct ElementLine;
 class NimStrStream;
 class PageScriptMgr;
 class PimString;
@@ -72,9 +73,9 @@ public:
         kInternet,
     };
 
-    /// Reads the WIND arguments (tag word, x, y, width, height, flags, title) and makes the
+    /// Takes the WIND arguments (tag word, x, y, width, height, flags, title) and makes the
     /// window, centred on the screen.
-    RegWind(NimStrStream& in, PageScriptMgr* interpreter);
+    RegWind(const ElementLine& line, PageScriptMgr* interpreter);
     ~RegWind() override;
 
     // Operations of the window in their established order.

@@ -22,12 +22,12 @@
 #include "elements/NimRegPage.h"
 #include "elements/NimStateButton.h"
 #include "elements/PimToggleButton.h"
-#include "script/NimStrStream.h"
+#include "script/ElementLine.h"
 #include "script/PageScriptMgr.h"
 
-RegWind* WizardHost::CreateWindow(NimStrStream& in, PageScriptMgr& mgr)
+RegWind* WizardHost::CreateWindow(const ElementLine& line, PageScriptMgr& mgr)
 {
-    return new RegWind(in, &mgr);
+    return new RegWind(line, &mgr);
 }
 
 void WizardHost::DestroyWindow(RegWind* window)
@@ -86,25 +86,21 @@ void WizardHost::AddWebAddress(RegWind* window, std::string_view address)
         page->AddWebAddress(address);
 }
 
-NimWind* WizardHost::CreatePage(PageKind kind, NimStrStream& in, PageScriptMgr& mgr)
+NimWind* WizardHost::CreatePage(PageKind kind, const ElementLine& line, PageScriptMgr& mgr)
 {
     RegWind* window = mgr.Window();
-    // A page the window cannot hold would leave its elements falling onto the page before
-    // it; the script ends there instead.
-    if (window->PageCount() >= RegWind::kMaxPages) {
-        in.setFail();
+    if (window->PageCount() >= RegWind::kMaxPages)
         return nullptr;
-    }
     NimRegPage* page = nullptr;
     switch (kind) {
     case PageKind::MethodPage:
-        page = new MethodPage(in, window);
+        page = new MethodPage(line, window);
         break;
     case PageKind::ModemPage:
-        page = new ModemPage(in, window);
+        page = new ModemPage(line, window);
         break;
     case PageKind::Page:
-        page = new NimRegPage(in, window);
+        page = new NimRegPage(line, window);
         break;
     }
     window->AddPage(page, kind == PageKind::MethodPage);
@@ -124,9 +120,9 @@ void WizardHost::SetPhoneNumbers(
         page->SetPhoneNumbers(tollFree, direct);
 }
 
-void WizardHost::DefineConstraint(NimStrStream& in)
+void WizardHost::DefineConstraint(const ConstraintLine& line)
 {
-    ::DefineConstraint(in);
+    ::DefineConstraint(line);
 }
 
 void WizardHost::SetConstraint(
@@ -140,99 +136,59 @@ void WizardHost::ClearConstraints()
     ::ClearConstraints();
 }
 
-NimWind* WizardHost::CreateCaption(NimStrStream& in, PageScriptMgr& mgr)
+NimWind* WizardHost::CreateElement(const ElementLine& line, PageScriptMgr& mgr)
 {
-    return new NimCaption(in, mgr.CurrentContainer());
+    NimWind* parent = mgr.CurrentContainer();
+    switch (line.keyword) {
+    case Keyword::Caption:
+        return new NimCaption(line, parent);
+    case Keyword::CheckBox:
+        return new NimStateButton(line, parent, NimStateButton::kCheckBox);
+    case Keyword::RadioButton:
+        return new NimStateButton(line, parent, NimStateButton::kRadioButton);
+    case Keyword::PushButton:
+        return CreatePushButton(line, mgr);
+    case Keyword::Graphic:
+        return new NimDibWind(line, parent);
+    case Keyword::HoverButton:
+        return new CHoverButton(line, parent);
+    case Keyword::ToggleButton:
+        return new PimToggleButton(line, parent);
+    case Keyword::BasicGroup:
+        return new NimBasicGroup(line, parent);
+    case Keyword::Group:
+        return new NimGroupWindow(line, parent);
+    case Keyword::MultiGroup:
+        return new NimMultiGroup(line, parent);
+    case Keyword::Edit:
+        return new NimEdit(line, parent);
+    case Keyword::Popup:
+        return line.list ? new NimPopup(line, parent) : nullptr;
+    case Keyword::Combo:
+        return new NimCombo(line, parent);
+    case Keyword::CountryDialer:
+        return new CtryDialerWind(line, parent);
+    case Keyword::DataHolder:
+        return new NimDataHolder(line, parent);
+    case Keyword::ClearButton:
+        return new NimClearButton(line, parent);
+    case Keyword::HorizRule:
+        return new NimHorizRule(line, parent);
+    case Keyword::Box:
+        return new NimBox(line, parent);
+    default:
+        return nullptr;
+    }
 }
 
-NimWind* WizardHost::CreateCheckBox(NimStrStream& in, PageScriptMgr& mgr)
+NimWind* WizardHost::CreatePushButton(const ElementLine& line, PageScriptMgr& mgr)
 {
-    return new NimStateButton(in, mgr.CurrentContainer(), NimStateButton::kCheckBox);
-}
-
-NimWind* WizardHost::CreateRadioButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return new NimStateButton(in, mgr.CurrentContainer(), NimStateButton::kRadioButton);
-}
-
-NimWind* WizardHost::CreatePushButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    auto* button = new NimPushButton(in, mgr.CurrentContainer());
+    auto* button = new NimPushButton(line, mgr.CurrentContainer());
     if (button->GetFlags() & NimWind::kFlagDefaultButton) {
         if (auto* page = dynamic_cast<NimBasicDialog*>(mgr.CurrentPage()))
             page->MakeDefaultButton(button);
     }
     return button;
-}
-
-NimWind* WizardHost::CreateGraphic(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return new NimDibWind(in, mgr.CurrentContainer());
-}
-
-NimWind* WizardHost::CreateHoverButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return new CHoverButton(in, mgr.CurrentContainer());
-}
-
-NimWind* WizardHost::CreateToggleButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return new PimToggleButton(in, mgr.CurrentContainer());
-}
-
-NimWind* WizardHost::CreateBasicGroup(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return new NimBasicGroup(in, mgr.CurrentContainer());
-}
-
-NimWind* WizardHost::CreateGroup(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return new NimGroupWindow(in, mgr.CurrentContainer());
-}
-
-NimWind* WizardHost::CreateMultiGroup(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return new NimMultiGroup(in, mgr.CurrentContainer());
-}
-
-NimWind* WizardHost::CreateEdit(NimStrStream& in, PageScriptMgr& mgr, bool groupStart)
-{
-    return new NimEdit(in, mgr.CurrentContainer(), PageScriptMgr::DefaultFlags(), groupStart);
-}
-
-NimWind* WizardHost::CreatePopup(NimStrStream& in, PageScriptMgr& mgr, const NimStringList& list)
-{
-    return new NimPopup(in, mgr.CurrentContainer(), list);
-}
-
-NimWind* WizardHost::CreateCombo(NimStrStream& in, PageScriptMgr& mgr, const NimStringList* list)
-{
-    return new NimCombo(in, mgr.CurrentContainer(), list, PageScriptMgr::DefaultFlags());
-}
-
-NimWind* WizardHost::CreateCountryDialer(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return new CtryDialerWind(in, mgr.CurrentContainer());
-}
-
-NimWind* WizardHost::CreateDataHolder(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return new NimDataHolder(in, mgr.CurrentContainer());
-}
-
-NimWind* WizardHost::CreateClearButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return new NimClearButton(in, mgr.CurrentContainer());
-}
-
-NimWind* WizardHost::CreateHorizRule(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return new NimHorizRule(in, mgr.CurrentContainer());
-}
-
-NimWind* WizardHost::CreateBox(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return new NimBox(in, mgr.CurrentContainer());
 }
 
 void WizardHost::EndGroup(NimWind* group)

@@ -1,7 +1,7 @@
 #include "elements/CHoverButton.h"
 
 #include "elements/ActivationKey.h"
-#include "elements/ButtonArguments.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
 #include <QKeyEvent>
@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kWordLimit = 100;
-
 QWidget* ParentWindow(NimWind* parent)
 {
     return parent ? parent->Window() : nullptr;
@@ -19,25 +17,17 @@ QWidget* ParentWindow(NimWind* parent)
 
 } // namespace
 
-CHoverButton::CHoverButton(NimStrStream& in, NimWind* parent)
+CHoverButton::CHoverButton(const ElementLine& line, NimWind* parent)
     : QAbstractButton(ParentWindow(parent))
     , NimControl(parent)
 {
-    SetTag(elements::ReadElementTag(in));
-    NimRect rect = ReadRect(in);
-    std::int32_t controlId = 0;
-    std::int32_t command = 0;
-    ReadInt(in, controlId);
-    ReadInt(in, command);
-    std::string word;
-    ReadWord(in, word, kWordLimit);
-
+    SetTag(line.tag);
     SetWindow(this);
-    SetControlID(controlId);
-    SetCommand(command);
-    SetText(word);
-    m_word = word;
-    m_bitmaps = elements::BitmapPair(word);
+    SetControlID(line.controlId);
+    SetCommand(line.command);
+    SetText(line.word);
+    m_word = line.word;
+    m_bitmaps = elements::BitmapPair(line.word);
     setFocusPolicy(Qt::StrongFocus);
     // The space bar ends in Qt's click; the mouse never does (its release sends the command).
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -46,7 +36,7 @@ CHoverButton::CHoverButton(NimStrStream& in, NimWind* parent)
     });
     // Every movement over the button is seen, as the platform asks a button for its cursor.
     setMouseTracking(true);
-    SetBounds(rect);
+    SetBounds(line.rect);
     if (parentWidget())
         show();
 }

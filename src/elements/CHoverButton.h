@@ -7,16 +7,16 @@
 
 #include <string>
 
-class NimStrStream;
+struct ElementLine;
 
 /// A bitmap navigation button (HOVERBUTTON) that shows its pressed picture exactly while the
 /// pointer is over it and sends its command when the left button is released over it. It is
 /// a tab stop like any button: Space, or Enter, sends the command as well.
 class CHoverButton : public QAbstractButton, public NimControl {
 public:
-    /// Reads tag, rectangle, control identifier, command and bitmap word, and joins parent;
+    /// Takes tag, rectangle, control identifier, command and bitmap word, and joins parent;
     /// the bitmap word is also the window text.
-    CHoverButton(NimStrStream& in, NimWind* parent);
+    CHoverButton(const ElementLine& line, NimWind* parent);
     ~CHoverButton() override;
 
     bool IsHovering() const { return m_hovering; }

@@ -4,7 +4,7 @@
 #include "elements/NimWind.h"
 #include "platform/MessageBox.h"
 #include "record/FieldTag.h"
-#include "script/NimStrStream.h"
+#include "script/ElementLine.h"
 #include "script/NimStringTable.h"
 
 #include <algorithm>
@@ -113,19 +113,10 @@ std::uint32_t Constraint::GetFlags() const
     return m_flags;
 }
 
-Constraint* DefineConstraint(NimStrStream& in)
+Constraint* DefineConstraint(const ConstraintLine& line)
 {
-    std::string name;
-    if (!ReadWord(in, name))
-        return nullptr;
-    std::int32_t flags = 0;
-    std::int32_t minimum = 0;
-    std::int32_t maximum = 0;
-    ReadInt(in, flags);
-    ReadInt(in, minimum);
-    ReadInt(in, maximum);
     Constraints().push_back(std::make_unique<Constraint>(
-        std::move(name), static_cast<std::uint32_t>(flags), minimum, maximum));
+        line.name, static_cast<std::uint32_t>(line.flags), line.minimum, line.maximum));
     return Constraints().back().get();
 }
 

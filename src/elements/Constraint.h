@@ -5,7 +5,7 @@
 #include <string_view>
 
 class FieldTag;
-class NimStrStream;
+struct ConstraintLine;
 class NimWind;
 
 /// A rule a field's value must satisfy before its page may be left forward: whether it is
@@ -42,9 +42,8 @@ private:
     std::int32_t m_minimum = 0;
 };
 
-/// Reads name, flags, minimum and maximum (the stream standing after CONSTRAINT) and appends
-/// the constraint to the list; none when not even the name could be read.
-Constraint* DefineConstraint(NimStrStream& in);
+/// Appends the constraint CONSTRAINT describes to the list.
+Constraint* DefineConstraint(const ConstraintLine& line);
 /// The first constraint whose name equals the text exactly, or none.
 Constraint* FindConstraint(std::string_view name);
 /// Gives the named constraint to the first element with the tag in the whole window and to

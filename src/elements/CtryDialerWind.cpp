@@ -28,14 +28,14 @@ CtryDialerWind::Layout CtryDialerWind::LayoutOf(platform::Edition edition)
     return { 0, 24, 22, 120, 153, 170 };
 }
 
-CtryDialerWind::CtryDialerWind(NimStrStream& in, NimWind* container)
-    : CtryDialerWind(in, container, std::make_unique<CountryDialer>())
+CtryDialerWind::CtryDialerWind(const ElementLine& line, NimWind* container)
+    : CtryDialerWind(line, container, std::make_unique<CountryDialer>())
 {
 }
 
 CtryDialerWind::CtryDialerWind(
-    NimStrStream& in, NimWind* container, std::unique_ptr<CountryDialer> table)
-    : NimBasicWindow(in, container)
+    const ElementLine& line, NimWind* container, std::unique_ptr<CountryDialer> table)
+    : NimBasicWindow(line, container)
     , m_table(std::move(table))
     , m_layout(LayoutOf(platform::CurrentEdition()))
 {

@@ -14,7 +14,7 @@
 class CountryDialer;
 class NimCombo;
 class NimEdit;
-class NimStrStream;
+struct ElementLine;
 
 /// The country dialer of the modem page (COUNTRYDIALER): drop-down lists of the table's
 /// countries, of the chosen country's cities and of the chosen city's access numbers, and a
@@ -43,11 +43,12 @@ public:
     };
     static Layout LayoutOf(platform::Edition edition);
 
-    /// Reads tag, rectangle and control identifier, joins container, and shows the first
+    /// Takes tag, rectangle and control identifier, joins container, and shows the first
     /// number of the resource's table.
-    CtryDialerWind(NimStrStream& in, NimWind* container);
+    CtryDialerWind(const ElementLine& line, NimWind* container);
     /// The same with a table of the caller's.
-    CtryDialerWind(NimStrStream& in, NimWind* container, std::unique_ptr<CountryDialer> table);
+    CtryDialerWind(
+        const ElementLine& line, NimWind* container, std::unique_ptr<CountryDialer> table);
     ~CtryDialerWind() override;
 
     /// A country choice refills the cities and numbers, a city choice the numbers, a number

@@ -15,8 +15,8 @@ constexpr FieldTag kMethodChoiceTag { std::string_view("-RMT") };
 
 } // namespace
 
-MethodPage::MethodPage(NimStrStream& in, NimWind* parent)
-    : NimRegPage(in, parent)
+MethodPage::MethodPage(const ElementLine& line, NimWind* parent)
+    : NimRegPage(line, parent)
 {
 }
 

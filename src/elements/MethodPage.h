@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-class NimStrStream;
+struct ElementLine;
 
 /// The page where the user picks the registration method; for the web-site method it hands
 /// the user to the vendor's site itself.
@@ -19,7 +19,7 @@ public:
     static constexpr std::array<std::string_view, 5> kMethodCodes
         = { ";MDR", ";EMR", ";BRR", ";FMR", ";INT" };
 
-    MethodPage(NimStrStream& in, NimWind* parent);
+    MethodPage(const ElementLine& line, NimWind* parent);
     ~MethodPage() override;
 
     /// 822 moves on by the chosen method; group changes stop here.

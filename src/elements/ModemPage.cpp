@@ -25,8 +25,8 @@ void Enable(NimWind* element, bool on)
 
 } // namespace
 
-ModemPage::ModemPage(NimStrStream& in, NimWind* parent)
-    : NimRegPage(in, parent)
+ModemPage::ModemPage(const ElementLine& line, NimWind* parent)
+    : NimRegPage(line, parent)
 {
 }
 

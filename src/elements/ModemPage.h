@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-class NimStrStream;
+struct ElementLine;
 
 /// The page of the modem method, which keeps its dial controls in step with the chosen
 /// location and method.
 class ModemPage : public NimRegPage {
 public:
-    ModemPage(NimStrStream& in, NimWind* parent);
+    ModemPage(const ElementLine& line, NimWind* parent);
     ~ModemPage() override;
 
     /// Choices and group changes refresh the dial controls and stop here.

@@ -6,6 +6,7 @@
 #include "elements/FocusChain.h"
 #include "elements/FocusRing.h"
 #include "elements/ThinBorder.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
 #include <QAccessible>
@@ -23,7 +24,7 @@ QWidget* ParentWindow(NimWind* parent)
 
 } // namespace
 
-NimBasicDialog::NimBasicDialog(NimStrStream& in, NimWind* parent)
+NimBasicDialog::NimBasicDialog(const ElementLine& line, NimWind* parent)
     : QDialog(ParentWindow(parent))
 {
     // QDialog turns every widget flag into a window of its own; a page lives inside its
@@ -31,19 +32,12 @@ NimBasicDialog::NimBasicDialog(NimStrStream& in, NimWind* parent)
     setWindowFlags(Qt::Widget);
     elements::InstallAccessibility();
 
-    SkipWhite(in);
-    std::string tagText;
-    if (ReadTagText(in, tagText))
-        SetTag(FieldTag(tagText));
-    NimRect rect = ReadRect(in);
-    std::int32_t unused = 0;
-    ReadInt(in, unused);
-
+    SetTag(line.tag);
     if (parent)
         parent->AddChild(this);
     SetWindow(this);
     new elements::FocusRing(this);
-    SetBounds(rect);
+    SetBounds(line.rect);
     if (parentWidget())
         show();
 }

@@ -5,15 +5,15 @@
 #include <QDialog>
 #include <QPointer>
 
-class NimStrStream;
+struct ElementLine;
 
 /// A dialog used as a child widget of the registration window: the base of the pages. Its
 /// controls form one ring in reading order that Tab, Shift+Tab and the arrow keys step
 /// round, and Enter that no control takes runs the page's default command.
 class NimBasicDialog : public QDialog, public NimWind {
 public:
-    /// Reads tag, rectangle and the unused number, and joins parent.
-    NimBasicDialog(NimStrStream& in, NimWind* parent);
+    /// Takes tag, rectangle and the unused number, and joins parent.
+    NimBasicDialog(const ElementLine& line, NimWind* parent);
     ~NimBasicDialog() override;
 
     /// Makes the button the page's default button, unless it has no control identifier.

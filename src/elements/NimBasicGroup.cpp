@@ -1,23 +1,16 @@
 #include "elements/NimBasicGroup.h"
 
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
 namespace {
 
-constexpr int kRestLimit = 512;
-
 } // namespace
 
-NimBasicGroup::NimBasicGroup(NimStrStream& in, NimWind* parent)
-    : NimBasicWindow(in, parent)
+NimBasicGroup::NimBasicGroup(const ElementLine& line, NimWind* parent)
+    : NimBasicWindow(line, parent)
 {
-    std::int32_t flags = 0;
-    ReadInt(in, flags);
-    AddFlags(static_cast<std::uint32_t>(flags));
-    if (in.Peek() != NimStrStream::kEnd) {
-        std::string rest;
-        ReadLine(in, rest, kRestLimit);
-    }
+    AddFlags(static_cast<std::uint32_t>(line.flags));
     setFocusPolicy(Qt::TabFocus);
 }
 

@@ -2,15 +2,15 @@
 
 #include "elements/NimBasicWindow.h"
 
-class NimStrStream;
+struct ElementLine;
 
 /// A borderless container on a page (BASICGROUP) whose members are positioned relative to
 /// it; the base of the choice groups. It records an empty text and takes no value back.
 class NimBasicGroup : public NimBasicWindow {
 public:
-    /// Reads tag, rectangle, control identifier and flags, drops the rest of the line, and
+    /// Takes tag, rectangle, control identifier and flags, drops the rest of the line, and
     /// joins parent.
-    NimBasicGroup(NimStrStream& in, NimWind* parent);
+    NimBasicGroup(const ElementLine& line, NimWind* parent);
     ~NimBasicGroup() override;
 
     void SetValueText(std::string_view text) override;

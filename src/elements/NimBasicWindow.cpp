@@ -1,6 +1,7 @@
 #include "elements/NimBasicWindow.h"
 
 #include "elements/ThinBorder.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
 #include <QContextMenuEvent>
@@ -15,18 +16,10 @@ QWidget* ParentWindow(NimWind* parent)
 
 } // namespace
 
-NimBasicWindow::NimBasicWindow(NimStrStream& in, NimWind* parent)
+NimBasicWindow::NimBasicWindow(const ElementLine& line, NimWind* parent)
     : QWidget(ParentWindow(parent))
 {
-    SkipWhite(in);
-    std::string tagText;
-    FieldTag tag;
-    if (ReadTagText(in, tagText))
-        tag = FieldTag(tagText);
-    NimRect rect = ReadRect(in);
-    std::int32_t controlId = 0;
-    ReadInt(in, controlId);
-    Attach(parent, tag, rect, controlId);
+    Attach(parent, line.tag, line.rect, line.controlId);
 }
 
 NimBasicWindow::NimBasicWindow(

@@ -4,14 +4,14 @@
 
 #include <QWidget>
 
-class NimStrStream;
+struct ElementLine;
 
 /// A plain child window that holds elements: the base of the groups, the horizontal rule and
 /// the country dialer. Dialog keys pass through it to the page around it.
 class NimBasicWindow : public QWidget, public NimWind {
 public:
-    /// Reads tag, rectangle and control identifier, and joins parent.
-    NimBasicWindow(NimStrStream& in, NimWind* parent);
+    /// Takes tag, rectangle and control identifier, and joins parent.
+    NimBasicWindow(const ElementLine& line, NimWind* parent);
     ~NimBasicWindow() override;
 
 protected:

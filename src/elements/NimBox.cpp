@@ -1,7 +1,7 @@
 #include "elements/NimBox.h"
 
-#include "elements/ButtonArguments.h"
 #include "platform/Ansi.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 namespace {
 
 // Captions are at most 98 characters.
-constexpr int kCaptionLimit = 99;
 
 QWidget* ParentWindow(NimWind* parent)
 {
@@ -18,25 +17,16 @@ QWidget* ParentWindow(NimWind* parent)
 
 } // namespace
 
-NimBox::NimBox(NimStrStream& in, NimWind* parent)
+NimBox::NimBox(const ElementLine& line, NimWind* parent)
     : QGroupBox(ParentWindow(parent))
     , NimWind(parent)
 {
-    SetTag(elements::ReadElementTag(in));
-    NimRect rect = ReadRect(in);
-    std::int32_t flags = 0;
-    ReadInt(in, flags);
-    // Only blanks are skipped: an empty text must not take the next script line.
-    std::string caption = elements::ReadButtonCaption(in, kCaptionLimit);
-    UnescapeHex(caption);
-    if (!caption.empty() && caption.front() == '_')
-        caption.clear();
-
-    SetFlags(static_cast<std::uint32_t>(flags));
+    SetTag(line.tag);
+    SetFlags(static_cast<std::uint32_t>(line.flags));
     SetWindow(this);
     SetControlID(kControlId);
-    SetBounds(rect);
-    SetText(caption);
+    SetBounds(line.rect);
+    SetText(line.text);
     if (parentWidget())
         show();
 }

@@ -7,16 +7,16 @@
 #include <string>
 #include <string_view>
 
-class NimStrStream;
+struct ElementLine;
 
 /// A captioned frame; its caption is its value text.
 class NimBox : public QGroupBox, public NimWind {
 public:
     static constexpr int kControlId = 9876;
 
-    /// Reads tag, rectangle, flags and the caption (the rest of the line; one beginning with
+    /// Takes tag, rectangle, flags and the caption (the rest of the line; one beginning with
     /// '_' is empty), and joins parent.
-    NimBox(NimStrStream& in, NimWind* parent);
+    NimBox(const ElementLine& line, NimWind* parent);
     ~NimBox() override;
 
     void SetText(std::string_view text) override;

@@ -1,6 +1,6 @@
 #include "elements/NimCaption.h"
 
-#include "elements/ButtonArguments.h"
+#include "script/ElementLine.h"
 #include "script/NimFont.h"
 #include "script/NimStrStream.h"
 
@@ -12,7 +12,6 @@
 namespace {
 
 // Captions are at most 1023 characters.
-constexpr int kTextLimit = 1024;
 
 QWidget* ParentWindow(NimWind* parent)
 {
@@ -21,16 +20,11 @@ QWidget* ParentWindow(NimWind* parent)
 
 } // namespace
 
-NimCaption::NimCaption(NimStrStream& in, NimWind* parent)
+NimCaption::NimCaption(const ElementLine& line, NimWind* parent)
     : QLabel(ParentWindow(parent))
     , NimWind(parent)
 {
-    SetTag(elements::ReadElementTag(in));
-    NimRect rect = ReadRect(in);
-    // Only blanks are skipped: an empty text must not take the next script line.
-    std::string text = elements::ReadButtonCaption(in, kTextLimit);
-    UnescapeHex(text);
-
+    SetTag(line.tag);
     // Static text shows its characters as they are, markup included, and wraps at words.
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
@@ -39,8 +33,8 @@ NimCaption::NimCaption(NimStrStream& in, NimWind* parent)
     setAutoFillBackground(false);
     SetWindow(this);
     SetControlID(kControlId);
-    SetBounds(rect);
-    SetText(text);
+    SetBounds(line.rect);
+    SetText(line.text);
     ApplyTextColor();
     if (parentWidget())
         show();

@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-class NimStrStream;
+struct ElementLine;
 
 /// Static text drawn over the page picture in the colour of its font, left-aligned unless
 /// the font's first style letter asks for centred ('C') or right ('R') alignment.
@@ -12,8 +12,8 @@ class NimCaption : public QLabel, public NimWind {
 public:
     static constexpr int kControlId = 1;
 
-    /// Reads tag, rectangle and the text (the rest of the line), and joins parent.
-    NimCaption(NimStrStream& in, NimWind* parent);
+    /// Takes tag, rectangle and the text (the rest of the line), and joins parent.
+    NimCaption(const ElementLine& line, NimWind* parent);
     ~NimCaption() override;
 
     void SetFont(const NimFont& font) override;

@@ -1,15 +1,13 @@
 #include "elements/NimClearButton.h"
 
 #include "elements/ActivationKey.h"
-#include "elements/ButtonArguments.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
-
-constexpr int kTextLimit = 99;
 
 QWidget* ParentWindow(NimWind* parent)
 {
@@ -18,24 +16,20 @@ QWidget* ParentWindow(NimWind* parent)
 
 } // namespace
 
-NimClearButton::NimClearButton(NimStrStream& in, NimWind* parent)
+NimClearButton::NimClearButton(const ElementLine& line, NimWind* parent)
     : QWidget(ParentWindow(parent))
     , NimControl(parent)
 {
-    auto [tag, rect, controlId, command, flags] = elements::ReadButtonHead(in);
-    SetTag(tag);
-    // The text is read so that the line is used up; the area shows none.
-    std::string unused = elements::ReadButtonCaption(in, kTextLimit);
-    UnescapeHex(unused);
-
+    // The line's text is not used: the area shows none.
+    SetTag(line.tag);
     SetWindow(this);
-    SetControlID(controlId);
-    SetCommand(command);
-    AddFlags(static_cast<std::uint32_t>(flags));
+    SetControlID(line.controlId);
+    SetCommand(line.command);
+    AddFlags(static_cast<std::uint32_t>(line.flags));
     // Invisible, but a keyboard reaches it as the mouse does; the focus ring shows where.
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
-    SetBounds(rect);
+    SetBounds(line.rect);
     if (parentWidget())
         show();
 }

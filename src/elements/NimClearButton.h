@@ -4,15 +4,15 @@
 
 #include <QWidget>
 
-class NimStrStream;
+struct ElementLine;
 
 /// An invisible click area over the page picture (CLEARBUTTON): a release of the left button
 /// over it sends its command. It draws nothing and takes no keyboard input.
 class NimClearButton : public QWidget, public NimControl {
 public:
-    /// Reads tag, rectangle, control identifier, command, flags and a text that is not used,
+    /// Takes tag, rectangle, control identifier, command, flags and a text that is not used,
     /// and joins parent.
-    NimClearButton(NimStrStream& in, NimWind* parent);
+    NimClearButton(const ElementLine& line, NimWind* parent);
     ~NimClearButton() override;
 
 protected:

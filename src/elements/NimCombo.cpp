@@ -1,9 +1,9 @@
 #include "elements/NimCombo.h"
 
-#include "elements/ButtonArguments.h"
 #include "elements/Constraint.h"
 #include "elements/SelectionMessage.h"
 #include "platform/Ansi.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 #include "script/NimStringList.h"
 
@@ -20,19 +20,14 @@ QWidget* ParentWindow(NimWind* parent)
 
 } // namespace
 
-NimCombo::NimCombo(
-    NimStrStream& in, NimWind* parent, const NimStringList* list, std::uint32_t defaultFlags)
+NimCombo::NimCombo(const ElementLine& line, NimWind* parent)
     : QComboBox(ParentWindow(parent))
     , NimControl(parent)
 {
-    auto [tag, rect, controlId, command, flags] = elements::ReadButtonHead(in);
-    std::string unused;
-    ReadLine(in, unused, kTextLimit);
-
-    SetCommand(command);
-    SetFlags(static_cast<std::uint32_t>(flags) | defaultFlags);
-    Build(tag, rect, controlId, GetFlags() & kFlagEditableCombo);
-    FillFromList(list);
+    SetCommand(line.command);
+    SetFlags(static_cast<std::uint32_t>(line.flags) | line.defaultFlags);
+    Build(line.tag, line.rect, line.controlId, GetFlags() & kFlagEditableCombo);
+    FillFromList(line.list);
 }
 
 NimCombo::NimCombo(NimWind* parent, const FieldTag& tag, const NimRect& rect, int controlId)

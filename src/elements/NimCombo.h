@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-class NimStrStream;
+struct ElementLine;
 class NimStringList;
 
 /// A combo box filled from a named list (COMBO): a drop-down list, or with
@@ -19,14 +19,11 @@ class NimCombo : public QComboBox, public NimControl {
 public:
     /// Items are cut to 255 bytes.
     static constexpr int kItemCapacity = 256;
-    /// The text after the flags is read up to this limit and not used.
-    static constexpr int kTextLimit = 99;
 
-    /// Reads tag, rectangle, control identifier, command, flags and the unused text, adds the
-    /// default flags to the script's, joins parent, and fills itself from list (none leaves
-    /// it empty).
-    NimCombo(
-        NimStrStream& in, NimWind* parent, const NimStringList* list, std::uint32_t defaultFlags);
+    /// Takes tag, rectangle, control identifier, command, flags and the unused text, adds the
+    /// default flags to the script's, joins parent, and fills itself from the line's list (none
+    /// leaves it empty).
+    NimCombo(const ElementLine& line, NimWind* parent);
     /// A drop-down list made by the program, empty until it is filled.
     NimCombo(NimWind* parent, const FieldTag& tag, const NimRect& rect, int controlId);
     ~NimCombo() override;
@@ -41,7 +38,7 @@ public:
     bool Validate() const override;
     /// Clamps the index to the items (-1 when there are none) and selects it.
     std::int32_t SetValue(std::int32_t value) override;
-    /// Takes the current selection first, so a combo without one selects its first item.
+    /// Reads the current selection first, so a combo without one selects its first item.
     std::int32_t GetValue(std::string* text = nullptr) const override;
 
     const std::string& InitialText() const { return m_initialText; }

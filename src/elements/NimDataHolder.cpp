@@ -1,23 +1,17 @@
 #include "elements/NimDataHolder.h"
 
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
 namespace {
 // A value is at most 255 characters.
-constexpr int kValueLimit = 256;
 } // namespace
 
-NimDataHolder::NimDataHolder(NimStrStream& in, NimWind* parent)
+NimDataHolder::NimDataHolder(const ElementLine& line, NimWind* parent)
     : NimWind(parent)
+    , m_text(line.text)
 {
-    SkipWhite(in);
-    std::string tagText;
-    // Reading the tag also skips the white space before the value.
-    if (ReadTagText(in, tagText))
-        SetTag(FieldTag(tagText));
-    ReadLine(in, m_text, kValueLimit);
-    if (IsEmptyMark(m_text))
-        m_text.clear();
+    SetTag(line.tag);
 }
 
 NimDataHolder::~NimDataHolder() = default;

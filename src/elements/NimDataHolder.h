@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
-class NimStrStream;
+struct ElementLine;
 
 /// A fixed value recorded under its tag on every collection of its page. It has no window,
 /// no position and no font, and refills from the record leave it as it is.
 class NimDataHolder : public NimWind {
 public:
-    /// Reads the tag and the value (the rest of the line; "_" alone is empty), and joins
+    /// Takes the tag and the value (the rest of the line; "_" alone is empty), and joins
     /// parent.
-    NimDataHolder(NimStrStream& in, NimWind* parent);
+    NimDataHolder(const ElementLine& line, NimWind* parent);
     ~NimDataHolder() override;
 
     std::string GetValueText(int capacity = kTextCapacity) const override;

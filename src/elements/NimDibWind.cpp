@@ -1,5 +1,6 @@
 #include "elements/NimDibWind.h"
 
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
 #include <QString>
@@ -12,7 +13,6 @@ namespace {
 
 constexpr const char* kControlIdProperty = "controlId";
 // Bitmap names are at most 51 characters.
-constexpr int kNameLimit = 52;
 
 QWidget* ParentWindow(NimWind* parent)
 {
@@ -21,28 +21,18 @@ QWidget* ParentWindow(NimWind* parent)
 
 } // namespace
 
-NimDibWind::NimDibWind(NimStrStream& in, NimWind* parent)
+NimDibWind::NimDibWind(const ElementLine& line, NimWind* parent)
     : CDibWnd(ParentWindow(parent))
     , NimWind(parent)
 {
-    SkipWhite(in);
-    std::string tagText;
-    if (ReadTagText(in, tagText))
-        SetTag(FieldTag(tagText));
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t flags = 0;
-    ReadInt(in, x);
-    ReadInt(in, y);
-    ReadInt(in, flags);
-    std::string name;
-    ReadWord(in, name, kNameLimit);
+    SetTag(line.tag);
+    const std::int32_t flags = line.flags;
     SetFlags(static_cast<std::uint32_t>(flags));
-    m_pictureName = name;
+    m_pictureName = line.word;
 
-    Dib().LoadFromResource(name);
+    Dib().LoadFromResource(line.word);
     QSize size = Dib().GetSize();
-    setGeometry(x, y, size.width(), size.height());
+    setGeometry(line.rect.left, line.rect.top, size.width(), size.height());
     setWindowTitle(QStringLiteral("BMap"));
     setProperty(kControlIdProperty, kControlId);
     setEnabled(false);

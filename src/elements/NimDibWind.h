@@ -5,7 +5,7 @@
 
 #include <string>
 
-class NimStrStream;
+struct ElementLine;
 
 /// The GRAPHIC element: a page picture at a script position, sized to the picture. It is
 /// disabled, so it takes no input and clicks pass through it to what lies beneath. Its
@@ -15,9 +15,9 @@ class NimDibWind : public CDibWnd, public NimWind {
 public:
     static constexpr int kControlId = 333;
 
-    /// Reads tag, x, y, flags and the bitmap name, and joins parent. A missing picture leaves
+    /// Takes tag, x, y, flags and the bitmap name, and joins parent. A missing picture leaves
     /// a 0 x 0 window at (x, y).
-    NimDibWind(NimStrStream& in, NimWind* parent);
+    NimDibWind(const ElementLine& line, NimWind* parent);
     ~NimDibWind() override;
 
     /// The bitmap name the script gave.

@@ -1,10 +1,10 @@
 #include "elements/NimEdit.h"
 
-#include "elements/ButtonArguments.h"
 #include "elements/TextSelection.h"
 #include "elements/ThinBorder.h"
 #include "elements/WindowText.h"
 #include "platform/Ansi.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
 #include <QFocusEvent>
@@ -95,25 +95,14 @@ bool LeavesTheEdit(Qt::FocusReason reason)
 
 } // namespace
 
-NimEdit::NimEdit(NimStrStream& in, NimWind* parent, std::uint32_t defaultFlags, bool groupStart)
+NimEdit::NimEdit(const ElementLine& line, NimWind* parent)
     : QWidget(ParentWindow(parent))
 {
-    FieldTag tag = elements::ReadElementTag(in);
-    NimRect rect = ReadRect(in);
-    // Only blanks: an edit without text must not take the next keyword line for its text.
-    while (in.Peek() == ' ' || in.Peek() == '\t')
-        in.Get();
-    std::string text;
-    // At the very end of the script there is no text, and no reason to fail the stream.
-    if (in.Peek() != NimStrStream::kEnd)
-        ReadLine(in, text, kInitialTextLimit);
-    if (text == "_")
-        text.clear();
-
+    const std::uint32_t defaultFlags = line.defaultFlags;
     SetFlags(defaultFlags);
-    Build(parent, tag, rect, kScriptControlId, rect.Height() > kSingleLineMaxHeight,
-        !(defaultFlags & kFlagNoBorder), groupStart);
-    SetText(text);
+    Build(parent, line.tag, line.rect, kScriptControlId, line.rect.Height() > kSingleLineMaxHeight,
+        !(defaultFlags & kFlagNoBorder), line.groupStart);
+    SetText(line.text);
 }
 
 NimEdit::NimEdit(

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-class NimStrStream;
+struct ElementLine;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -20,14 +20,12 @@ class NimEdit : public QWidget, public NimWind {
 public:
     /// An edit higher than this takes several lines.
     static constexpr int kSingleLineMaxHeight = 24;
-    /// The initial text is cut to 98 bytes.
-    static constexpr int kInitialTextLimit = 99;
     /// Set on the widget of an edit that starts a new tab group.
     static constexpr const char* kGroupStartProperty = "groupStart";
 
-    /// Reads tag, rectangle and initial text ("_" alone is empty) and joins parent. The
-    /// flags are the script's default flags; groupStart marks the first edit of a page.
-    NimEdit(NimStrStream& in, NimWind* parent, std::uint32_t defaultFlags, bool groupStart);
+    /// Takes tag, rectangle and initial text ("_" alone is empty) and joins parent. The flags
+    /// are the script's default flags; the line's group start marks the first edit of a page.
+    NimEdit(const ElementLine& line, NimWind* parent);
     /// An edit made by the program: always one line with a sunken edge, a thin border unless
     /// kFlagNoBorder, the group start with kFlagGroupStart.
     NimEdit(NimWind* parent, const FieldTag& tag, const NimRect& rect, int controlId,

@@ -26,8 +26,8 @@ bool CanTakeFocus(const NimWind* member)
 
 } // namespace
 
-NimGroupWindow::NimGroupWindow(NimStrStream& in, NimWind* parent)
-    : NimBasicGroup(in, parent)
+NimGroupWindow::NimGroupWindow(const ElementLine& line, NimWind* parent)
+    : NimBasicGroup(line, parent)
 {
 }
 

@@ -4,7 +4,7 @@
 #include "elements/NimBasicGroup.h"
 
 class NimControl;
-class NimStrStream;
+struct ElementLine;
 
 /// A group that keeps one of its on/off members as the chosen one (GROUP) and records the
 /// chosen member's value under its own tag. Switching a member on switches the chosen one off
@@ -15,7 +15,7 @@ class NimStrStream;
 /// and the arrow keys move the choice, as in a radio group.
 class NimGroupWindow : public NimBasicGroup, public ChoiceGroup {
 public:
-    NimGroupWindow(NimStrStream& in, NimWind* parent);
+    NimGroupWindow(const ElementLine& line, NimWind* parent);
     ~NimGroupWindow() override;
 
     /// The members stop being tab stops of their own; with kFlagFirstChildOn the first member

@@ -8,8 +8,8 @@ const QColor kShadow(0x55, 0x55, 0x55);
 const QColor kHighlight(0xEE, 0xEE, 0xEE);
 } // namespace
 
-NimHorizRule::NimHorizRule(NimStrStream& in, NimWind* parent)
-    : NimBasicWindow(in, parent)
+NimHorizRule::NimHorizRule(const ElementLine& line, NimWind* parent)
+    : NimBasicWindow(line, parent)
 {
 }
 

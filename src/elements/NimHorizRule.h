@@ -4,13 +4,13 @@
 
 #include <string>
 
-class NimStrStream;
+struct ElementLine;
 
 /// A two-pixel etched line, dark above light, across the width of its window.
 class NimHorizRule : public NimBasicWindow {
 public:
-    /// Reads tag, rectangle and control identifier, and joins parent.
-    NimHorizRule(NimStrStream& in, NimWind* parent);
+    /// Takes tag, rectangle and control identifier, and joins parent.
+    NimHorizRule(const ElementLine& line, NimWind* parent);
     ~NimHorizRule() override;
 
     /// A rule holds no value.

@@ -3,8 +3,8 @@
 #include "elements/NimControl.h"
 #include "script/NimStrStream.h"
 
-NimMultiGroup::NimMultiGroup(NimStrStream& in, NimWind* parent)
-    : NimBasicGroup(in, parent)
+NimMultiGroup::NimMultiGroup(const ElementLine& line, NimWind* parent)
+    : NimBasicGroup(line, parent)
 {
     if (!(GetFlags() & kFlagNoBorder))
         AddBorder();

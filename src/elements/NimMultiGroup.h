@@ -2,14 +2,14 @@
 
 #include "elements/NimBasicGroup.h"
 
-class NimStrStream;
+struct ElementLine;
 
 /// A group that records the values of all its members that are on, joined in member order
 /// (MULTIGROUP), and switches members on again from such a text. It has a thin border unless
 /// its flags hold kFlagNoBorder.
 class NimMultiGroup : public NimBasicGroup {
 public:
-    NimMultiGroup(NimStrStream& in, NimWind* parent);
+    NimMultiGroup(const ElementLine& line, NimWind* parent);
     ~NimMultiGroup() override;
 
     /// The members' value texts joined, cut to capacity - 1 bytes.

@@ -5,6 +5,7 @@
 #include "elements/Constraint.h"
 #include "elements/SelectionMessage.h"
 #include "platform/Ansi.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 #include "script/NimStringList.h"
 
@@ -32,16 +33,16 @@ bool IsBlankChoice(std::string_view text)
 
 } // namespace
 
-NimPopup::NimPopup(NimStrStream& in, NimWind* parent, const NimStringList& list)
+NimPopup::NimPopup(const ElementLine& line, NimWind* parent)
     : NimPushButton(parent, kPlainNoTabStop)
     , m_menu(new ColumnMenu(this))
 {
-    ReadArguments(in);
+    TakeArguments(line);
     // Reached by Tab like every control; Space, Down or F4 open it.
     setFocusPolicy(Qt::StrongFocus);
     // Enter belongs to the page; a popup with the focus is never drawn as its default.
     setAutoDefault(false);
-    FillFromList(list);
+    FillFromList(*line.list);
     // The text that means no choice is what the popup shows before one, the script's caption
     // or line 0 of the list: were it the script's caption while line 0 is shown, a required
     // popup would pass untouched.

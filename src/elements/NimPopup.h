@@ -7,7 +7,7 @@
 #include <string_view>
 
 class ColumnMenu;
-class NimStrStream;
+struct ElementLine;
 class NimStringList;
 
 /// A button that drops a menu of the choices of a named list (POPUP) and shows the chosen
@@ -24,9 +24,9 @@ public:
     /// The text that means no choice is cut to 127 bytes.
     static constexpr int kInitialTextCapacity = 128;
 
-    /// Reads tag, rectangle, control identifier, command, flags and caption (the list name
-    /// has been read), joins parent, and builds the menu from a copy of the list.
-    NimPopup(NimStrStream& in, NimWind* parent, const NimStringList& list);
+    /// Takes tag, rectangle, control identifier, command, flags and caption, joins parent,
+    /// and builds the menu from a copy of the line's list, which it must have.
+    NimPopup(const ElementLine& line, NimWind* parent);
     ~NimPopup() override;
 
     /// Builds the menu from the list; unless kFlagKeepPopupCaption, line 0 becomes the caption.

@@ -1,15 +1,13 @@
 #include "elements/NimPushButton.h"
 
 #include "elements/ActivationKey.h"
-#include "elements/ButtonArguments.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
-
-constexpr int kCaptionLimit = 99;
 
 QWidget* ParentWindow(NimWind* parent)
 {
@@ -18,10 +16,10 @@ QWidget* ParentWindow(NimWind* parent)
 
 } // namespace
 
-NimPushButton::NimPushButton(NimStrStream& in, NimWind* parent)
+NimPushButton::NimPushButton(const ElementLine& line, NimWind* parent)
     : NimPushButton(parent, kPush)
 {
-    ReadArguments(in);
+    TakeArguments(line);
 }
 
 NimPushButton::NimPushButton(NimWind* parent, int kind)
@@ -53,20 +51,16 @@ NimPushButton::NimPushButton(NimWind* parent, int kind)
 
 NimPushButton::~NimPushButton() = default;
 
-void NimPushButton::ReadArguments(NimStrStream& in)
+void NimPushButton::TakeArguments(const ElementLine& line)
 {
-    auto [tag, rect, controlId, command, flags] = elements::ReadButtonHead(in);
-    SetTag(tag);
-    std::string caption = elements::ReadButtonCaption(in, kCaptionLimit);
-    UnescapeHex(caption);
-
-    SetControlID(controlId);
-    SetCommand(command);
-    SetText(caption);
-    AddFlags(static_cast<std::uint32_t>(flags));
+    SetTag(line.tag);
+    SetControlID(line.controlId);
+    SetCommand(line.command);
+    SetText(line.text);
+    AddFlags(static_cast<std::uint32_t>(line.flags));
     // A button without a command could send nothing.
-    setEnabled(command != 0);
-    SetBounds(rect);
+    setEnabled(line.command != 0);
+    SetBounds(line.rect);
 }
 
 void NimPushButton::Clicked()

@@ -6,16 +6,16 @@
 
 #include <cstdint>
 
-class NimStrStream;
+struct ElementLine;
 
 /// A standard push button (PUSHBUTTON): it sends its command when clicked or activated by the
 /// keyboard, and is disabled when it has no command.
 ///
 /// Subclasses that take leading arguments of their own (a popup's list name) construct the
-/// widget with the protected constructor, read their own words, and then call
-/// ReadArguments(in) for the push-button arguments that follow:
-///     NimPopup(NimStrStream& in, NimWind* parent) : NimPushButton(parent, kPlainNoTabStop)
-///     { /* read own words */ ReadArguments(in); }
+/// widget with the protected constructor and then call TakeArguments(line) for the
+/// push-button arguments:
+///     NimPopup(const ElementLine& line, NimWind* parent) : NimPushButton(parent, kPlainNoTabStop)
+///     { TakeArguments(line); }
 class NimPushButton : public QPushButton, public NimControl {
 public:
     /// What the widget is made as; the script's PUSHBUTTON is kPush.
@@ -27,21 +27,20 @@ public:
         kPlainNoTabStop = 3,
     };
 
-    /// Reads tag, rectangle, control identifier, command, flags and caption, and joins parent.
-    NimPushButton(NimStrStream& in, NimWind* parent);
+    /// Takes tag, rectangle, control identifier, command, flags and caption, and joins parent.
+    NimPushButton(const ElementLine& line, NimWind* parent);
     ~NimPushButton() override;
 
     int ButtonKind() const { return m_kind; }
 
 protected:
     /// Makes the widget as a child of parent's window and joins parent without reading the
-    /// stream; the element has no tag, rectangle or command until ReadArguments.
+    /// stream; the element has no tag, rectangle or command until TakeArguments.
     explicit NimPushButton(NimWind* parent, int kind = kPush);
 
-    /// Reads tag, rectangle, control identifier, command, flags and caption (rest of the line)
-    /// and applies them: the caption is cut to 98 bytes and unescaped ("\x41"), the flags
+    /// Applies tag, rectangle, control identifier, command, flags and caption: the flags
     /// added, and the button disabled when the command is 0 (for every kind).
-    void ReadArguments(NimStrStream& in);
+    void TakeArguments(const ElementLine& line);
 
     /// What Qt's click does (mouse, space bar, Enter on the default button): sends the command
     /// with BroadcastEvent(command, 0). A subclass may do something else instead.

@@ -1,18 +1,13 @@
 #include "elements/NimRegPage.h"
 
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
-NimRegPage::NimRegPage(NimStrStream& in, NimWind* parent)
-    : NimBasicDialog(in, parent)
+NimRegPage::NimRegPage(const ElementLine& line, NimWind* parent)
+    : NimBasicDialog(line, parent)
 {
-    // Only blanks before the title: a line without one must not take the next line for it.
-    while (in.Peek() == ' ' || in.Peek() == '\t')
-        in.Get();
-    // ReadLine has already removed the one carriage return a title may end with.
-    std::string title;
-    ReadLine(in, title, kTitleLimit);
-    if (!title.empty() && title.front() != '_')
-        SetText(title);
+    if (!line.text.empty())
+        SetText(line.text);
 }
 
 NimRegPage::~NimRegPage() = default;

@@ -6,17 +6,15 @@
 #include <string_view>
 #include <vector>
 
-class NimStrStream;
+struct ElementLine;
 
 /// A wizard page: a full-size child dialog of the registration window holding the elements
 /// of one step, with the rules that choose where it leads.
 class NimRegPage : public NimBasicDialog {
 public:
-    static constexpr int kTitleLimit = 256;
-
-    /// Reads tag, rectangle, the unused number and the title line; a title beginning with
+    /// Takes tag, rectangle, the unused number and the title line; a title beginning with
     /// '_' leaves the page without window text, so the window keeps its own title.
-    NimRegPage(NimStrStream& in, NimWind* parent);
+    NimRegPage(const ElementLine& line, NimWind* parent);
     ~NimRegPage() override;
 
     virtual void AddRule(std::string_view text);

@@ -1,7 +1,7 @@
 #include "elements/NimStateButton.h"
 
 #include "elements/ActivationKey.h"
-#include "elements/ButtonArguments.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
 #include <QKeyEvent>
@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kCaptionLimit = 511;
-
 QWidget* ParentWindow(NimWind* parent)
 {
     return parent ? parent->Window() : nullptr;
@@ -23,19 +21,16 @@ QWidget* ParentWindow(NimWind* parent)
 
 } // namespace
 
-NimStateButton::NimStateButton(NimStrStream& in, NimWind* parent, int kind)
+NimStateButton::NimStateButton(const ElementLine& line, NimWind* parent, int kind)
     : QAbstractButton(ParentWindow(parent))
     , NimControl(parent)
     , m_kind(static_cast<std::int16_t>(kind == kRadioButton ? kRadioButton : kCheckBox))
 {
-    auto [tag, rect, controlId, command, flags] = elements::ReadButtonHead(in);
-    SetTag(tag);
-    std::string caption = elements::ReadButtonCaption(in, kCaptionLimit);
-
+    SetTag(line.tag);
     SetWindow(this);
-    SetControlID(controlId);
-    SetCommand(command);
-    SetText(caption);
+    SetControlID(line.controlId);
+    SetCommand(line.command);
+    SetText(line.text);
     setCheckable(true);
     // Qt makes radio buttons exclusive among the buttons of one parent widget, as the
     // platform does among the buttons of one window: radio buttons of different groups never
@@ -44,10 +39,10 @@ NimStateButton::NimStateButton(NimStrStream& in, NimWind* parent, int kind)
     setFocusPolicy(Qt::StrongFocus);
     // The page picture shows behind the caption.
     setAutoFillBackground(false);
-    AddFlags(static_cast<std::uint32_t>(flags));
+    AddFlags(static_cast<std::uint32_t>(line.flags));
     SplitValueText();
     connect(this, &QAbstractButton::toggled, this, [this](bool on) { CheckMarkToggled(on); });
-    SetBounds(rect);
+    SetBounds(line.rect);
     if (parentWidget())
         show();
 }

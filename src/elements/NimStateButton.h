@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-class NimStrStream;
+struct ElementLine;
 
 /// A standard check box or radio button (CHECKBOX, RADIOBUTTON). A caption of a label, '^'
 /// and a value shows the label; the button records "1" while checked, or with kFlagBoolean
@@ -23,8 +23,8 @@ public:
     static constexpr int kCheckBox = 1;
     static constexpr int kRadioButton = 2;
 
-    /// Reads tag, rectangle, control identifier, command, flags and caption, and joins parent.
-    NimStateButton(NimStrStream& in, NimWind* parent, int kind);
+    /// Takes tag, rectangle, control identifier, command, flags and caption, and joins parent.
+    NimStateButton(const ElementLine& line, NimWind* parent, int kind);
     ~NimStateButton() override;
 
     /// Also sets the check mark; it never unchecks the other radio buttons.

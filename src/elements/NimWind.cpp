@@ -5,8 +5,6 @@
 #include "elements/ThinBorder.h"
 #include "elements/WindowText.h"
 #include "platform/Ansi.h"
-#include "script/NimStrStream.h"
-#include "script/PageScriptMgr.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -23,10 +21,6 @@
 namespace {
 
 constexpr const char* kControlIdProperty = "controlId";
-
-// Every element keyword reads its rectangle relative to the one before, across pages and
-// script reloads alike, so this is never reset.
-NimRect g_previousRect;
 
 std::string Cut(std::string text, int capacity)
 {
@@ -342,39 +336,6 @@ void NimWind::SplitValueText()
 void NimWind::SetListName(std::string_view name)
 {
     m_listName = name;
-}
-
-NimRect NimWind::ReadRect(NimStrStream& in)
-{
-    const bool relativeForms = PageScriptMgr::RelativeCoordinates();
-    std::int32_t value[4] = {};
-    bool relative[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        SkipWhite(in);
-        int next = in.Peek();
-        relative[i] = relativeForms && (next == '+' || next == '-');
-        ReadInt(in, value[i]);
-    }
-    const NimRect& p = g_previousRect;
-    NimRect r;
-    r.left = relative[0] ? Saturate(std::int64_t(p.left) + value[0]) : value[0];
-    r.top = relative[1] ? Saturate(std::int64_t(p.top) + value[1]) : value[1];
-    // A relative width or height takes the previous one; its digits are read and ignored.
-    std::int64_t width = relative[2] ? std::int64_t(p.right) - p.left : value[2];
-    std::int64_t height = relative[3] ? std::int64_t(p.bottom) - p.top : value[3];
-    r.right = Saturate(r.left + width);
-    r.bottom = Saturate(r.top + height);
-    g_previousRect = r;
-    return r;
-}
-
-NimRect NimWind::ReadPlainRect(NimStrStream& in)
-{
-    std::int32_t value[4] = {};
-    for (std::int32_t& v : value)
-        ReadInt(in, v);
-    return { value[0], value[1], Saturate(std::int64_t(value[0]) + value[2]),
-        Saturate(std::int64_t(value[1]) + value[3]) };
 }
 
 std::int32_t NimWind::ReadDecimal(std::string_view text)

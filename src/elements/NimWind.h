@@ -1,9 +1,9 @@
 #pragma once
 
-#include "elements/NimRect.h"
 #include "record/FieldTag.h"
 #include "script/NimFont.h"
 #include "script/NimList.h"
+#include "script/NimRect.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,6 @@
 #include <string_view>
 
 class Constraint;
-class NimStrStream;
 class QWidget;
 
 // Event codes; button commands travel the same path with their own numbers.
@@ -120,12 +119,6 @@ public:
     const Constraint* GetConstraint() const { return m_constraint; }
     const FontColor& TextColor() const { return m_textColor; }
 
-    /// An element rectangle from the script: x, y, width and height, each of which may be
-    /// given relative to the previous rectangle read.
-    static NimRect ReadRect(NimStrStream& in);
-    /// Four plain integers for the keywords that take no relative forms; the previous
-    /// rectangle is left as it is.
-    static NimRect ReadPlainRect(NimStrStream& in);
     /// A decimal number with optional sign after optional white space, as the value texts
     /// write them; 0 when there is none.
     static std::int32_t ReadDecimal(std::string_view text);

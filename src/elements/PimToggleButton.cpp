@@ -1,8 +1,8 @@
 #include "elements/PimToggleButton.h"
 
 #include "elements/ActivationKey.h"
-#include "elements/ButtonArguments.h"
 #include "elements/NimGroupWindow.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 
 #include <QAccessible>
@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr int kWordLimit = 100;
-constexpr int kCaptionLimit = 99;
-
-bool g_toggleMade = false;
-
 QWidget* ParentWindow(NimWind* parent)
 {
     return parent ? parent->Window() : nullptr;
@@ -24,30 +19,22 @@ QWidget* ParentWindow(NimWind* parent)
 
 } // namespace
 
-PimToggleButton::PimToggleButton(NimStrStream& in, NimWind* parent)
+PimToggleButton::PimToggleButton(const ElementLine& line, NimWind* parent)
     : QAbstractButton(ParentWindow(parent))
     , NimControl(parent)
 {
-    auto [tag, rect, controlId, command, flags]
-        = elements::ReadButtonHead(in, elements::Position::Plain);
-    SetTag(tag);
-    std::string word;
-    ReadWord(in, word, kWordLimit);
-    std::string caption = elements::ReadButtonCaption(in, kCaptionLimit);
-
+    SetTag(line.tag);
     SetWindow(this);
-    SetControlID(controlId);
-    SetCommand(command);
-    SetText(caption);
-    m_bitmaps = elements::BitmapPair(word);
-    SetFlags(static_cast<std::uint32_t>(flags) | kFlagBoolean);
-    if (!g_toggleMade) {
-        g_toggleMade = true;
+    SetControlID(line.controlId);
+    SetCommand(line.command);
+    SetText(line.text);
+    m_bitmaps = elements::BitmapPair(line.word);
+    SetFlags(static_cast<std::uint32_t>(line.flags) | kFlagBoolean);
+    if (line.groupStart)
         setProperty(kGroupStartProperty, true);
-    }
     // A group makes its members one tab stop between them.
     setFocusPolicy(Qt::StrongFocus);
-    SetBounds(rect);
+    SetBounds(line.rect);
     if (parentWidget())
         show();
 }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-class NimStrStream;
+struct ElementLine;
 
 /// A small bitmap on/off button over the page picture (TOGGLEBUTTON). It shows its pressed
 /// picture while on; its caption is never drawn but is its value text while on. With
@@ -18,9 +18,9 @@ public:
     /// page's first group of controls.
     static constexpr const char* kGroupStartProperty = "groupStart";
 
-    /// Reads tag, x, y, width, height (plain integers), control identifier, command, flags,
+    /// Takes tag, x, y, width, height (plain integers), control identifier, command, flags,
     /// bitmap word and caption, and joins parent.
-    PimToggleButton(NimStrStream& in, NimWind* parent);
+    PimToggleButton(const ElementLine& line, NimWind* parent);
     ~PimToggleButton() override;
 
     /// Also shows the pressed picture while the value is not 0.

@@ -2,24 +2,14 @@
 
 #include "platform/Screen.h"
 #include "script/NimStrStream.h"
+#include "script/ReadLimits.h"
 
 #include <algorithm>
 
 namespace {
-FontColor g_fontColor;
-constexpr int kWordLimit = 100;
+
 constexpr int kDesignDpi = 96;
 } // namespace
-
-void SetFontColor(std::uint16_t red, std::uint16_t green, std::uint16_t blue)
-{
-    g_fontColor = { red, green, blue };
-}
-
-FontColor CurrentFontColor()
-{
-    return g_fontColor;
-}
 
 NimFontMgr& NimFontMgr::Instance()
 {
@@ -27,15 +17,15 @@ NimFontMgr& NimFontMgr::Instance()
     return mgr;
 }
 
-NimFont* NimFontMgr::Define(NimStrStream& in)
+NimFont* NimFontMgr::Define(NimStrStream& in, const FontColor& color)
 {
     auto font = std::make_unique<NimFont>();
     std::int32_t size = 0;
     std::string style;
-    ReadWord(in, font->m_name, kWordLimit);
-    ReadWord(in, font->m_face, kWordLimit);
+    ReadWord(in, font->m_name, readlimit::kWord);
+    ReadWord(in, font->m_face, readlimit::kWord);
     ReadInt(in, size);
-    ReadWord(in, style, kWordLimit);
+    ReadWord(in, style, readlimit::kWord);
     std::replace(font->m_face.begin(), font->m_face.end(), '_', ' ');
     int dpi = platform::Screen::LogicalDpiY();
     if (dpi <= 0)
@@ -46,7 +36,7 @@ NimFont* NimFontMgr::Define(NimStrStream& in)
         font->m_firstStyle = style[0];
     if (style.size() > 1)
         font->m_secondStyle = style[1];
-    font->m_color = g_fontColor;
+    font->m_color = color;
     m_fonts.push_back(std::move(font));
     return m_fonts.back().get();
 }

@@ -16,10 +16,6 @@ struct FontColor {
     bool operator==(const FontColor&) const = default;
 };
 
-/// Sets the colour that every font defined afterwards copies.
-void SetFontColor(std::uint16_t red, std::uint16_t green, std::uint16_t blue);
-FontColor CurrentFontColor();
-
 /// A font made by FONT. It keeps the face and the size in tenths of a point; the widgets
 /// that show text build their own font from these.
 class NimFont {
@@ -47,8 +43,9 @@ class NimFontMgr {
 public:
     static NimFontMgr& Instance();
 
-    /// Reads a font from the script (the stream standing after FONT) and appends it.
-    NimFont* Define(NimStrStream& in);
+    /// Reads a font from the script (the stream standing after FONT) and appends it; it
+    /// carries the colour SETFONTCOLOR last gave.
+    NimFont* Define(NimStrStream& in, const FontColor& color = {});
     /// The first font whose name equals the text exactly, or none.
     NimFont* FindFont(std::string_view name) const;
     int Count() const { return static_cast<int>(m_fonts.size()); }

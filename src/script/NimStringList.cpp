@@ -1,15 +1,16 @@
 #include "script/NimStringList.h"
 
 #include "script/NimStrStream.h"
+#include "script/ReadLimits.h"
 
 namespace {
-constexpr int kNameLimit = 52;
+
 constexpr int kLineLimit = 1000;
 } // namespace
 
 NimStringList::NimStringList(NimStrStream& in)
 {
-    ReadWord(in, m_name, kNameLimit);
+    ReadWord(in, m_name, readlimit::kName);
     std::string line;
     ReadLine(in, line, kLineLimit);
     // Only a ">" in the first column ends the list; an indented one is an item.

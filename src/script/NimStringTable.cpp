@@ -3,9 +3,10 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "script/NimStrStream.h"
+#include "script/ReadLimits.h"
 
 namespace {
-constexpr int kWordLimit = 100;
+
 constexpr int kLineLimit = 200;
 
 FieldTag TagOf(const std::string& word)
@@ -24,8 +25,8 @@ NimStringTable::NimStringTable(NimStrStream& in)
 {
     std::string tableWord;
     std::string languageWord;
-    ReadWord(in, tableWord, kWordLimit);
-    ReadWord(in, languageWord, kWordLimit);
+    ReadWord(in, tableWord, readlimit::kWord);
+    ReadWord(in, languageWord, readlimit::kWord);
     m_table = TagOf(tableWord);
     m_language = TagOf(languageWord);
 }

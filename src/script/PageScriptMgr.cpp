@@ -6,68 +6,11 @@
 #include "script/NimStringTable.h"
 #include "script/ScriptHost.h"
 
+#include "script/ReadLimits.h"
+
 #include <algorithm>
 
 namespace {
-
-std::uint32_t g_defaultFlags = 0;
-bool g_relativeCoordinates = true;
-
-constexpr int kNameLimit = 52;
-constexpr int kTextLimit = 100;
-constexpr int kConstraintNameLimit = 50;
-constexpr int kDiscardLimit = 1000;
-constexpr int kSetMailRestLimit = 200;
-
-enum Keyword {
-    kList,
-    kFont,
-    kWind,
-    kPage,
-    kMethodPage,
-    kModemPage,
-    kUseFont,
-    kCaption,
-    kCheckBox,
-    kRadioButton,
-    kPushButton,
-    kGraphic,
-    kHoverButton,
-    kToggleButton,
-    kBasicGroup,
-    kGroup,
-    kMultiGroup,
-    kEndGroup,
-    kEdit,
-    kPopup,
-    kSetField,
-    kSetHeader,
-    kRule,
-    kSetPhones,
-    kConstraint,
-    kSetConstraint,
-    kWebRegSite,
-    kUseList,
-    kCombo,
-    kCountryDialer,
-    kDataHolder,
-    kStringTable,
-    kDefaultFlag,
-    kSkip,
-    kEndSkip,
-    kRemindId,
-    kClearButton,
-    kHorizRule,
-    kSetMail,
-    kCmnt,
-    kBox,
-    kGetCommandLineHeaders,
-    kRegSuccessPage,
-    kSetFontColor,
-    kFtpRedirectLoc,
-    kDefaultCancelCmd,
-    kEnd,
-};
 
 bool IsWhite(char c)
 {
@@ -84,79 +27,13 @@ void TrimBoth(std::string& text)
 
 } // namespace
 
-const std::array<std::string_view, 47> PageScriptMgr::kKeywords = {
-    "LIST",
-    "FONT",
-    "WIND",
-    "PAGE",
-    "METHODPAGE",
-    "MODEMPAGE",
-    "USEFONT",
-    "CAPTION",
-    "CHECKBOX",
-    "RADIOBUTTON",
-    "PUSHBUTTON",
-    "GRAPHIC",
-    "HOVERBUTTON",
-    "TOGGLEBUTTON",
-    "BASICGROUP",
-    "GROUP",
-    "MULTIGROUP",
-    "ENDGROUP",
-    "EDIT",
-    "POPUP",
-    "SETFIELD",
-    "SETHEADER",
-    "RULE",
-    "SETPHONES",
-    "CONSTRAINT",
-    "SETCONSTRAINT",
-    "WEBREGSITE",
-    "USELIST",
-    "COMBO",
-    "COUNTRYDIALER",
-    "DATAHOLDER",
-    "STRINGTABLE",
-    "DEFAULTFLAG",
-    "SKIP",
-    "ENDSKIP",
-    "REMINDID",
-    "CLEARBUTTON",
-    "HORIZRULE",
-    "SETMAIL",
-    "CMNT",
-    "BOX",
-    "GETCOMMANDLINEHEADERS",
-    "REGSUCCESSPAGE",
-    "SETFONTCOLOR",
-    "FTPREDIRECTLOC",
-    "DEFAULTCANCELCMD",
-    "END",
-};
-
 PageScriptMgr::PageScriptMgr(NimStrStream* in, ScriptHost& host)
     : m_host(host)
     , m_in(in)
 {
-    g_relativeCoordinates = true;
 }
 
 PageScriptMgr::~PageScriptMgr() = default;
-
-std::uint32_t PageScriptMgr::DefaultFlags()
-{
-    return g_defaultFlags;
-}
-
-void PageScriptMgr::SetDefaultFlags(std::uint32_t flags)
-{
-    g_defaultFlags = flags;
-}
-
-bool PageScriptMgr::RelativeCoordinates()
-{
-    return g_relativeCoordinates;
-}
 
 bool PageScriptMgr::NextKeyword(std::string& keyword, std::size_t& line)
 {
@@ -165,7 +42,7 @@ bool PageScriptMgr::NextKeyword(std::string& keyword, std::size_t& line)
     SkipToMarker(*m_in);
     line = m_in->Line();
     keyword.clear();
-    ReadWord(*m_in, keyword, kKeywordLimit);
+    ReadWord(*m_in, keyword, readlimit::kWord);
     // A keyword with nothing but white space after it ends the script unexecuted.
     SkipWhite(*m_in);
     return m_in->good();
@@ -183,15 +60,15 @@ void PageScriptMgr::Run(NimStrStream* in)
     std::string keyword;
     std::size_t line = 0;
     while (!m_ended && NextKeyword(keyword, line)) {
-        int index = FindStringIndex(keyword, kKeywords);
-        m_host.KeywordFound(*this, keyword, index, m_skipping, line);
+        const KeywordInfo* info = FindKeyword(keyword);
+        m_host.KeywordFound(*this, keyword, info, m_skipping, line);
         if (m_skipping) {
-            if (index == kEndSkip)
+            if (info && info->keyword == Keyword::EndSkip)
                 m_skipping = false;
             continue;
         }
-        if (index >= 0)
-            Execute(index);
+        if (info)
+            Execute(*info);
     }
     // A stream handed in for one run is the caller's; it is never read again from here.
     if (in && m_in == in)
@@ -222,7 +99,7 @@ void PageScriptMgr::Reset()
     m_lastGroup = nullptr;
     m_lists.clear();
     ClearStringTables();
-    g_relativeCoordinates = true;
+    m_reader.SetRelativeForms(true);
 }
 
 void PageScriptMgr::Reload(std::string_view languageSuffix)
@@ -252,31 +129,42 @@ void PageScriptMgr::DiscardRestOfLine(int limit)
     ReadLine(*m_in, rest, limit);
 }
 
-void PageScriptMgr::AfterElement(NimWind* element, bool takesFont)
+NimWind* PageScriptMgr::CreateElement(
+    const KeywordInfo& info, const NimStringList* list, bool groupStart)
 {
-    if (element && takesFont && m_font)
-        m_host.ApplyFont(element, *m_font);
-}
-
-void PageScriptMgr::CreateElement(Creator create, bool takesFont)
-{
-    // Elements belong on a page; before the first one the script is faulty and they are dropped.
+    // Elements belong on a page; before the first one the script is faulty and they are
+    // dropped, their arguments unread.
     if (!m_container)
-        return;
-    AfterElement((m_host.*create)(*m_in, *this), takesFont);
+        return nullptr;
+    ElementLine line = m_reader.Read(info.keyword, *m_in);
+    line.list = list;
+    line.defaultFlags = m_defaultFlags;
+    line.groupStart = groupStart;
+    if (info.keyword == Keyword::ToggleButton) {
+        line.groupStart = !m_toggleMade;
+        m_toggleMade = true;
+    }
+    NimWind* element = m_host.CreateElement(line, *this);
+    if (element && info.takesFont && m_font)
+        m_host.ApplyFont(element, *m_font);
+    return element;
 }
 
-void PageScriptMgr::MakePage(int kind)
+void PageScriptMgr::MakePage(Keyword keyword)
 {
     if (!m_window)
         return;
-    PageKind pageKind = kind == kMethodPage ? PageKind::MethodPage
-        : kind == kModemPage                ? PageKind::ModemPage
-                                            : PageKind::Page;
+    PageKind pageKind = keyword == Keyword::MethodPage ? PageKind::MethodPage
+        : keyword == Keyword::ModemPage                ? PageKind::ModemPage
+                                                       : PageKind::Page;
     m_pageStart = true;
-    NimWind* page = m_host.CreatePage(pageKind, *m_in, *this);
-    if (!page)
+    NimWind* page = m_host.CreatePage(pageKind, m_reader.Read(keyword, *m_in), *this);
+    if (!page) {
+        // A page the window cannot hold would leave its elements falling onto the page
+        // before it; the script ends there instead.
+        m_in->setFail();
         return;
+    }
     m_page = page;
     m_container = page;
     if (pageKind == PageKind::ModemPage)
@@ -291,7 +179,7 @@ void PageScriptMgr::SetTextField(char list)
     if (!ReadTagText(*m_in, tagText))
         return;
     std::string text;
-    ReadLine(*m_in, text, kTextLimit);
+    ReadLine(*m_in, text, readlimit::kWord);
     TrimBoth(text);
     if (text == "_")
         text.clear();
@@ -299,72 +187,62 @@ void PageScriptMgr::SetTextField(char list)
         m_host.SetFieldIn(m_window, list, FieldTag(std::string_view(tagText)), text);
 }
 
-void PageScriptMgr::Execute(int keyword)
+void PageScriptMgr::SetConstraint()
 {
-    NimStrStream& in = *m_in;
-    // The elements made from their arguments alone, in or out of the current font.
-    static constexpr struct {
-        int keyword;
-        Creator create;
-        bool takesFont;
-    } kElements[] = {
-        { kCaption, &ScriptHost::CreateCaption, true },
-        { kCheckBox, &ScriptHost::CreateCheckBox, true },
-        { kRadioButton, &ScriptHost::CreateRadioButton, true },
-        { kPushButton, &ScriptHost::CreatePushButton, true },
-        { kGraphic, &ScriptHost::CreateGraphic, false },
-        { kHoverButton, &ScriptHost::CreateHoverButton, false },
-        { kToggleButton, &ScriptHost::CreateToggleButton, false },
-        { kCountryDialer, &ScriptHost::CreateCountryDialer, true },
-        { kDataHolder, &ScriptHost::CreateDataHolder, false },
-        { kClearButton, &ScriptHost::CreateClearButton, true },
-        { kHorizRule, &ScriptHost::CreateHorizRule, false },
-        { kBox, &ScriptHost::CreateBox, false },
-    };
-    for (const auto& element : kElements) {
-        if (element.keyword == keyword) {
-            CreateElement(element.create, element.takesFont);
-            return;
-        }
-    }
+    if (!m_window)
+        return;
+    std::string tagText;
+    if (!ReadTagText(*m_in, tagText))
+        return;
+    std::string name;
+    ReadLine(*m_in, name, readlimit::kConstraintName);
+    while (!name.empty() && IsWhite(name.back()))
+        name.pop_back();
+    m_host.SetConstraint(m_window, m_page, FieldTag(std::string_view(tagText)), name);
+}
 
-    switch (keyword) {
-    case kList:
-        m_lists.push_back(std::make_unique<NimStringList>(in));
-        break;
-    case kFont:
-        m_font = NimFontMgr::Instance().Define(in);
-        break;
-    case kWind:
-        if (!m_window)
-            m_window = m_host.CreateWindow(in, *this);
-        break;
-    case kPage:
-    case kMethodPage:
-    case kModemPage:
-        MakePage(keyword);
-        break;
-    case kUseFont: {
-        std::string name;
-        ReadWord(in, name, kNameLimit);
-        m_font = NimFontMgr::Instance().FindFont(name);
-        break;
-    }
-    case kBasicGroup:
-    case kGroup:
-    case kMultiGroup: {
-        if (!m_container)
-            break;
-        Creator create = keyword == kBasicGroup ? &ScriptHost::CreateBasicGroup
-            : keyword == kGroup                 ? &ScriptHost::CreateGroup
-                                                : &ScriptHost::CreateMultiGroup;
-        if (NimWind* group = (m_host.*create)(in, *this)) {
+void PageScriptMgr::Execute(const KeywordInfo& info)
+{
+    const Keyword keyword = info.keyword;
+    if (keyword == Keyword::Popup || keyword == Keyword::Combo) {
+        std::string listName;
+        ReadWord(*m_in, listName, readlimit::kName);
+        const NimStringList* list = FindList(listName);
+        // A popup without its list is not made; a combo is, empty.
+        if (!list && keyword == Keyword::Popup)
+            DiscardRestOfLine(readlimit::kDiscard);
+        else
+            CreateElement(info, list);
+    } else if (keyword == Keyword::Edit) {
+        const bool groupStart = m_pageStart;
+        m_pageStart = false;
+        CreateElement(info, nullptr, groupStart);
+    } else if (keyword == Keyword::BasicGroup || keyword == Keyword::Group
+        || keyword == Keyword::MultiGroup) {
+        if (NimWind* group = CreateElement(info)) {
             m_lastGroup = group;
             m_container = group;
         }
-        break;
+    } else if (info.element) {
+        CreateElement(info);
+    } else if (!ExecuteStructure(keyword) && !ExecuteWindowSetting(keyword)) {
+        ExecuteDefinition(keyword);
     }
-    case kEndGroup:
+}
+
+bool PageScriptMgr::ExecuteStructure(Keyword keyword)
+{
+    switch (keyword) {
+    case Keyword::Wind:
+        if (!m_window)
+            m_window = m_host.CreateWindow(m_reader.Read(keyword, *m_in), *this);
+        return true;
+    case Keyword::Page:
+    case Keyword::MethodPage:
+    case Keyword::ModemPage:
+        MakePage(keyword);
+        return true;
+    case Keyword::EndGroup:
         // Nesting is kept only through the parent links; the last group is not restored.
         if (m_lastGroup)
             m_host.EndGroup(m_lastGroup);
@@ -372,158 +250,139 @@ void PageScriptMgr::Execute(int keyword)
             if (NimWind* parent = m_host.ParentOf(m_container))
                 m_container = parent;
         }
-        break;
-    case kEdit: {
-        bool groupStart = m_pageStart;
-        m_pageStart = false;
-        if (m_container)
-            AfterElement(m_host.CreateEdit(in, *this, groupStart), true);
-        break;
+        return true;
+    case Keyword::Skip:
+        m_skipping = true;
+        return true;
+    case Keyword::EndSkip:
+        m_skipping = false;
+        return true;
+    case Keyword::End:
+        m_ended = true;
+        return true;
+    default:
+        return false;
     }
-    case kPopup: {
-        std::string listName;
-        ReadWord(in, listName, kNameLimit);
-        const NimStringList* list = FindList(listName);
-        if (!list) {
-            DiscardRestOfLine(kDiscardLimit);
-            break;
-        }
-        if (m_container)
-            AfterElement(m_host.CreatePopup(in, *this, *list), true);
-        break;
-    }
-    case kSetField:
+}
+
+bool PageScriptMgr::ExecuteWindowSetting(Keyword keyword)
+{
+    NimStrStream& in = *m_in;
+    std::string word;
+    std::int32_t number = 0;
+    switch (keyword) {
+    case Keyword::SetField:
         SetTextField('U');
-        break;
-    case kSetHeader:
+        return true;
+    case Keyword::SetHeader:
         SetTextField('H');
+        return true;
+    case Keyword::SetConstraint:
+        SetConstraint();
+        return true;
+    case Keyword::WebRegSite:
+        ReadWord(in, word, readlimit::kWord);
+        if (m_window)
+            m_host.AddWebAddress(m_window, word);
+        return true;
+    case Keyword::RemindId:
+        ReadInt(in, number);
+        DiscardRestOfLine(readlimit::kDiscard);
+        if (m_window)
+            m_host.SetCancelTemplate(m_window, number);
+        return true;
+    case Keyword::SetMail:
+        ReadWord(in, word, readlimit::kWord);
+        DiscardRestOfLine(readlimit::kSetMailRest);
+        if (m_window && word.find('N') != std::string::npos)
+            m_host.SetMailOption(m_window, false);
+        return true;
+    case Keyword::GetCommandLineHeaders:
+        if (m_window)
+            m_host.MergeHeaders(m_window, m_commandLineHeaders);
+        return true;
+    case Keyword::RegSuccessPage:
+        SkipWhite(in);
+        if (ReadTagText(in, word) && m_window)
+            m_host.SetSuccessPageTag(m_window, FieldTag(std::string_view(word)));
+        return true;
+    case Keyword::FtpRedirectLoc:
+        SkipWhite(in);
+        ReadLine(in, word, readlimit::kWord);
+        if (m_window)
+            m_host.SetFtpRedirect(m_window, word);
+        return true;
+    case Keyword::DefaultCancelCmd:
+        SkipWhite(in);
+        ReadInt(in, number);
+        DiscardRestOfLine(readlimit::kDiscard);
+        if (m_window)
+            m_host.SetCancelCommand(m_window, number);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PageScriptMgr::ExecuteDefinition(Keyword keyword)
+{
+    NimStrStream& in = *m_in;
+    switch (keyword) {
+    case Keyword::List:
+        m_lists.push_back(std::make_unique<NimStringList>(in));
         break;
-    case kRule: {
+    case Keyword::Font:
+        m_font = NimFontMgr::Instance().Define(in, m_fontColor);
+        break;
+    case Keyword::UseFont: {
+        std::string name;
+        ReadWord(in, name, readlimit::kName);
+        m_font = NimFontMgr::Instance().FindFont(name);
+        break;
+    }
+    case Keyword::Rule: {
         std::string rule;
-        ReadLine(in, rule, kTextLimit);
+        ReadLine(in, rule, readlimit::kWord);
         if (m_page)
             m_host.AddRule(m_page, rule);
         break;
     }
-    case kSetPhones: {
+    case Keyword::SetPhones: {
         std::string tollFree;
         std::string direct;
-        ReadWord(in, tollFree, kNameLimit);
-        ReadWord(in, direct, kNameLimit);
+        ReadWord(in, tollFree, readlimit::kName);
+        ReadWord(in, direct, readlimit::kName);
         if (m_modemPage)
             m_host.SetPhoneNumbers(m_modemPage, tollFree, direct);
         break;
     }
-    case kConstraint:
-        m_host.DefineConstraint(in);
-        break;
-    case kSetConstraint: {
-        if (!m_window)
-            break;
-        std::string tagText;
-        if (!ReadTagText(in, tagText))
-            break;
-        std::string name;
-        ReadLine(in, name, kConstraintNameLimit);
-        while (!name.empty() && IsWhite(name.back()))
-            name.pop_back();
-        m_host.SetConstraint(m_window, m_page, FieldTag(std::string_view(tagText)), name);
+    case Keyword::Constraint: {
+        ConstraintLine line;
+        if (ReadConstraintLine(in, line))
+            m_host.DefineConstraint(line);
         break;
     }
-    case kWebRegSite: {
-        std::string address;
-        ReadWord(in, address, kTextLimit);
-        if (m_window)
-            m_host.AddWebAddress(m_window, address);
-        break;
-    }
-    case kUseList:
-        break;
-    case kCombo: {
-        std::string listName;
-        ReadWord(in, listName, kNameLimit);
-        if (m_container)
-            AfterElement(m_host.CreateCombo(in, *this, FindList(listName)), true);
-        break;
-    }
-    case kStringTable:
+    case Keyword::StringTable:
         DefineStringTable(in);
         break;
-    case kDefaultFlag: {
+    case Keyword::DefaultFlag: {
         std::int32_t flags = 0;
         ReadInt(in, flags);
-        DiscardRestOfLine(kDiscardLimit);
-        g_defaultFlags = static_cast<std::uint32_t>(flags);
+        DiscardRestOfLine(readlimit::kDiscard);
+        m_defaultFlags = static_cast<std::uint32_t>(flags);
         break;
     }
-    case kSkip:
-        m_skipping = true;
-        break;
-    case kEndSkip:
-        m_skipping = false;
-        break;
-    case kRemindId: {
-        std::int32_t id = 0;
-        ReadInt(in, id);
-        DiscardRestOfLine(kDiscardLimit);
-        if (m_window)
-            m_host.SetCancelTemplate(m_window, id);
+    case Keyword::SetFontColor: {
+        std::int16_t rgb[3] = {};
+        for (std::int16_t& value : rgb)
+            ReadShort(in, value);
+        DiscardRestOfLine(readlimit::kDiscard);
+        m_fontColor = { static_cast<std::uint16_t>(rgb[0]), static_cast<std::uint16_t>(rgb[1]),
+            static_cast<std::uint16_t>(rgb[2]) };
         break;
     }
-    case kSetMail: {
-        std::string option;
-        ReadWord(in, option, kTextLimit);
-        DiscardRestOfLine(kSetMailRestLimit);
-        if (m_window && option.find('N') != std::string::npos)
-            m_host.SetMailOption(m_window, false);
-        break;
-    }
-    case kCmnt:
-        break;
-    case kGetCommandLineHeaders:
-        if (m_window)
-            m_host.MergeHeaders(m_window, m_commandLineHeaders);
-        break;
-    case kRegSuccessPage: {
-        SkipWhite(in);
-        std::string tagText;
-        if (ReadTagText(in, tagText) && m_window)
-            m_host.SetSuccessPageTag(m_window, FieldTag(std::string_view(tagText)));
-        break;
-    }
-    case kSetFontColor: {
-        std::int16_t red = 0;
-        std::int16_t green = 0;
-        std::int16_t blue = 0;
-        ReadShort(in, red);
-        ReadShort(in, green);
-        ReadShort(in, blue);
-        DiscardRestOfLine(kDiscardLimit);
-        SetFontColor(static_cast<std::uint16_t>(red), static_cast<std::uint16_t>(green),
-            static_cast<std::uint16_t>(blue));
-        break;
-    }
-    case kFtpRedirectLoc: {
-        SkipWhite(in);
-        std::string location;
-        ReadLine(in, location, kTextLimit);
-        if (m_window)
-            m_host.SetFtpRedirect(m_window, location);
-        break;
-    }
-    case kDefaultCancelCmd: {
-        SkipWhite(in);
-        std::int32_t command = 0;
-        ReadInt(in, command);
-        DiscardRestOfLine(kDiscardLimit);
-        if (m_window)
-            m_host.SetCancelCommand(m_window, command);
-        break;
-    }
-    case kEnd:
-        m_ended = true;
-        break;
     default:
+        // USELIST and CMNT do nothing.
         break;
     }
 }

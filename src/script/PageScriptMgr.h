@@ -1,15 +1,15 @@
 #pragma once
 
 #include "record/FieldList.h"
+#include "script/ElementLine.h"
+#include "script/NimFont.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class NimFont;
 class NimStrStream;
 class NimStringList;
 class NimWind;
@@ -21,9 +21,6 @@ class ScriptHost;
 /// reload and for script text sent by the registration server.
 class PageScriptMgr {
 public:
-    static constexpr int kKeywordLimit = 100;
-    static const std::array<std::string_view, 47> kKeywords;
-
     PageScriptMgr(NimStrStream* in, ScriptHost& host);
     ~PageScriptMgr();
     PageScriptMgr(const PageScriptMgr&) = delete;
@@ -52,19 +49,22 @@ public:
     const NimStringList* ListAt(int i) const { return m_lists[static_cast<std::size_t>(i)].get(); }
 
     /// Flags that EDIT and COMBO elements take, set by DEFAULTFLAG.
-    static std::uint32_t DefaultFlags();
-    static void SetDefaultFlags(std::uint32_t flags);
-    /// Whether element rectangles may be written relative to the previous one.
-    static bool RelativeCoordinates();
+    std::uint32_t DefaultFlags() const { return m_defaultFlags; }
+    /// The colour that fonts defined from now on carry, set by SETFONTCOLOR.
+    const FontColor& FontColorNow() const { return m_fontColor; }
 
 private:
     bool NextKeyword(std::string& keyword, std::size_t& line);
-    void Execute(int keyword);
-    using Creator = NimWind* (ScriptHost::*)(NimStrStream&, PageScriptMgr&);
-    void CreateElement(Creator create, bool takesFont);
-    void AfterElement(NimWind* element, bool takesFont);
-    void MakePage(int kind);
+    void Execute(const KeywordInfo& info);
+    bool ExecuteStructure(Keyword keyword);
+    bool ExecuteWindowSetting(Keyword keyword);
+    void ExecuteDefinition(Keyword keyword);
+    /// Reads an element line and has the host make it, when there is a container to hold it.
+    NimWind* CreateElement(
+        const KeywordInfo& info, const NimStringList* list = nullptr, bool groupStart = false);
+    void MakePage(Keyword keyword);
     void SetTextField(char list);
+    void SetConstraint();
     void DiscardRestOfLine(int limit);
 
     ScriptHost& m_host;
@@ -77,6 +77,12 @@ private:
     NimFont* m_font = nullptr;
     std::vector<std::unique_ptr<NimStringList>> m_lists;
     FieldList m_commandLineHeaders;
+    // Kept for the interpreter's life, which is the program's: the previous rectangle, the
+    // default flags, the font colour, and whether a toggle button was made yet.
+    LineReader m_reader;
+    std::uint32_t m_defaultFlags = 0;
+    FontColor m_fontColor;
+    bool m_toggleMade = false;
 
     // Per run of the keyword loop.
     bool m_ended = false;

@@ -10,8 +10,11 @@ std::optional<std::string_view> ScriptHost::FindScript(std::string_view name)
     return platform::Resources::Text(name);
 }
 
-void ScriptHost::KeywordFound(PageScriptMgr&, std::string_view, int, bool, std::size_t) { }
-RegWind* ScriptHost::CreateWindow(NimStrStream&, PageScriptMgr&)
+void ScriptHost::KeywordFound(
+    PageScriptMgr&, std::string_view, const KeywordInfo*, bool, std::size_t)
+{
+}
+RegWind* ScriptHost::CreateWindow(const ElementLine&, PageScriptMgr&)
 {
     return nullptr;
 }
@@ -29,84 +32,16 @@ void ScriptHost::SetSuccessPageTag(RegWind*, const FieldTag&) { }
 void ScriptHost::SetFtpRedirect(RegWind*, std::string_view) { }
 void ScriptHost::SetCancelCommand(RegWind*, int) { }
 void ScriptHost::AddWebAddress(RegWind*, std::string_view) { }
-NimWind* ScriptHost::CreatePage(PageKind, NimStrStream&, PageScriptMgr&)
+NimWind* ScriptHost::CreatePage(PageKind, const ElementLine&, PageScriptMgr&)
 {
     return nullptr;
 }
 void ScriptHost::AddRule(NimWind*, std::string_view) { }
 void ScriptHost::SetPhoneNumbers(NimWind*, std::string_view, std::string_view) { }
-void ScriptHost::DefineConstraint(NimStrStream&) { }
+void ScriptHost::DefineConstraint(const ConstraintLine&) { }
 void ScriptHost::SetConstraint(RegWind*, NimWind*, const FieldTag&, std::string_view) { }
 void ScriptHost::ClearConstraints() { }
-NimWind* ScriptHost::CreateCaption(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateCheckBox(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateRadioButton(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreatePushButton(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateGraphic(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateHoverButton(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateToggleButton(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateBasicGroup(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateGroup(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateMultiGroup(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateEdit(NimStrStream&, PageScriptMgr&, bool)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreatePopup(NimStrStream&, PageScriptMgr&, const NimStringList&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateCombo(NimStrStream&, PageScriptMgr&, const NimStringList*)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateCountryDialer(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateDataHolder(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateClearButton(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateHorizRule(NimStrStream&, PageScriptMgr&)
-{
-    return nullptr;
-}
-NimWind* ScriptHost::CreateBox(NimStrStream&, PageScriptMgr&)
+NimWind* ScriptHost::CreateElement(const ElementLine&, PageScriptMgr&)
 {
     return nullptr;
 }

@@ -50,7 +50,7 @@ TEST(CTallowApp, StartsOverTheShippedScriptInOrder)
 
         const Lines& log = host->log;
         EXPECT_EQ(host->Calls("CreateWindow"),
-            (Lines { "CreateWindow HOLD 0 0 640 460 0x000000 Ledgerline 5.5 Registration" }));
+            (Lines { "CreateWindow HOLD 0 0 640 460 0 Ledgerline 5.5 Registration" }));
         for (const char* header : { "MFGR VRMT", "PROD LDGL", "PRNM Ledgerline 5.5", "VERS 0550" })
             EXPECT_TRUE(Contains(log, std::string("SetFieldIn H ") + header)) << header;
         EXPECT_TRUE(host->Calls("SetFieldIn U").empty()); // "_CAL _" sets nothing

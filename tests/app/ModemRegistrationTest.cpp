@@ -169,9 +169,9 @@ public:
 
 class RecordingHost : public WizardHost {
 public:
-    RegWind* CreateWindow(NimStrStream& in, PageScriptMgr& mgr) override
+    RegWind* CreateWindow(const ElementLine& line, PageScriptMgr& mgr) override
     {
-        return new RecordingWindow(in, &mgr);
+        return new RecordingWindow(line, &mgr);
     }
 };
 

@@ -30,7 +30,7 @@ using testsupport::TestWizardHost;
 
 const char* kNavigation = ">WIND HOLD 0 0 640 460 0 Test Wizard\n"
                           ">PAGE -P0 0 0 640 460 0 Welcome\n"
-                          "\t>CHECKBOX rbtc 10 10 100 20 Company\n"
+                          "\t>CHECKBOX rbtc 10 10 100 20 0 0 0 Company\n"
                           "\t>RULE NXTC rbtc 2 1\n"
                           ">PAGE -P1 0 0 640 460 0 Personal\n"
                           "\t>EDIT FNAM 10 10 200 20\n"
@@ -38,7 +38,7 @@ const char* kNavigation = ">WIND HOLD 0 0 640 460 0 Test Wizard\n"
                           "\t>EDIT FNAM 10 10 200 20\n"
                           "\t>EDIT COMP 10 40 200 20\n"
                           ">PAGE -P3 0 0 640 460 0 _\n"
-                          "\t>CHECKBOX rbtc 700 10 100 20 hidden copy\n"
+                          "\t>CHECKBOX rbtc 700 10 100 20 0 0 0 hidden copy\n"
                           "\t>RULE NXTC rbtc 2 1\n"
                           ">PAGE -P4 0 0 640 460 0 Thanks\n"
                           ">END\n";
@@ -56,7 +56,6 @@ protected:
     {
         if (window)
             host.DestroyWindow(window);
-        PageScriptMgr::SetDefaultFlags(0);
     }
 
     RegWind* Build(const std::string& script)

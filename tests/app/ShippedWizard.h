@@ -27,9 +27,9 @@ namespace testsupport {
 /// The real host, with a window whose channels a test answers.
 class ChannelHost : public WizardHost {
 public:
-    RegWind* CreateWindow(NimStrStream& in, PageScriptMgr& mgr) override
+    RegWind* CreateWindow(const ElementLine& line, PageScriptMgr& mgr) override
     {
-        return new ChannelWindow(in, &mgr);
+        return new ChannelWindow(line, &mgr);
     }
 };
 
@@ -54,7 +54,6 @@ protected:
         if (window)
             host.DestroyWindow(window);
         platform::MessageBox::RemoveRecorder();
-        PageScriptMgr::SetDefaultFlags(0);
     }
 
     TempEnv env;

@@ -5,6 +5,7 @@
 #include "elements/NimControl.h"
 #include "elements/NimWind.h"
 #include "platform/Ansi.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
 
@@ -19,43 +20,37 @@
 namespace testsupport {
 
 // Small real widgets standing for the edit and toggle controls, so the window's record
-// handling can be driven before those controls exist. Script form: tag x y w h [text].
-inline void ReadTestElement(NimStrStream& in, NimWind& element, std::string& text)
+// handling can be driven before those controls exist. They take an EDIT and a CHECKBOX line.
+inline void TakeTestElement(const ElementLine& line, NimWind& element)
 {
-    std::string tag;
-    ReadWord(in, tag);
-    NimRect rect = NimWind::ReadRect(in);
-    ReadLine(in, text, 256);
-    element.SetTag(FieldTag(std::string_view(tag)));
-    element.SetBounds(rect);
+    element.SetTag(line.tag);
+    element.SetBounds(line.rect);
 }
 
 class TestEdit : public QLineEdit, public NimWind {
 public:
-    TestEdit(NimStrStream& in, NimWind* parent, std::uint32_t flags)
+    TestEdit(const ElementLine& line, NimWind* parent)
         : QLineEdit(parent ? parent->Window() : nullptr)
         , NimWind(parent)
     {
         SetWindow(this);
-        SetFlags(flags);
-        std::string text;
-        ReadTestElement(in, *this, text);
-        setText(platform::FromAnsi(text).trimmed());
+        SetFlags(line.defaultFlags);
+        TakeTestElement(line, *this);
+        setText(platform::FromAnsi(line.text).trimmed());
         show();
     }
 };
 
 class TestToggle : public QCheckBox, public NimControl {
 public:
-    TestToggle(NimStrStream& in, NimWind* parent)
+    TestToggle(const ElementLine& line, NimWind* parent)
         : QCheckBox(parent ? parent->Window() : nullptr)
         , NimControl(parent)
     {
         SetWindow(this);
         AddFlags(kFlagBoolean);
-        std::string caption;
-        ReadTestElement(in, *this, caption);
-        setText(platform::FromAnsi(caption));
+        TakeTestElement(line, *this);
+        setText(platform::FromAnsi(line.text));
         connect(this, &QCheckBox::toggled, [this](bool on) { SetValue(on ? 1 : 0); });
         show();
     }
@@ -120,9 +115,9 @@ private:
 /// a window whose channels a test controls.
 class TestWizardHost : public WizardHost {
 public:
-    RegWind* CreateWindow(NimStrStream& in, PageScriptMgr& mgr) override
+    RegWind* CreateWindow(const ElementLine& line, PageScriptMgr& mgr) override
     {
-        return new ChannelWindow(in, &mgr);
+        return new ChannelWindow(line, &mgr);
     }
 
     std::map<std::string, std::string> scripts;
@@ -135,13 +130,13 @@ public:
             return std::nullopt;
         return std::string_view(it->second);
     }
-    NimWind* CreateEdit(NimStrStream& in, PageScriptMgr& mgr, bool) override
+    NimWind* CreateElement(const ElementLine& line, PageScriptMgr& mgr) override
     {
-        return new TestEdit(in, mgr.CurrentContainer(), PageScriptMgr::DefaultFlags());
-    }
-    NimWind* CreateCheckBox(NimStrStream& in, PageScriptMgr& mgr) override
-    {
-        return new TestToggle(in, mgr.CurrentContainer());
+        if (line.keyword == Keyword::Edit)
+            return new TestEdit(line, mgr.CurrentContainer());
+        if (line.keyword == Keyword::CheckBox)
+            return new TestToggle(line, mgr.CurrentContainer());
+        return WizardHost::CreateElement(line, mgr);
     }
     void ClearConstraints() override { ++constraintClears; }
 };

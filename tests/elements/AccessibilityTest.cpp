@@ -135,12 +135,11 @@ TEST_F(AccessibilityTest, AScreenReaderHearsEveryChangeOfAToggle)
 
 TEST_F(AccessibilityTest, OnlyATextFieldsEditorHasTheFocusAndUpOrDownKeepIt)
 {
-    NimStrStream firstLine("FNAM 10 10 200 20 _");
-    auto* first = new NimEdit(firstLine, page, 0, true);
-    NimStrStream secondLine("LNAM 10 40 200 20 _");
-    auto* second = new NimEdit(secondLine, page, 0, false);
-    NimStrStream notesLine("NOTE 10 70 300 80 _");
-    auto* notes = new NimEdit(notesLine, page, 0, false);
+    ElementLine firstLine = LineOf(Keyword::Edit, "FNAM 10 10 200 20 _");
+    firstLine.groupStart = true;
+    auto* first = new NimEdit(firstLine, page);
+    auto* second = Make<NimEdit>("LNAM 10 40 200 20 _", page);
+    auto* notes = Make<NimEdit>("NOTE 10 70 300 80 _", page);
     (void)second;
 
     first->Editor()->setFocus(Qt::TabFocusReason);

@@ -3,6 +3,7 @@
 #include "elements/NimRegPage.h"
 #include "elements/NimWind.h"
 
+#include "ElementFixtures.h"
 #include "script/NimStrStream.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace buttontest {
+
+using elementtest::LineOf;
 
 struct Event {
     NimWind* source = nullptr;
@@ -60,8 +63,7 @@ public:
 template <typename T, typename... Extra>
 T* Make(const std::string& line, NimWind* parent, Extra... extra)
 {
-    NimStrStream in(line);
-    return new T(in, parent, extra...);
+    return elementtest::MakeElement<T>(line, parent, extra...);
 }
 
 /// A shown, active registration window with one full-size page to put elements on.

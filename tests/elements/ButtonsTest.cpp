@@ -538,27 +538,24 @@ TEST_F(PushButtonTest, TheKeyboardActivatesItAndEnterPressesTheDefaultButton)
     EXPECT_EQ(window->events, (std::vector<Event> { { next, 2001, 0 } }));
 }
 
-/// A button with a leading word of its own, read before the push-button arguments, as a
-/// popup's list name is.
-class LeadingWordButton : public NimPushButton {
+/// A button made as another kind that takes the push-button arguments, as a popup does.
+class OtherKindButton : public NimPushButton {
 public:
-    LeadingWordButton(NimStrStream& in, NimWind* parent)
+    OtherKindButton(const ElementLine& line, NimWind* parent)
         : NimPushButton(parent, kPlainNoTabStop)
     {
-        ReadWord(in, word);
-        ReadArguments(in);
+        TakeArguments(line);
     }
-    std::string word;
     int clicks = 0;
 
 protected:
     void Clicked() override { ++clicks; }
 };
 
-TEST_F(PushButtonTest, ASubclassReadsItsOwnWordsFirstAndMayTakeTheClick)
+TEST_F(PushButtonTest, ASubclassTakesThePushButtonArgumentsAndMayTakeTheClick)
 {
-    auto* button = Make<LeadingWordButton>("Months -POP 10 10 80 24 3300 5 0 Month", page);
-    EXPECT_EQ(button->word, "Months");
+    auto* button
+        = new OtherKindButton(LineOf(Keyword::Popup, "-POP 10 10 80 24 3300 5 0 Month"), page);
     EXPECT_EQ(button->GetTag(), FieldTag(std::string_view("-POP")));
     EXPECT_EQ(button->GetCommand(), 5);
     EXPECT_EQ(button->GetText(), "Month");
@@ -599,39 +596,27 @@ TEST_F(ClearButtonTest, AClearButtonSendsItsCommandOnAReleaseOverItAndShowsNothi
 
 struct LineCase {
     const char* name;
-    NimWind* (*make)(NimStrStream&, NimWind*);
+    Keyword keyword;
     const char* line;
     friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 };
 
-template <typename T> NimWind* MakeFrom(NimStrStream& in, NimWind* parent)
-{
-    return new T(in, parent);
-}
-
-NimWind* MakeCheckBox(NimStrStream& in, NimWind* parent)
-{
-    return new NimStateButton(in, parent, NimStateButton::kCheckBox);
-}
-
-class ButtonLineTest : public ButtonPageTest, public ::testing::WithParamInterface<LineCase> { };
+class ButtonLineTest : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(ButtonLineTest, AnEmptyCaptionLeavesTheNextLineToTheScript)
 {
-    std::string text = std::string(GetParam().line) + "\n>NEXT 1\n";
-    NimStrStream in(text);
-    NimWind* button = GetParam().make(in, page);
-    EXPECT_EQ(button->GetText(), "");
     std::string next;
-    ReadWord(in, next);
+    ElementLine line
+        = LineOf(GetParam().keyword, std::string(GetParam().line) + "\n>NEXT 1\n", &next);
+    EXPECT_EQ(line.text, "");
     EXPECT_EQ(next, ">NEXT");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ButtonLineTest,
-    ::testing::Values(LineCase { "Clear", &MakeFrom<NimClearButton>, "-CB1 1 1 5 5 1 2 0   " },
-        LineCase { "Push", &MakeFrom<NimPushButton>, "-PB1 1 1 5 5 1 2 0\r" },
-        LineCase { "Toggle", &MakeFrom<PimToggleButton>, "-TG1 1 1 5 5 1 0 0 YEL" },
-        LineCase { "CheckBox", &MakeCheckBox, "NEWS 1 1 5 5 1 0 0 \t" }),
+    ::testing::Values(LineCase { "Clear", Keyword::ClearButton, "-CB1 1 1 5 5 1 2 0   " },
+        LineCase { "Push", Keyword::PushButton, "-PB1 1 1 5 5 1 2 0\r" },
+        LineCase { "Toggle", Keyword::ToggleButton, "-TG1 1 1 5 5 1 0 0 YEL" },
+        LineCase { "CheckBox", Keyword::CheckBox, "NEWS 1 1 5 5 1 0 0 \t" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

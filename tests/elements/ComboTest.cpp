@@ -44,8 +44,9 @@ protected:
     NimCombo* MakeCombo(
         const std::string& line, const NimStringList* list, std::uint32_t defaultFlags = 0)
     {
-        NimStrStream in(line);
-        return new NimCombo(in, window.get(), list, defaultFlags);
+        ElementLine arguments = LineOf(Keyword::Combo, line, nullptr, list);
+        arguments.defaultFlags = defaultFlags;
+        return new NimCombo(arguments, window.get());
     }
 
     std::vector<Event> EventsOf(int code) const

@@ -36,7 +36,8 @@ protected:
     static Constraint* Define(const std::string& arguments)
     {
         NimStrStream in(arguments);
-        return DefineConstraint(in);
+        ConstraintLine line;
+        return ReadConstraintLine(in, line) ? DefineConstraint(line) : nullptr;
     }
 };
 
@@ -229,8 +230,7 @@ protected:
 
     NimRegPage* Page(const std::string& arguments)
     {
-        NimStrStream in(arguments);
-        return new NimRegPage(in, window.get());
+        return MakeElement<NimRegPage>(arguments, window.get());
     }
 
     static FieldTag Tag(std::string_view text) { return FieldTag(text); }

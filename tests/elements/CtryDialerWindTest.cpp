@@ -9,6 +9,8 @@
 #include "script/NimStrStream.h"
 #include "support/TestPlatform.h"
 
+#include "ElementFixtures.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -21,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using elementtest::LineOf;
 
 std::vector<std::string> Items(const QComboBox& combo)
 {
@@ -70,8 +74,8 @@ protected:
 
     CtryDialerWind* Make(std::string_view table = kTable)
     {
-        NimStrStream in(kLine);
-        return new CtryDialerWind(in, page.get(), std::make_unique<CountryDialer>(table));
+        return new CtryDialerWind(LineOf(Keyword::CountryDialer, kLine), page.get(),
+            std::make_unique<CountryDialer>(table));
     }
 
     void ShowPage()
@@ -203,8 +207,7 @@ TEST_F(CtryDialerWindTest, TheTypedNumberIsTheValueAndAStoredOneIsNeverPutBack)
 TEST_F(CtryDialerWindTest, WithoutTheTableEverythingIsEmptyAndChoicesAreHarmless)
 {
     ASSERT_FALSE(platform::Resources::Text("X25NUMS")) << "this binary must not carry the table";
-    NimStrStream in(kLine);
-    auto* dialer = new CtryDialerWind(in, page.get());
+    auto* dialer = new CtryDialerWind(LineOf(Keyword::CountryDialer, kLine), page.get());
     ShowPage();
     EXPECT_EQ(dialer->Table().Count(), 0);
     for (QComboBox* list : { static_cast<QComboBox*>(dialer->CountryList()),

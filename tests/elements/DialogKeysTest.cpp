@@ -25,9 +25,7 @@ protected:
     void SetUp() override
     {
         window = std::make_unique<TestWindow>();
-        std::string text = "-PG1 0 0 640 400 0 Keys\n";
-        NimStrStream in(text);
-        page = new NimRegPage(in, window.get());
+        page = MakeElement<NimRegPage>("-PG1 0 0 640 400 0 Keys\n", window.get());
         caption = new TestLabel(page, "-CAP", "Name");
         edit = new TestEdit(page, "FNAM", "Jo");
         one = new TestButton(page, "-ONE", 1, "One");
@@ -154,9 +152,7 @@ TEST_F(DialogKeysTest, EscapeLeavesThePageShown)
 
 TEST_F(DialogKeysTest, RightButtonPressesStopAtPagesAndGroupWindowsAndOpenNoMenu)
 {
-    std::string text = "GRUP 400 405 200 50 9";
-    NimStrStream in(text);
-    auto* group = new NimBasicWindow(in, window.get());
+    auto* group = MakeElement<NimBasicWindow>("GRUP 400 405 200 50 9", window.get());
     auto click = [this](Qt::MouseButton button, QPoint at) {
         QTest::mouseClick(window->windowHandle(), button, {}, at);
     };
@@ -184,9 +180,7 @@ TEST_F(DialogKeysTest, RightButtonPressesStopAtPagesAndGroupWindowsAndOpenNoMenu
 
 TEST_F(DialogKeysTest, TheControlsOfAGroupWindowJoinThePageRing)
 {
-    std::string text = "GRUP 10 100 300 100 9";
-    NimStrStream in(text);
-    auto* group = new NimBasicWindow(in, page);
+    auto* group = MakeElement<NimBasicWindow>("GRUP 10 100 300 100 9", page);
     auto* a = new TestButton(group, "grpa", 21, "A");
     auto* b = new TestButton(group, "grpb", 22, "B");
     a->SetBounds({ 0, 0, 50, 30 });

@@ -25,8 +25,10 @@ using RecordingWindow = EventWindow;
 NimEdit* MakeEdit(NimWind* parent, const std::string& line, std::uint32_t defaultFlags = 0,
     bool groupStart = false)
 {
-    NimStrStream in(line);
-    return new NimEdit(in, parent, defaultFlags, groupStart);
+    ElementLine arguments = LineOf(Keyword::Edit, line);
+    arguments.defaultFlags = defaultFlags;
+    arguments.groupStart = groupStart;
+    return new NimEdit(arguments, parent);
 }
 
 struct ScriptCase {
@@ -74,13 +76,14 @@ TEST(EditScript, AnEditWithoutTextLeavesTheNextKeywordLineAlone)
     auto window = std::make_unique<TestWindow>();
     std::string script = "FNAM 10 20 200 15\n>EDIT LNAM 10 40 200 15 Smith\n";
     NimStrStream in(script);
-    auto* edit = new NimEdit(in, window.get(), 0, false);
+    LineReader reader;
+    auto* edit = new NimEdit(reader.Read(Keyword::Edit, in), window.get());
     EXPECT_EQ(edit->GetValueText(), "");
     EXPECT_EQ(in.Peek(), '>');
 
     std::string last = "FNAM 10 20 200 15";
     NimStrStream end(last);
-    auto* atEnd = new NimEdit(end, window.get(), 0, false);
+    auto* atEnd = new NimEdit(reader.Read(Keyword::Edit, end), window.get());
     EXPECT_EQ(atEnd->GetValueText(), "");
     EXPECT_FALSE(end.fail());
 }

@@ -4,6 +4,7 @@
 #include "elements/DialerControl.h"
 #include "elements/NimControl.h"
 #include "elements/NimWind.h"
+#include "script/ElementLine.h"
 #include "script/NimStrStream.h"
 #include "script/NimStringList.h"
 
@@ -159,6 +160,56 @@ public:
     }
     std::vector<Event> events;
 };
+
+/// One element line read as the interpreter reads it, the keyword already read. Rectangles
+/// build on the one read before by any test of the program, as they do in a script. The word
+/// after the line, when asked for, shows where the reading stopped.
+inline ElementLine LineOf(Keyword keyword, std::string_view text, std::string* next = nullptr,
+    const NimStringList* list = nullptr)
+{
+    static LineReader reader;
+    NimStrStream in(text);
+    ElementLine line = reader.Read(keyword, in);
+    line.list = list;
+    if (next)
+        ReadWord(in, *next);
+    return line;
+}
+
+/// The keyword each element class is made by.
+template <typename T> struct KeywordOf;
+#define ELEMENT_KEYWORD(Class, Word)                                                               \
+    template <> struct KeywordOf<Class> {                                                          \
+        static constexpr Keyword value = Keyword::Word;                                            \
+    }
+ELEMENT_KEYWORD(class NimCaption, Caption);
+ELEMENT_KEYWORD(class NimStateButton, CheckBox);
+ELEMENT_KEYWORD(class NimPushButton, PushButton);
+ELEMENT_KEYWORD(class NimDibWind, Graphic);
+ELEMENT_KEYWORD(class CHoverButton, HoverButton);
+ELEMENT_KEYWORD(class PimToggleButton, ToggleButton);
+ELEMENT_KEYWORD(class NimBasicGroup, BasicGroup);
+ELEMENT_KEYWORD(class NimGroupWindow, Group);
+ELEMENT_KEYWORD(class NimMultiGroup, MultiGroup);
+ELEMENT_KEYWORD(class NimBasicWindow, HorizRule);
+ELEMENT_KEYWORD(class NimHorizRule, HorizRule);
+ELEMENT_KEYWORD(class NimEdit, Edit);
+ELEMENT_KEYWORD(class NimCombo, Combo);
+ELEMENT_KEYWORD(class CtryDialerWind, CountryDialer);
+ELEMENT_KEYWORD(class NimDataHolder, DataHolder);
+ELEMENT_KEYWORD(class NimClearButton, ClearButton);
+ELEMENT_KEYWORD(class NimBox, Box);
+ELEMENT_KEYWORD(class NimRegPage, Page);
+ELEMENT_KEYWORD(class MethodPage, MethodPage);
+ELEMENT_KEYWORD(class ModemPage, ModemPage);
+#undef ELEMENT_KEYWORD
+
+/// Makes an element of class T from one script line, the keyword already read.
+template <typename T, typename... Extra>
+T* MakeElement(const std::string& text, NimWind* parent, Extra... extra)
+{
+    return new T(LineOf(KeywordOf<T>::value, text), parent, extra...);
+}
 
 /// A list as LIST reads it; text stands after the keyword.
 inline std::unique_ptr<NimStringList> ReadList(const std::string& text)

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace buttontest;
+using elementtest::LineOf;
 using elementtest::TestEdit;
 
 QPoint Centre(QWidget& widget)
@@ -234,13 +235,12 @@ TEST_F(GroupsTest, ABasicGroupRecordsNothingIgnoresRefillsAndPassesCommandsOn)
 
 TEST_F(GroupsTest, TheScriptLineIsReadToItsEnd)
 {
-    std::string text = "GRP1 10 20 30 40 7 0x101 whatever follows\n>NEXT";
-    NimStrStream in(text);
-    auto* group = new NimGroupWindow(in, page);
+    std::string next;
+    ElementLine line
+        = LineOf(Keyword::Group, "GRP1 10 20 30 40 7 0x101 whatever follows\n>NEXT", &next);
+    auto* group = new NimGroupWindow(line, page);
     EXPECT_EQ(group->GetBounds(), (NimRect { 10, 20, 40, 60 }));
     EXPECT_EQ(group->GetFlags(), 0x101u);
-    std::string next;
-    ReadWord(in, next);
     EXPECT_EQ(next, ">NEXT");
 }
 

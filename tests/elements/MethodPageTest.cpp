@@ -31,9 +31,7 @@ protected:
             return true;
         });
         window = std::make_unique<EventLog>(log, "window");
-        std::string text = "-MTH 0 0 640 460 0 Choose a method\n";
-        NimStrStream in(text);
-        page = new MethodPage(in, window.get());
+        page = MakeElement<MethodPage>("-MTH 0 0 640 460 0 Choose a method\n", window.get());
         choice = new BareControl(page, "-RMT");
         button = new BareControl(page, "-REG");
     }

@@ -23,9 +23,7 @@ protected:
     void SetUp() override
     {
         window = std::make_unique<TestWindow>();
-        std::string text = "-MOD 0 0 640 460 0 Modem\n";
-        NimStrStream in(text);
-        page = new ModemPage(in, window.get());
+        page = MakeElement<ModemPage>("-MOD 0 0 640 460 0 Modem\n", window.get());
         page->SetPhoneNumbers(kTollFree, kDirect);
         location = new TestButton(page, "LOCA", 10, "Location");
         number = new TestEdit(page, "_CAL");
@@ -148,9 +146,7 @@ TEST(ModemPageEvents, ChoicesAndGroupChangesStopAtThePageOthersPassOn)
 {
     std::vector<Event> log;
     auto window = std::make_unique<EventLog>(log, "window");
-    std::string text = "-MOD 0 0 640 460 0 Modem\n";
-    NimStrStream in(text);
-    auto* page = new ModemPage(in, window.get());
+    auto* page = MakeElement<ModemPage>("-MOD 0 0 640 460 0 Modem\n", window.get());
     auto* button = new BareControl(page, "-NXT");
 
     button->BroadcastEvent(evChoiceMade, 1);

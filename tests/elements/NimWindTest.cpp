@@ -363,12 +363,10 @@ public:
 
 TEST(NimWindWindow, SetFontAppliesFaceSizeStyleLettersAndColour)
 {
-    SetFontColor(10, 20, 30);
     std::string definition = "Heading Times_New_Roman 14 RB";
     NimStrStream in(definition);
-    const NimFont* font = NimFontMgr::Instance().Define(in);
+    const NimFont* font = NimFontMgr::Instance().Define(in, FontColor { 10, 20, 30 });
     ASSERT_NE(font, nullptr);
-    SetFontColor(0, 0, 0);
 
     auto window = std::make_unique<TestWindow>();
     auto* caption = new LetteredLabel(window.get(), "-CAP", "Title");
@@ -419,11 +417,9 @@ TEST(NimWindWithoutWindow, SetFontStillTakesStyleLettersAndColour)
         void SetStyleLetters(char first, char second) override { letters = { first, second }; }
         std::string letters;
     };
-    SetFontColor(1, 2, 3);
     std::string definition = "Small Arial 8 CX";
     NimStrStream in(definition);
-    const NimFont* font = NimFontMgr::Instance().Define(in);
-    SetFontColor(0, 0, 0);
+    const NimFont* font = NimFontMgr::Instance().Define(in, FontColor { 1, 2, 3 });
 
     Lettered data;
     data.SetFont(*font);

@@ -35,13 +35,12 @@ TEST_P(PageTitleTest, TitleBecomesTheWindowTextUnlessItBeginsWithUnderscore)
 {
     const TitleCase& c = GetParam();
     std::string text = std::string("-PG1 0 0 640 460 0 ") + c.line + "\n>NEXT";
-    NimStrStream in(text);
+    std::string next;
+    ElementLine line = LineOf(Keyword::Page, text, &next);
     auto window = std::make_unique<TestWindow>();
-    auto* page = new NimRegPage(in, window.get());
+    auto* page = new NimRegPage(line, window.get());
 
     EXPECT_EQ(page->GetText(), c.windowText);
-    std::string next;
-    ReadWord(in, next);
     EXPECT_EQ(next, ">NEXT");
 }
 
@@ -57,23 +56,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageTitleTest,
 // keyword, whatever kind of page reads it.
 TEST(NimRegPage, NoTitleLeavesTheNextLineAlone)
 {
-    using Make = NimRegPage* (*)(NimStrStream&, NimWind*);
+    using Make = NimRegPage* (*)(const ElementLine&, NimWind*);
     const Make kinds[] = {
-        [](NimStrStream& in, NimWind* parent) { return new NimRegPage(in, parent); },
-        [](NimStrStream& in, NimWind* parent) -> NimRegPage* { return new MethodPage(in, parent); },
-        [](NimStrStream& in, NimWind* parent) -> NimRegPage* { return new ModemPage(in, parent); },
+        [](const ElementLine& line, NimWind* parent) { return new NimRegPage(line, parent); },
+        [](const ElementLine& line, NimWind* parent) -> NimRegPage* {
+            return new MethodPage(line, parent);
+        },
+        [](const ElementLine& line, NimWind* parent) -> NimRegPage* {
+            return new ModemPage(line, parent);
+        },
     };
     for (Make make : kinds) {
         for (const char* ending : { "0\n", "0 \t\n", "0\r\n" }) {
             SCOPED_TRACE(testing::PrintToString(ending));
             std::string text
                 = std::string("-P0 0 0 640 460 ") + ending + ">GRAPHIC -PIC 0 0 0 WELC\n";
-            NimStrStream in(text);
-            auto window = std::make_unique<TestWindow>();
-            NimRegPage* page = make(in, window.get());
-            EXPECT_EQ(page->GetText(), "");
             std::string next;
-            ReadWord(in, next);
+            ElementLine line = LineOf(Keyword::Page, text, &next);
+            auto window = std::make_unique<TestWindow>();
+            NimRegPage* page = make(line, window.get());
+            EXPECT_EQ(page->GetText(), "");
             EXPECT_EQ(next, ">GRAPHIC");
         }
     }
@@ -82,19 +84,15 @@ TEST(NimRegPage, NoTitleLeavesTheNextLineAlone)
 TEST(NimRegPage, LongTitlesAreCutTo255)
 {
     std::string title(300, 'T');
-    std::string text = "-PG1 0 0 640 460 0 " + title;
-    NimStrStream in(text);
     auto window = std::make_unique<TestWindow>();
-    auto* page = new NimRegPage(in, window.get());
+    auto* page = MakeElement<NimRegPage>("-PG1 0 0 640 460 0 " + title, window.get());
     EXPECT_EQ(page->GetText(), title.substr(0, 255));
 }
 
 TEST(NimRegPage, ReadsItsPlaceAndJoinsTheWindow)
 {
-    std::string text = "-PG2 8 6 600 400 17 Survey\n";
-    NimStrStream in(text);
     auto window = std::make_unique<TestWindow>();
-    auto* page = new NimRegPage(in, window.get());
+    auto* page = MakeElement<NimRegPage>("-PG2 8 6 600 400 17 Survey\n", window.get());
 
     EXPECT_EQ(page->GetTag().ToString(), "-PG2");
     EXPECT_EQ(page->geometry(), QRect(8, 6, 600, 400));
@@ -109,20 +107,16 @@ TEST(NimRegPage, ReadsItsPlaceAndJoinsTheWindow)
 
 TEST(NimRegPage, WithoutAParentWindowThePageHasNoQtParent)
 {
-    std::string text = "-PG1 0 0 640 460 0 Welcome\n";
-    NimStrStream in(text);
     auto holder = std::make_unique<BareControl>();
-    auto* page = new NimRegPage(in, holder.get());
+    auto* page = MakeElement<NimRegPage>("-PG1 0 0 640 460 0 Welcome\n", holder.get());
     EXPECT_EQ(page->parentWidget(), nullptr);
     EXPECT_EQ(holder->FindByTag(FieldTag(std::string_view("-PG1"))), page);
 }
 
 TEST(NimRegPage, RulesAreCopiedAndKeptInOrder)
 {
-    std::string text = "-PG1 0 0 640 460 0 Welcome\n";
-    NimStrStream in(text);
     auto window = std::make_unique<TestWindow>();
-    auto* page = new NimRegPage(in, window.get());
+    auto* page = MakeElement<NimRegPage>("-PG1 0 0 640 460 0 Welcome\n", window.get());
     std::string rule = "NXTC rbtc 2 1";
     page->AddRule(rule);
     rule = "changed";
@@ -135,14 +129,15 @@ TEST(NimRegPage, RulesAreCopiedAndKeptInOrder)
 
 TEST(NimBasicWindow, ReadsTagRectangleAndControlIdentifier)
 {
+    LineReader reader;
     std::string pageText = "-PG1 0 0 640 460 0 Welcome\n";
     NimStrStream pageIn(pageText);
     auto window = std::make_unique<TestWindow>();
-    auto* page = new NimRegPage(pageIn, window.get());
+    auto* page = new NimRegPage(reader.Read(Keyword::Page, pageIn), window.get());
 
     std::string text = "FNDS 98 +368 300 -320 3329 257";
     NimStrStream in(text);
-    auto* group = new NimBasicWindow(in, page);
+    auto* group = new NimBasicWindow(reader.Read(Keyword::HorizRule, in), page);
     EXPECT_EQ(group->GetTag().ToString(), "FNDS");
     EXPECT_EQ(group->geometry(), QRect(98, 368, 300, 460));
     EXPECT_EQ(group->GetControlID(), 3329);
@@ -155,10 +150,8 @@ TEST(NimBasicWindow, ReadsTagRectangleAndControlIdentifier)
 
 TEST(NimBasicWindow, AddBorderDrawsAThinFrame)
 {
-    std::string text = "MULT 0 0 40 30 5";
-    NimStrStream in(text);
     auto window = std::make_unique<TestWindow>();
-    auto* group = new NimBasicWindow(in, window.get());
+    auto* group = MakeElement<NimBasicWindow>("MULT 0 0 40 30 5", window.get());
     group->setAutoFillBackground(true);
     group->setPalette(QPalette(Qt::white));
 
@@ -174,17 +167,13 @@ TEST(NimBasicWindow, AddBorderDrawsAThinFrame)
 
 TEST(NimRegPage, RendersWithItsElements)
 {
-    std::string text = "-PG1 0 0 640 460 0 Personal details\n";
-    NimStrStream in(text);
     auto window = std::make_unique<TestWindow>();
-    auto* page = new NimRegPage(in, window.get());
+    auto* page = MakeElement<NimRegPage>("-PG1 0 0 640 460 0 Personal details\n", window.get());
     auto* caption = new TestLabel(page, "-CAP", "First name");
     caption->SetBounds({ 40, 40, 160, 60 });
     auto* edit = new TestEdit(page, "FNAM", "Johanna");
     edit->SetBounds({ 170, 40, 400, 62 });
-    std::string groupText = "FNDS 40 80 300 60 3329";
-    NimStrStream groupIn(groupText);
-    auto* group = new NimBasicWindow(groupIn, page);
+    auto* group = MakeElement<NimBasicWindow>("FNDS 40 80 300 60 3329", page);
     group->AddBorder();
     auto* personal = new TestButton(group, "rbtp", 11, "Personal");
     personal->SetBounds({ 10, 15, 130, 45 });

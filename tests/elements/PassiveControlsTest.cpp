@@ -30,19 +30,14 @@ using namespace elementtest;
 template <typename Element>
 Element* Make(NimWind* parent, const std::string& arguments, std::string* next = nullptr)
 {
-    std::string text = arguments + "\n>NEXT";
-    NimStrStream in(text);
-    auto* element = new Element(in, parent);
-    if (next)
-        ReadWord(in, *next);
-    return element;
+    return new Element(LineOf(KeywordOf<Element>::value, arguments + "\n>NEXT", next), parent);
 }
 
-const NimFont& FontWithStyle(const std::string& style)
+const NimFont& FontWithStyle(const std::string& style, const FontColor& color = {})
 {
     std::string text = "CaptionFont DejaVu_Sans 20 " + style;
     NimStrStream in(text);
-    return *NimFontMgr::Instance().Define(in);
+    return *NimFontMgr::Instance().Define(in, color);
 }
 
 struct TextCase {
@@ -121,9 +116,7 @@ TEST(NimCaption, TheFontsFirstStyleLetterAlignsIt)
 TEST(NimCaption, IsDrawnOverThePageInTheFontsColour)
 {
     // Only the low byte of each 16-bit component reaches the screen.
-    SetFontColor(0x1FF, 0x00, 0x100);
-    const NimFont& font = FontWithStyle("RC");
-    SetFontColor(0, 0, 0);
+    const NimFont& font = FontWithStyle("RC", FontColor { 0x1FF, 0x00, 0x100 });
 
     auto window = std::make_unique<TestWindow>();
     window->setAutoFillBackground(true);

@@ -45,12 +45,7 @@ QRgb Pixel8(int x, int y)
 /// A GRAPHIC element from its arguments; the word after them goes to next.
 NimDibWind* Graphic(NimWind* parent, const std::string& arguments, std::string* next = nullptr)
 {
-    std::string text = arguments + "\n>NEXT";
-    NimStrStream in(text);
-    auto* graphic = new NimDibWind(in, parent);
-    if (next)
-        ReadWord(in, *next);
-    return graphic;
+    return new NimDibWind(LineOf(Keyword::Graphic, arguments + "\n>NEXT", next), parent);
 }
 
 TEST(NimDibWind, APagePictureIsADisabledBMapWindowOfItsOwnSize)
@@ -89,9 +84,7 @@ TEST_P(GraphicPlaceTest, PositionIsPlainAndNonZeroFlagsAskForTheBackgroundPalett
     platform::MessageBox::InstallRecorder();
     platform::MessageBox::ClearShown();
     // A relative position would be taken from this rectangle.
-    std::string previous = "100 100 50 50";
-    NimStrStream rectIn(previous);
-    NimWind::ReadRect(rectIn);
+    LineOf(Keyword::Box, "-BX1 100 100 50 50 0");
 
     auto window = std::make_unique<TestWindow>();
     std::string next;

@@ -87,8 +87,7 @@ protected:
 
     NimPopup* MakePopup(const std::string& line, const NimStringList& list)
     {
-        NimStrStream in(line);
-        return new NimPopup(in, window.get(), list);
+        return new NimPopup(LineOf(Keyword::Popup, line, nullptr, &list), window.get());
     }
 
     NimPopup* MakeCountry(const char* flags = "0")

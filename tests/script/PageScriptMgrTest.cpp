@@ -1,6 +1,7 @@
 #include "script/PageScriptMgr.h"
 
 #include "platform/MessageBox.h"
+#include "script/ElementLine.h"
 #include "script/NimFont.h"
 #include "script/NimStrStream.h"
 #include "script/NimStringList.h"
@@ -19,12 +20,7 @@ using Lines = std::vector<std::string>;
 
 class PageScriptMgrTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        PageScriptMgr::SetDefaultFlags(0);
-        ClearStringTables();
-        SetFontColor(0, 0, 0);
-    }
+    void SetUp() override { ClearStringTables(); }
 
     /// Runs the text as a script and returns the host's log.
     const Lines& Run(const std::string& text)
@@ -126,6 +122,47 @@ TEST_F(PageScriptMgrTest, DefaultFlagAndTheFirstEditAfterEachPage)
             "CreateEdit ADD1 in -P1 group=0 flags=0",
             "CreateEdit CITY in -P2 group=1 flags=0",
         }));
+}
+
+// What a script sets for the elements after it belongs to its interpreter: a second one, as
+// a checker makes per file, starts from nothing.
+TEST(PageScriptMgrState, EachInterpreterKeepsItsOwnFlagsColourRectangleAndToggleStart)
+{
+    class LineHost : public RecordingHost {
+    public:
+        NimWind* CreateElement(const ElementLine& line, PageScriptMgr& mgr) override
+        {
+            lines.push_back(line);
+            return RecordingHost::CreateElement(line, mgr);
+        }
+        std::vector<ElementLine> lines;
+    };
+    const std::string first = std::string(kWindow)
+        + ">PAGE -P1 0 0 640 460 0 one\n>DEFAULTFLAG 0x2000\n>SETFONTCOLOR 9 8 7\n"
+          ">TOGGLEBUTTON tgla 5 5 11 11 1 0 0 YEL A\n>TOGGLEBUTTON tglb 5 25 11 11 2 0 0 YEL B\n"
+          ">CAPTION capA 30 40 50 60 A\n>FONT Tinted9 Arial 9 LC\n>END\n";
+    const std::string second = std::string(kWindow)
+        + ">PAGE -P1 0 0 640 460 0 one\n>TOGGLEBUTTON tglc 5 5 11 11 1 0 0 YEL C\n"
+          ">EDIT FNAM +0 +0 +0 +0 x\n>FONT Untinted9 Arial 9 LC\n>END\n";
+    LineHost one;
+    LineHost two;
+    for (auto [text, host] : { std::pair { &first, &one }, std::pair { &second, &two } }) {
+        NimStrStream in(*text);
+        PageScriptMgr mgr(&in, *host);
+        mgr.Run();
+    }
+    ASSERT_EQ(one.lines.size(), 3u);
+    EXPECT_TRUE(one.lines[0].groupStart);
+    EXPECT_FALSE(one.lines[1].groupStart);
+    EXPECT_EQ(one.lines[2].defaultFlags, 0x2000u);
+    EXPECT_EQ(NimFontMgr::Instance().FindFont("Tinted9")->Color(), (FontColor { 9, 8, 7 }));
+
+    ASSERT_EQ(two.lines.size(), 2u);
+    EXPECT_TRUE(two.lines[0].groupStart);
+    EXPECT_EQ(two.lines[1].defaultFlags, 0u);
+    // The relative forms build on the page read by this interpreter, not the caption before.
+    EXPECT_EQ(two.lines[1].rect, (NimRect { 0, 0, 640, 460 }));
+    EXPECT_EQ(NimFontMgr::Instance().FindFont("Untinted9")->Color(), (FontColor {}));
 }
 
 TEST_F(PageScriptMgrTest, FieldsAndHeadersTakeTrimmedTextAndUnderscoreIsEmpty)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/FieldList.h"
+#include "script/ElementLine.h"
 #include "script/NimFont.h"
 #include "script/NimStrStream.h"
 #include "script/NimStringList.h"
@@ -15,13 +16,12 @@
 
 namespace testsupport {
 
-/// A script host that makes opaque stand-in elements, reads element arguments the way the
-/// real elements do (a tag word, four numbers, the rest of the line), and logs every call.
+/// A script host that makes opaque stand-in elements and logs every call with the arguments
+/// the interpreter read for it.
 class RecordingHost : public ScriptHost {
 public:
     std::vector<std::string> log;
     std::map<std::string, std::string> scripts;
-    bool readArguments = true;
     /// Counts DestroyWindow calls where the host itself may already be gone.
     int* destroyCount = nullptr;
 
@@ -43,11 +43,12 @@ public:
         return std::string_view(it->second);
     }
 
-    RegWind* CreateWindow(NimStrStream& in, PageScriptMgr&) override
+    RegWind* CreateWindow(const ElementLine& line, PageScriptMgr&) override
     {
-        std::string rest;
-        ReadLine(in, rest, 1000);
-        log.push_back("CreateWindow " + rest);
+        const NimRect& r = line.rect;
+        log.push_back("CreateWindow " + line.word + " " + std::to_string(r.left) + " "
+            + std::to_string(r.top) + " " + std::to_string(r.Width()) + " "
+            + std::to_string(r.Height()) + " " + std::to_string(line.flags) + line.text);
         m_window = New("window", nullptr);
         return reinterpret_cast<RegWind*>(m_window);
     }
@@ -81,9 +82,9 @@ public:
         log.push_back("SetCancelCommand " + std::to_string(command));
     }
 
-    NimWind* CreatePage(PageKind kind, NimStrStream& in, PageScriptMgr& mgr) override
+    NimWind* CreatePage(PageKind kind, const ElementLine& line, PageScriptMgr& mgr) override
     {
-        std::string tag = ReadElementArgs(in);
+        std::string tag = NameOf(line.tag);
         log.push_back("CreatePage " + std::to_string(static_cast<int>(kind)) + " " + tag);
         return New(tag, reinterpret_cast<Node*>(mgr.Window()));
     }
@@ -96,100 +97,31 @@ public:
         log.push_back(
             "SetPhoneNumbers " + NodeOf(page)->name + " " + std::string(a) + " " + std::string(b));
     }
-    void DefineConstraint(NimStrStream& in) override
+    void DefineConstraint(const ConstraintLine& line) override
     {
-        std::string name;
-        std::int32_t flags = 0, minimum = 0, maximum = 0;
-        ReadWord(in, name);
-        ReadInt(in, flags);
-        ReadInt(in, minimum);
-        ReadInt(in, maximum);
-        log.push_back("DefineConstraint " + name + " " + std::to_string(flags) + " "
-            + std::to_string(minimum) + " " + std::to_string(maximum));
+        log.push_back("DefineConstraint " + line.name + " " + std::to_string(line.flags) + " "
+            + std::to_string(line.minimum) + " " + std::to_string(line.maximum));
     }
     void SetConstraint(RegWind*, NimWind*, const FieldTag& tag, std::string_view name) override
     {
         log.push_back("SetConstraint " + tag.ToString() + " " + std::string(name));
     }
 
-    NimWind* CreateCaption(NimStrStream& in, PageScriptMgr& m) override
+    NimWind* CreateElement(const ElementLine& line, PageScriptMgr& mgr) override
     {
-        return Element("Caption", in, m);
-    }
-    NimWind* CreateCheckBox(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("CheckBox", in, m);
-    }
-    NimWind* CreateRadioButton(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("RadioButton", in, m);
-    }
-    NimWind* CreatePushButton(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("PushButton", in, m);
-    }
-    NimWind* CreateGraphic(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("Graphic", in, m, 3); // x, y and flags; no size
-    }
-    NimWind* CreateHoverButton(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("HoverButton", in, m);
-    }
-    NimWind* CreateToggleButton(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("ToggleButton", in, m);
-    }
-    NimWind* CreateBasicGroup(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("BasicGroup", in, m);
-    }
-    NimWind* CreateGroup(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("Group", in, m);
-    }
-    NimWind* CreateMultiGroup(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("MultiGroup", in, m);
-    }
-    NimWind* CreateEdit(NimStrStream& in, PageScriptMgr& m, bool groupStart) override
-    {
-        NimWind* e = Element("Edit", in, m);
-        log.back() += " group=" + std::to_string(groupStart ? 1 : 0)
-            + " flags=" + std::to_string(PageScriptMgr::DefaultFlags());
-        return e;
-    }
-    NimWind* CreatePopup(NimStrStream& in, PageScriptMgr& m, const NimStringList& list) override
-    {
-        NimWind* e = Element("Popup", in, m);
-        log.back() += " list=" + list.GetName() + "/" + std::to_string(list.Count());
-        return e;
-    }
-    NimWind* CreateCombo(NimStrStream& in, PageScriptMgr& m, const NimStringList* list) override
-    {
-        NimWind* e = Element("Combo", in, m);
-        log.back() += " list=" + (list ? list->GetName() : std::string("none"));
-        return e;
-    }
-    NimWind* CreateCountryDialer(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("CountryDialer", in, m);
-    }
-    NimWind* CreateDataHolder(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("DataHolder", in, m);
-    }
-    NimWind* CreateClearButton(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("ClearButton", in, m);
-    }
-    NimWind* CreateHorizRule(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("HorizRule", in, m);
-    }
-    NimWind* CreateBox(NimStrStream& in, PageScriptMgr& m) override
-    {
-        return Element("Box", in, m);
+        Node* parent = NodeOf(mgr.CurrentContainer());
+        const std::string tag = NameOf(line.tag);
+        std::string entry = "Create" + KindName(line.keyword) + " " + tag + " in "
+            + (parent ? parent->name : "none");
+        if (line.keyword == Keyword::Edit)
+            entry += " group=" + std::to_string(line.groupStart ? 1 : 0)
+                + " flags=" + std::to_string(line.defaultFlags);
+        if (line.keyword == Keyword::Popup)
+            entry += " list=" + line.list->GetName() + "/" + std::to_string(line.list->Count());
+        if (line.keyword == Keyword::Combo)
+            entry += " list=" + (line.list ? line.list->GetName() : std::string("none"));
+        log.push_back(entry);
+        return New(tag, parent);
     }
 
     NimWind* ParentOf(NimWind* element) override
@@ -224,27 +156,39 @@ private:
         return reinterpret_cast<NimWind*>(&m_nodes.back());
     }
 
-    std::string ReadElementArgs(NimStrStream& in, int numbers = 4)
+    /// A tag as the script wrote it: a short one takes the blank after it.
+    static std::string NameOf(const FieldTag& tag)
     {
-        if (!readArguments)
-            return "?";
-        std::string tag;
-        ReadWord(in, tag);
-        for (int i = 0; i < numbers; ++i) {
-            std::int32_t v = 0;
-            ReadInt(in, v);
-        }
-        std::string rest;
-        ReadLine(in, rest, 1000);
-        return tag;
+        std::string name = tag.ToString();
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        return name;
     }
 
-    NimWind* Element(const std::string& kind, NimStrStream& in, PageScriptMgr& mgr, int numbers = 4)
+    /// The keyword as the log names it: "CHECKBOX" is "CheckBox".
+    static std::string KindName(Keyword keyword)
     {
-        std::string tag = ReadElementArgs(in, numbers);
-        Node* parent = NodeOf(mgr.CurrentContainer());
-        log.push_back("Create" + kind + " " + tag + " in " + (parent ? parent->name : "none"));
-        return New(tag, parent);
+        static const std::map<Keyword, std::string> kNames = {
+            { Keyword::Caption, "Caption" },
+            { Keyword::CheckBox, "CheckBox" },
+            { Keyword::RadioButton, "RadioButton" },
+            { Keyword::PushButton, "PushButton" },
+            { Keyword::Graphic, "Graphic" },
+            { Keyword::HoverButton, "HoverButton" },
+            { Keyword::ToggleButton, "ToggleButton" },
+            { Keyword::BasicGroup, "BasicGroup" },
+            { Keyword::Group, "Group" },
+            { Keyword::MultiGroup, "MultiGroup" },
+            { Keyword::Edit, "Edit" },
+            { Keyword::Popup, "Popup" },
+            { Keyword::Combo, "Combo" },
+            { Keyword::CountryDialer, "CountryDialer" },
+            { Keyword::DataHolder, "DataHolder" },
+            { Keyword::ClearButton, "ClearButton" },
+            { Keyword::HorizRule, "HorizRule" },
+            { Keyword::Box, "Box" },
+        };
+        return kNames.at(keyword);
     }
 
     std::deque<Node> m_nodes;

@@ -19,13 +19,12 @@ using testsupport::ShippedScript;
 
 // One run over the bytes, read in place from an exactly sized heap copy so that the address
 // sanitizer sees any read past the end.
-void RunOver(const std::string& text, bool readArguments)
+void RunOver(const std::string& text)
 {
     auto bytes = std::make_unique<char[]>(text.size() + 1);
     std::copy(text.begin(), text.end(), bytes.get());
     NimStrStream in(bytes.get(), text.size());
     testsupport::RecordingHost host;
-    host.readArguments = readArguments;
     PageScriptMgr mgr(&in, host);
     mgr.Run();
     mgr.Reset();
@@ -38,7 +37,6 @@ protected:
     {
         platform::MessageBox::RemoveRecorder();
         ClearStringTables();
-        PageScriptMgr::SetDefaultFlags(0);
     }
 };
 
@@ -48,7 +46,7 @@ TEST_F(ScriptRobustnessTest, EveryPrefixOfTheShippedScriptsEnds)
         std::string script = ShippedScript(edition);
         ASSERT_GT(script.size(), 1000u) << edition;
         for (std::size_t n = 0; n <= script.size(); ++n)
-            RunOver(script.substr(0, n), n % 2 == 0);
+            RunOver(script.substr(0, n));
     }
 }
 
@@ -85,7 +83,7 @@ TEST_F(ScriptRobustnessTest, MutatedScriptsEnd)
             }
             }
         }
-        RunOver(text, round % 3 != 0);
+        RunOver(text);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "artwork/LayoutHost.h"
 
 #include "record/FieldTag.h"
-#include "script/NimStrStream.h"
+#include "script/ElementLine.h"
 #include "script/NimStringList.h"
 #include "script/PageScriptMgr.h"
 
@@ -9,44 +9,65 @@ namespace artwork {
 
 namespace {
 
-// The argument buffers of the element classes.
-constexpr int kTitleLimit = 256;
-constexpr int kCaptionLimit = 1024;
-constexpr int kButtonTextLimit = 99;
-constexpr int kStateTextLimit = 511;
-constexpr int kGroupRestLimit = 512;
-constexpr int kEditTextLimit = 99;
-constexpr int kWordLimit = 52;
-constexpr int kValueLimit = 256;
-constexpr int kWindowTitleLimit = 100;
-
-std::string ReadTag(NimStrStream& in)
+QRect ToQRect(const NimRect& rect)
 {
-    SkipWhite(in);
-    std::string tag;
-    ReadTagText(in, tag);
-    return tag;
+    return QRect(rect.left, rect.top, rect.Width(), rect.Height());
 }
 
-std::int32_t Int(NimStrStream& in)
+/// What every element takes from its line; the rest is the kind's own.
+LayoutElement FromLine(ElementKind kind, const ElementLine& line)
 {
-    std::int32_t value = 0;
-    ReadInt(in, value);
-    return value;
+    LayoutElement e;
+    e.kind = kind;
+    e.tag = line.tag.ToString();
+    e.rect = ToQRect(line.rect);
+    e.id = line.controlId;
+    e.command = line.command;
+    e.flags = static_cast<std::uint32_t>(line.flags);
+    e.word = line.word;
+    e.text = line.text;
+    e.groupStart = line.groupStart;
+    return e;
 }
 
-std::string Rest(NimStrStream& in, int limit)
+ElementKind KindOf(Keyword keyword)
 {
-    std::string text;
-    ReadLine(in, text, limit);
-    return text;
-}
-
-std::string Cleaned(std::string text)
-{
-    TrimTrailing(text);
-    UnescapeHex(text);
-    return text;
+    switch (keyword) {
+    case Keyword::CheckBox:
+        return ElementKind::CheckBox;
+    case Keyword::RadioButton:
+        return ElementKind::RadioButton;
+    case Keyword::PushButton:
+        return ElementKind::PushButton;
+    case Keyword::Graphic:
+        return ElementKind::Graphic;
+    case Keyword::HoverButton:
+        return ElementKind::HoverButton;
+    case Keyword::ToggleButton:
+        return ElementKind::ToggleButton;
+    case Keyword::BasicGroup:
+    case Keyword::Group:
+    case Keyword::MultiGroup:
+        return ElementKind::Group;
+    case Keyword::Edit:
+        return ElementKind::Edit;
+    case Keyword::Popup:
+        return ElementKind::Popup;
+    case Keyword::Combo:
+        return ElementKind::Combo;
+    case Keyword::CountryDialer:
+        return ElementKind::CountryDialer;
+    case Keyword::DataHolder:
+        return ElementKind::DataHolder;
+    case Keyword::ClearButton:
+        return ElementKind::ClearButton;
+    case Keyword::HorizRule:
+        return ElementKind::HorizRule;
+    case Keyword::Box:
+        return ElementKind::Box;
+    default:
+        return ElementKind::Caption;
+    }
 }
 
 } // namespace
@@ -98,42 +119,10 @@ NimWind* LayoutHost::Add(LayoutElement element, PageScriptMgr& mgr)
     return HandleOf(note);
 }
 
-QRect LayoutHost::ReadRect(NimStrStream& in)
+RegWind* LayoutHost::CreateWindow(const ElementLine& line, PageScriptMgr&)
 {
-    std::int32_t value[4] = {};
-    bool relative[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        SkipWhite(in);
-        const int next = in.Peek();
-        relative[i] = PageScriptMgr::RelativeCoordinates() && (next == '+' || next == '-');
-        ReadInt(in, value[i]);
-    }
-    const QRect& p = m_previousRect;
-    const int left = relative[0] ? p.x() + value[0] : value[0];
-    const int top = relative[1] ? p.y() + value[1] : value[1];
-    // A relative width or height takes the previous one; its digits only hold the place.
-    const int width = relative[2] ? p.width() : value[2];
-    const int height = relative[3] ? p.height() : value[3];
-    m_previousRect = QRect(left, top, width, height);
-    return m_previousRect;
-}
-
-RegWind* LayoutHost::CreateWindow(NimStrStream& in, PageScriptMgr&)
-{
-    std::string tag;
-    ReadWord(in, tag);
-    std::int32_t x = Int(in);
-    std::int32_t y = Int(in);
-    std::int16_t width = 0;
-    std::int16_t height = 0;
-    ReadShort(in, width);
-    ReadShort(in, height);
-    LayoutElement window;
-    window.kind = ElementKind::Window;
-    window.tag = tag.substr(0, 4);
-    window.rect = QRect(x, y, width, height);
-    window.flags = static_cast<std::uint32_t>(Int(in));
-    window.text = Rest(in, kWindowTitleLimit);
+    LayoutElement window = FromLine(ElementKind::Window, line);
+    window.tag = line.word.substr(0, 4);
     m_layout.windowTitle = window.text;
     ++m_windowCount;
     Note& note = m_notes.emplace_back();
@@ -167,16 +156,10 @@ void LayoutHost::SetCancelCommand(RegWind*, int command)
     m_layout.cancelCommand = command;
 }
 
-NimWind* LayoutHost::CreatePage(PageKind kind, NimStrStream& in, PageScriptMgr&)
+NimWind* LayoutHost::CreatePage(PageKind kind, const ElementLine& line, PageScriptMgr&)
 {
-    LayoutElement page;
-    page.kind = ElementKind::Page;
+    LayoutElement page = FromLine(ElementKind::Page, line);
     page.pageKind = kind;
-    page.tag = ReadTag(in);
-    page.rect = ReadRect(in);
-    Int(in); // read and not used
-    SkipWhite(in);
-    page.text = Rest(in, kTitleLimit);
     page.parent = m_windowIndex;
     Note& note = m_notes.emplace_back();
     note.index = static_cast<int>(m_notes.size()) - 1;
@@ -197,14 +180,9 @@ void LayoutHost::SetPhoneNumbers(NimWind*, std::string_view tollFree, std::strin
     m_layout.direct = direct;
 }
 
-void LayoutHost::DefineConstraint(NimStrStream& in)
+void LayoutHost::DefineConstraint(const ConstraintLine& line)
 {
-    std::string name;
-    ReadWord(in, name);
-    std::int32_t flags = Int(in);
-    Int(in);
-    Int(in);
-    m_layout.constraints[name] = flags;
+    m_layout.constraints[line.name] = line.flags;
 }
 
 void LayoutHost::SetConstraint(RegWind*, NimWind* page, const FieldTag& tag, std::string_view name)
@@ -232,198 +210,24 @@ void LayoutHost::SetConstraint(RegWind*, NimWind* page, const FieldTag& tag, std
     }
 }
 
-NimWind* LayoutHost::CreateCaption(NimStrStream& in, PageScriptMgr& mgr)
+NimWind* LayoutHost::CreateElement(const ElementLine& line, PageScriptMgr& mgr)
 {
-    LayoutElement e;
-    e.kind = ElementKind::Caption;
-    e.tag = ReadTag(in);
-    e.rect = ReadRect(in);
-    e.text = Cleaned(Rest(in, kCaptionLimit));
+    LayoutElement e = FromLine(KindOf(line.keyword), line);
+    if (e.kind == ElementKind::Edit)
+        e.flags = line.defaultFlags;
+    else if (e.kind == ElementKind::Combo)
+        e.flags |= line.defaultFlags;
+    if (e.kind == ElementKind::Popup || e.kind == ElementKind::Combo)
+        NoteList(e, line.list);
     return Add(e, mgr);
 }
 
-NimWind* LayoutHost::ReadButtonLike(ElementKind kind, NimStrStream& in, PageScriptMgr& mgr)
+void LayoutHost::NoteList(LayoutElement& element, const NimStringList* list)
 {
-    LayoutElement e;
-    e.kind = kind;
-    e.tag = ReadTag(in);
-    e.rect = ReadRect(in);
-    e.id = Int(in);
-    e.command = Int(in);
-    e.flags = static_cast<std::uint32_t>(Int(in));
-    const bool state = kind == ElementKind::CheckBox || kind == ElementKind::RadioButton;
-    e.text = Cleaned(Rest(in, state ? kStateTextLimit : kButtonTextLimit));
-    return Add(e, mgr);
-}
-
-NimWind* LayoutHost::CreateCheckBox(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return ReadButtonLike(ElementKind::CheckBox, in, mgr);
-}
-
-NimWind* LayoutHost::CreateRadioButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return ReadButtonLike(ElementKind::RadioButton, in, mgr);
-}
-
-NimWind* LayoutHost::CreatePushButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return ReadButtonLike(ElementKind::PushButton, in, mgr);
-}
-
-NimWind* LayoutHost::CreateClearButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return ReadButtonLike(ElementKind::ClearButton, in, mgr);
-}
-
-NimWind* LayoutHost::CreateGraphic(NimStrStream& in, PageScriptMgr& mgr)
-{
-    LayoutElement e;
-    e.kind = ElementKind::Graphic;
-    e.tag = ReadTag(in);
-    const std::int32_t x = Int(in);
-    const std::int32_t y = Int(in);
-    e.flags = static_cast<std::uint32_t>(Int(in));
-    ReadWord(in, e.word, kWordLimit);
-    // The picture gives the size; only its corner is in the script.
-    e.rect = QRect(x, y, 0, 0);
-    return Add(e, mgr);
-}
-
-NimWind* LayoutHost::CreateHoverButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    LayoutElement e;
-    e.kind = ElementKind::HoverButton;
-    e.tag = ReadTag(in);
-    e.rect = ReadRect(in);
-    e.id = Int(in);
-    e.command = Int(in);
-    ReadWord(in, e.word, kWordLimit);
-    return Add(e, mgr);
-}
-
-NimWind* LayoutHost::CreateToggleButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    LayoutElement e;
-    e.kind = ElementKind::ToggleButton;
-    e.tag = ReadTag(in);
-    // Four plain numbers; the previous rectangle is left alone.
-    const std::int32_t x = Int(in);
-    const std::int32_t y = Int(in);
-    const std::int32_t width = Int(in);
-    const std::int32_t height = Int(in);
-    e.rect = QRect(x, y, width, height);
-    e.id = Int(in);
-    e.command = Int(in);
-    e.flags = static_cast<std::uint32_t>(Int(in));
-    ReadWord(in, e.word, kWordLimit);
-    e.text = Rest(in, kButtonTextLimit);
-    TrimTrailing(e.text);
-    return Add(e, mgr);
-}
-
-NimWind* LayoutHost::ReadGroup(NimStrStream& in, PageScriptMgr& mgr)
-{
-    LayoutElement e;
-    e.kind = ElementKind::Group;
-    e.tag = ReadTag(in);
-    e.rect = ReadRect(in);
-    e.id = Int(in);
-    e.flags = static_cast<std::uint32_t>(Int(in));
-    Rest(in, kGroupRestLimit);
-    return Add(e, mgr);
-}
-
-NimWind* LayoutHost::CreateBasicGroup(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return ReadGroup(in, mgr);
-}
-
-NimWind* LayoutHost::CreateGroup(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return ReadGroup(in, mgr);
-}
-
-NimWind* LayoutHost::CreateMultiGroup(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return ReadGroup(in, mgr);
-}
-
-NimWind* LayoutHost::CreateEdit(NimStrStream& in, PageScriptMgr& mgr, bool groupStart)
-{
-    LayoutElement e;
-    e.kind = ElementKind::Edit;
-    e.tag = ReadTag(in);
-    e.rect = ReadRect(in);
-    e.text = Rest(in, kEditTextLimit);
-    if (IsEmptyMark(e.text))
-        e.text.clear();
-    e.flags = PageScriptMgr::DefaultFlags();
-    e.groupStart = groupStart;
-    return Add(e, mgr);
-}
-
-NimWind* LayoutHost::CreatePopup(NimStrStream& in, PageScriptMgr& mgr, const NimStringList& list)
-{
-    NimWind* handle = ReadButtonLike(ElementKind::Popup, in, mgr);
-    NoteOf(handle)->element.word = list.GetName();
-    m_layout.lists[list.GetName()] = list.Items();
-    return handle;
-}
-
-NimWind* LayoutHost::CreateCombo(NimStrStream& in, PageScriptMgr& mgr, const NimStringList* list)
-{
-    NimWind* handle = ReadButtonLike(ElementKind::Combo, in, mgr);
-    LayoutElement& e = NoteOf(handle)->element;
-    e.flags |= PageScriptMgr::DefaultFlags();
-    if (list) {
-        e.word = list->GetName();
-        m_layout.lists[list->GetName()] = list->Items();
-    }
-    return handle;
-}
-
-NimWind* LayoutHost::CreateCountryDialer(NimStrStream& in, PageScriptMgr& mgr)
-{
-    LayoutElement e;
-    e.kind = ElementKind::CountryDialer;
-    e.tag = ReadTag(in);
-    e.rect = ReadRect(in);
-    e.id = Int(in);
-    e.flags = static_cast<std::uint32_t>(Int(in));
-    return Add(e, mgr);
-}
-
-NimWind* LayoutHost::CreateDataHolder(NimStrStream& in, PageScriptMgr& mgr)
-{
-    LayoutElement e;
-    e.kind = ElementKind::DataHolder;
-    e.tag = ReadTag(in);
-    e.text = Rest(in, kValueLimit);
-    if (IsEmptyMark(e.text))
-        e.text.clear();
-    return Add(e, mgr);
-}
-
-NimWind* LayoutHost::CreateHorizRule(NimStrStream& in, PageScriptMgr& mgr)
-{
-    LayoutElement e;
-    e.kind = ElementKind::HorizRule;
-    e.tag = ReadTag(in);
-    e.rect = ReadRect(in);
-    e.id = Int(in);
-    return Add(e, mgr);
-}
-
-NimWind* LayoutHost::CreateBox(NimStrStream& in, PageScriptMgr& mgr)
-{
-    LayoutElement e;
-    e.kind = ElementKind::Box;
-    e.tag = ReadTag(in);
-    e.rect = ReadRect(in);
-    e.flags = static_cast<std::uint32_t>(Int(in));
-    e.text = Cleaned(Rest(in, kButtonTextLimit));
-    return Add(e, mgr);
+    if (!list)
+        return;
+    element.word = list->GetName();
+    m_layout.lists[list->GetName()] = list->Items();
 }
 
 NimWind* LayoutHost::ParentOf(NimWind* element)

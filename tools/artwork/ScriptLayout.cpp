@@ -9,7 +9,6 @@ namespace artwork {
 
 ScriptLayout ScriptLayout::Read(std::string_view script)
 {
-    PageScriptMgr::SetDefaultFlags(0);
     LayoutHost host;
     NimStrStream in(script);
     {
@@ -20,7 +19,6 @@ ScriptLayout ScriptLayout::Read(std::string_view script)
     layout.failed = in.fail();
     layout.readToEnd = !in.fail() && (in.eof() || in.position() >= in.size());
     ClearStringTables();
-    PageScriptMgr::SetDefaultFlags(0);
     return layout;
 }
 

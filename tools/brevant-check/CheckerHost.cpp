@@ -6,56 +6,13 @@
 #include "script/NimFont.h"
 #include "script/NimStringList.h"
 #include "script/PageScriptMgr.h"
+#include "script/ReadLimits.h"
 
 #include <algorithm>
-#include <array>
 
 namespace check {
 
 namespace {
-
-constexpr std::array<std::string_view, 18> kElementKeywords = {
-    "CAPTION",
-    "CHECKBOX",
-    "RADIOBUTTON",
-    "PUSHBUTTON",
-    "GRAPHIC",
-    "HOVERBUTTON",
-    "TOGGLEBUTTON",
-    "BASICGROUP",
-    "GROUP",
-    "MULTIGROUP",
-    "EDIT",
-    "POPUP",
-    "COMBO",
-    "COUNTRYDIALER",
-    "DATAHOLDER",
-    "CLEARBUTTON",
-    "HORIZRULE",
-    "BOX",
-};
-constexpr std::array<std::string_view, 13> kWindowKeywords = {
-    "PAGE",
-    "METHODPAGE",
-    "MODEMPAGE",
-    "SETFIELD",
-    "SETHEADER",
-    "SETCONSTRAINT",
-    "WEBREGSITE",
-    "GETCOMMANDLINEHEADERS",
-    "REGSUCCESSPAGE",
-    "FTPREDIRECTLOC",
-    "DEFAULTCANCELCMD",
-    "REMINDID",
-    "SETMAIL",
-};
-// Names are read into buffers of this size by every keyword that takes one.
-constexpr int kNameLimit = 52;
-
-template <typename Table> bool Contains(const Table& table, std::string_view word)
-{
-    return std::find(table.begin(), table.end(), word) != table.end();
-}
 
 std::string Quoted(std::string_view text)
 {
@@ -126,7 +83,7 @@ std::string CheckerHost::WordAt(std::size_t position) const
         return {};
     NimStrStream words(m_watched->text().substr(position));
     std::string word;
-    ReadWord(words, word, kNameLimit);
+    ReadWord(words, word, readlimit::kName);
     return word;
 }
 
@@ -156,8 +113,8 @@ void CheckerHost::CloseKeyword(PageScriptMgr& mgr)
     m_keyword.clear();
 }
 
-void CheckerHost::KeywordFound(
-    PageScriptMgr& mgr, std::string_view keyword, int index, bool skipping, std::size_t line)
+void CheckerHost::KeywordFound(PageScriptMgr& mgr, std::string_view keyword,
+    const KeywordInfo* info, bool skipping, std::size_t line)
 {
     if (mgr.Input() != m_watched) {
         m_watched = mgr.Input();
@@ -176,17 +133,17 @@ void CheckerHost::KeywordFound(
     m_created = false;
     m_firstKeywordLine.emplace(m_keyword, line);
 
-    if (index < 0) {
+    if (!info) {
         Report(line, Severity::Error,
             "unknown keyword " + Quoted(keyword) + ": the line is passed over");
     } else if (keyword == "SKIP") {
         m_skipLine = line;
     } else if (keyword == "STRINGTABLE") {
         m_tableLines.push_back(line);
-    } else if (Contains(kElementKeywords, keyword) && !mgr.CurrentContainer()) {
+    } else if (info->element && !mgr.CurrentContainer()) {
         Report(line, Severity::Error,
             std::string(keyword) + " before the first PAGE: nothing is made");
-    } else if (Contains(kWindowKeywords, keyword) && !mgr.Window()) {
+    } else if (info->needsWindow && !mgr.Window()) {
         Report(line, Severity::Error,
             std::string(keyword) + " before WIND needs the window and is passed over");
     } else if (keyword == "WIND" && mgr.Window() && !m_reload) {
@@ -272,7 +229,7 @@ void CheckerHost::SetCancelCommand(RegWind* window, int command)
     WizardHost::SetCancelCommand(window, command);
 }
 
-NimWind* CheckerHost::CreatePage(PageKind kind, NimStrStream& in, PageScriptMgr& mgr)
+NimWind* CheckerHost::CreatePage(PageKind kind, const ElementLine& line, PageScriptMgr& mgr)
 {
     if (mgr.Window()->PageCount() >= RegWind::kMaxPages) {
         Report(m_line, Severity::Error,
@@ -280,14 +237,12 @@ NimWind* CheckerHost::CreatePage(PageKind kind, NimStrStream& in, PageScriptMgr&
                 + " pages: the window holds no more and the script ends here");
         m_failNoted = true;
     }
-    return Made(WizardHost::CreatePage(kind, in, mgr));
+    return Made(WizardHost::CreatePage(kind, line, mgr));
 }
 
-void CheckerHost::DefineConstraint(NimStrStream& in)
+void CheckerHost::DefineConstraint(const ConstraintLine& line)
 {
-    Constraint* constraint = ::DefineConstraint(in);
-    if (!constraint)
-        return;
+    Constraint* constraint = ::DefineConstraint(line);
     m_constraints.emplace(constraint->GetName(), std::pair { m_line, false });
     // Validation reads the first 99 characters of a value, and a field holds 255.
     constexpr std::int32_t kChecked = 99;
@@ -322,106 +277,23 @@ void CheckerHost::SetConstraint(
     WizardHost::SetConstraint(window, page, tag, name);
 }
 
-NimWind* CheckerHost::CreateCaption(NimStrStream& in, PageScriptMgr& mgr)
+void CheckerHost::NoteListUse(const ElementLine& line)
 {
-    return Made(WizardHost::CreateCaption(in, mgr));
-}
-
-NimWind* CheckerHost::CreateCheckBox(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreateCheckBox(in, mgr));
-}
-
-NimWind* CheckerHost::CreateRadioButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreateRadioButton(in, mgr));
-}
-
-NimWind* CheckerHost::CreatePushButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreatePushButton(in, mgr));
-}
-
-NimWind* CheckerHost::CreateGraphic(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreateGraphic(in, mgr));
-}
-
-NimWind* CheckerHost::CreateHoverButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreateHoverButton(in, mgr));
-}
-
-NimWind* CheckerHost::CreateToggleButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreateToggleButton(in, mgr));
-}
-
-NimWind* CheckerHost::CreateBasicGroup(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreateBasicGroup(in, mgr));
-}
-
-NimWind* CheckerHost::CreateGroup(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreateGroup(in, mgr));
-}
-
-NimWind* CheckerHost::CreateMultiGroup(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreateMultiGroup(in, mgr));
-}
-
-NimWind* CheckerHost::CreateEdit(NimStrStream& in, PageScriptMgr& mgr, bool groupStart)
-{
-    return Made(WizardHost::CreateEdit(in, mgr, groupStart));
-}
-
-NimWind* CheckerHost::CreatePopup(NimStrStream& in, PageScriptMgr& mgr, const NimStringList& list)
-{
-    auto it = m_lists.find(list.GetName());
-    if (it != m_lists.end())
-        it->second.second = true;
-    return Made(WizardHost::CreatePopup(in, mgr, list));
-}
-
-NimWind* CheckerHost::CreateCombo(NimStrStream& in, PageScriptMgr& mgr, const NimStringList* list)
-{
-    if (list) {
-        auto it = m_lists.find(list->GetName());
+    if (line.list) {
+        auto it = m_lists.find(line.list->GetName());
         if (it != m_lists.end())
             it->second.second = true;
-    } else {
+    } else if (line.keyword == Keyword::Combo) {
         Report(m_line, Severity::Error,
             "COMBO names the list " + Quoted(WordAt(m_arguments))
                 + ", which no LIST defines: the combo is empty");
     }
-    return Made(WizardHost::CreateCombo(in, mgr, list));
 }
 
-NimWind* CheckerHost::CreateCountryDialer(NimStrStream& in, PageScriptMgr& mgr)
+NimWind* CheckerHost::CreateElement(const ElementLine& line, PageScriptMgr& mgr)
 {
-    return Made(WizardHost::CreateCountryDialer(in, mgr));
-}
-
-NimWind* CheckerHost::CreateDataHolder(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreateDataHolder(in, mgr));
-}
-
-NimWind* CheckerHost::CreateClearButton(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreateClearButton(in, mgr));
-}
-
-NimWind* CheckerHost::CreateHorizRule(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreateHorizRule(in, mgr));
-}
-
-NimWind* CheckerHost::CreateBox(NimStrStream& in, PageScriptMgr& mgr)
-{
-    return Made(WizardHost::CreateBox(in, mgr));
+    NoteListUse(line);
+    return Made(WizardHost::CreateElement(line, mgr));
 }
 
 void CheckerHost::ApplyFont(NimWind* element, const NimFont& font)

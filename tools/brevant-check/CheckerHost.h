@@ -34,8 +34,8 @@ public:
     void Report(std::size_t line, Severity severity, std::string message);
 
     std::optional<std::string_view> FindScript(std::string_view name) override;
-    void KeywordFound(PageScriptMgr& mgr, std::string_view keyword, int index, bool skipping,
-        std::size_t line) override;
+    void KeywordFound(PageScriptMgr& mgr, std::string_view keyword, const KeywordInfo* info,
+        bool skipping, std::size_t line) override;
     void Noted(NimStrStream::Note note, std::size_t position, int limit) override;
 
     void SetSuccessPageTag(RegWind* window, const FieldTag& tag) override;
@@ -44,32 +44,17 @@ public:
     const std::pair<FieldTag, std::size_t>& SuccessPage() const { return m_successPage; }
     const std::pair<int, std::size_t>& CancelCommand() const { return m_cancelCommand; }
 
-    NimWind* CreatePage(PageKind kind, NimStrStream& in, PageScriptMgr& mgr) override;
-    void DefineConstraint(NimStrStream& in) override;
+    NimWind* CreatePage(PageKind kind, const ElementLine& line, PageScriptMgr& mgr) override;
+    void DefineConstraint(const ConstraintLine& line) override;
     void SetConstraint(
         RegWind* window, NimWind* page, const FieldTag& tag, std::string_view name) override;
-    NimWind* CreateCaption(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateCheckBox(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateRadioButton(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreatePushButton(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateGraphic(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateHoverButton(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateToggleButton(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateBasicGroup(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateGroup(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateMultiGroup(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateEdit(NimStrStream& in, PageScriptMgr& mgr, bool groupStart) override;
-    NimWind* CreatePopup(NimStrStream& in, PageScriptMgr& mgr, const NimStringList& list) override;
-    NimWind* CreateCombo(NimStrStream& in, PageScriptMgr& mgr, const NimStringList* list) override;
-    NimWind* CreateCountryDialer(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateDataHolder(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateClearButton(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateHorizRule(NimStrStream& in, PageScriptMgr& mgr) override;
-    NimWind* CreateBox(NimStrStream& in, PageScriptMgr& mgr) override;
+    /// Notes the line each element comes from, then lets the wizard make it.
+    NimWind* CreateElement(const ElementLine& line, PageScriptMgr& mgr) override;
     void ApplyFont(NimWind* element, const NimFont& font) override;
 
 private:
     NimWind* Made(NimWind* element);
+    void NoteListUse(const ElementLine& line);
     void CloseKeyword(PageScriptMgr& mgr);
     std::string WordAt(std::size_t position) const;
 

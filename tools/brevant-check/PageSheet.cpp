@@ -404,7 +404,6 @@ bool WriteSheet(const ScriptSource& main, const LanguageFinder& languages, const
     ClearStringTables();
     host.ClearConstraints();
     platform::MessageBox::RemoveRecorder();
-    PageScriptMgr::SetDefaultFlags(0);
 
     // The contact sheet: every page at half size, named under it.
     int rows = (static_cast<int>(shots.size()) + kColumns - 1) / kColumns;

@@ -526,7 +526,6 @@ std::vector<Finding> ScriptChecker::Check()
     ClearStringTables();
     host.ClearConstraints();
     platform::MessageBox::RemoveRecorder();
-    PageScriptMgr::SetDefaultFlags(0);
 
     std::vector<Finding> findings = std::move(host.Findings());
     std::vector<std::string> order;

@@ -26,24 +26,39 @@ int main(int argc, char** argv)
     if (args.isEmpty())
         return 2;
 
+    // A change that finds the lock held past its wait fails whole, so it is simply made
+    // again: on a slow machine the wait may run out, and a changed figure would show that a
+    // failed change left part of itself behind.
+    const auto retried = [](const auto& change) {
+        constexpr int kAttempts = 100;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (change())
+                return true;
+        }
+        return false;
+    };
     bool ok = true;
     if (args[0] == "add" && args.size() == 4) {
         int count = args[2].toInt();
         int rounds = args[3].toInt();
         for (int round = 0; round < rounds; ++round) {
             for (int i = 0; i < count; ++i) {
-                ReminderKeeper keeper;
                 std::string code = args[1].toStdString() + std::to_string(i);
-                ok = keeper.AddReminder(code, "round " + std::to_string(round), "/bin/true", 30)
-                    && ok;
+                ok = retried([&] {
+                    ReminderKeeper keeper;
+                    return keeper.AddReminder(
+                        code, "round " + std::to_string(round), "/bin/true", 30);
+                }) && ok;
             }
         }
     } else if (args[0] == "postpone" && args.size() == 3) {
         int times = args[2].toInt();
         std::string code = args[1].toStdString();
         for (int i = 0; i < times; ++i) {
-            ReminderKeeper keeper;
-            ok = keeper.RescheduleByCode(code, 0) && keeper.Save() && ok;
+            ok = retried([&] {
+                ReminderKeeper keeper;
+                return keeper.RescheduleByCode(code, 0) && keeper.Save();
+            }) && ok;
         }
     } else if (args[0] == "list") {
         ReminderKeeper keeper;

@@ -1,4 +1,4 @@
-#include "elements/NimWind.h"
+#include "script/ElementLine.h"
 
 #include "script/NimStrStream.h"
 
@@ -11,10 +11,13 @@
 
 namespace {
 
+// One reader for the whole program, as the interpreter keeps one for its life.
+LineReader g_reader;
+
 NimRect Read(const std::string& text)
 {
     NimStrStream in(text);
-    return NimWind::ReadRect(in);
+    return g_reader.ReadRect(in);
 }
 
 struct Position {
@@ -65,7 +68,7 @@ TEST(ReadRectState, PlainRectangleReadsFourIntegersAndLeavesThePreviousAlone)
 {
     Read("30 40 50 60");
     NimStrStream plain(std::string_view("+10 -5 +0 20"));
-    ExpectPosition(NimWind::ReadPlainRect(plain), { 10, -5, 0, 20 });
+    ExpectPosition(LineReader::ReadPlainRect(plain), { 10, -5, 0, 20 });
     ExpectPosition(Read("+0 +0 +0 +0"), { 30, 40, 50, 60 });
 }
 
@@ -73,7 +76,7 @@ TEST(ReadRectState, AnUnreadableNumberFailsTheStream)
 {
     std::string text = "10 20 wide 5 more";
     NimStrStream in(text);
-    NimWind::ReadRect(in);
+    g_reader.ReadRect(in);
     EXPECT_TRUE(in.fail());
 }
 
@@ -81,7 +84,7 @@ TEST(ReadRectState, ConsumesExactlyTheFourNumbers)
 {
     std::string text = "1 2 3 4 77 Title";
     NimStrStream in(text);
-    NimWind::ReadRect(in);
+    g_reader.ReadRect(in);
     std::int32_t next = 0;
     ASSERT_TRUE(ReadInt(in, next));
     EXPECT_EQ(next, 77);
