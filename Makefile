@@ -45,10 +45,10 @@ demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target brevant brevant-line brevant-demo-walk
 	bash scripts/demo $(BUILD)
 
-# Installs under PREFIX (default /usr/local); DESTDIR works as usual.
+# Installs under PREFIX (default /usr/local), stripped as the package is; DESTDIR works as usual.
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # The Debian package, in $(BUILD)/package/.
 package: build

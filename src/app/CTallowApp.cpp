@@ -1,22 +1,29 @@
 #include "app/CTallowApp.h"
 
+#include "app/RegWind.h"
 #include "app/WizardHost.h"
 #include "channels/CPrintMeView.h"
 #include "desktop/DesktopServices.h"
+#include "elements/NimPopup.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "platform/TerminationSignals.h"
 #include "progress/TextDisplayer.h"
 #include "script/NimStrStream.h"
+#include "script/NimStringList.h"
 #include "script/PageScriptMgr.h"
 #include "script/ScriptHost.h"
 
+#include <QCoreApplication>
 #include <QIcon>
+#include <QLocale>
+#include <QStringList>
 
 namespace {
 constexpr const char* kCompanyKey = "Verimont";
 constexpr const char* kFallbackTitle = "Brevant";
+const FieldTag kLanguageTag(std::string_view("-Lng"));
 } // namespace
 
 CTallowApp::CTallowApp(int& argc, char** argv, std::unique_ptr<ScriptHost> host)
@@ -65,5 +72,33 @@ bool CTallowApp::InitInstance()
     m_interpreter = std::make_unique<PageScriptMgr>(m_script.get(), *m_host);
     m_interpreter->Run();
     m_window = m_interpreter->Window();
+    StartInLocaleLanguage();
     return true;
+}
+
+void CTallowApp::StartInLocaleLanguage()
+{
+    // Only the wizard's own host builds real elements to look into.
+    const bool wizard = dynamic_cast<WizardHost*>(m_host.get()) != nullptr;
+    NimWind* window = wizard && m_window ? m_host->WindowElement(m_window) : nullptr;
+    auto* selector = window ? dynamic_cast<NimPopup*>(window->FindByTag(kLanguageTag)) : nullptr;
+    const NimStringList* languages
+        = selector ? m_interpreter->FindList(selector->GetListName()) : nullptr;
+    if (!languages)
+        return;
+    const QString wanted = QLocale().name().section(QLatin1Char('_'), 0, 0);
+    for (int i = 0; i < languages->Count(); ++i) {
+        const std::string& entry = languages->At(i);
+        // The entry's last word names its script, as the language switch reads it.
+        const QStringList words = platform::FromAnsi(entry).split(' ', Qt::SkipEmptyParts);
+        if (words.isEmpty() || words.back().compare(wanted, Qt::CaseInsensitive) != 0)
+            continue;
+        if (selector->GetValueText() != entry) {
+            selector->SetValueText(entry);
+            window->HandleEvent(selector, evChoiceMade, i + 1);
+            // Switched before the window is first seen, not after.
+            QCoreApplication::sendPostedEvents(nullptr, RegWind::kLanguageSwitchEvent);
+        }
+        return;
+    }
 }

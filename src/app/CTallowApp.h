@@ -41,6 +41,9 @@ public:
     const std::string& Title() const { return m_title; }
 
 private:
+    // A script that offers the language of the user's locale starts in it.
+    void StartInLocaleLanguage();
+
     std::unique_ptr<ScriptHost> m_host;
     std::unique_ptr<TextDisplayer> m_textDisplayer;
     std::unique_ptr<channels::CPrintMeView> m_printView;

@@ -1,6 +1,7 @@
 #include "app/WizardHost.h"
 
 #include "app/RegWind.h"
+#include "comms/CountryDialer.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/CtryDialerWind.h"
@@ -23,6 +24,7 @@
 #include "elements/NimStateButton.h"
 #include "elements/PimToggleButton.h"
 #include "script/ElementLine.h"
+#include "script/NimStringList.h"
 #include "script/PageScriptMgr.h"
 
 RegWind* WizardHost::CreateWindow(const ElementLine& line, PageScriptMgr& mgr)
@@ -136,6 +138,15 @@ void WizardHost::ClearConstraints()
     ::ClearConstraints();
 }
 
+// The table names its countries in English; a script in another language renames them.
+NimWind* WizardHost::CreateCountryDialer(const ElementLine& line, PageScriptMgr& mgr)
+{
+    auto table = std::make_unique<CountryDialer>();
+    if (const NimStringList* names = mgr.FindList(CountryDialer::kNamesList))
+        table->RenameCountries(names->Items());
+    return new CtryDialerWind(line, mgr.CurrentContainer(), std::move(table));
+}
+
 NimWind* WizardHost::CreateElement(const ElementLine& line, PageScriptMgr& mgr)
 {
     NimWind* parent = mgr.CurrentContainer();
@@ -167,7 +178,7 @@ NimWind* WizardHost::CreateElement(const ElementLine& line, PageScriptMgr& mgr)
     case Keyword::Combo:
         return new NimCombo(line, parent);
     case Keyword::CountryDialer:
-        return new CtryDialerWind(line, parent);
+        return CreateCountryDialer(line, mgr);
     case Keyword::DataHolder:
         return new NimDataHolder(line, parent);
     case Keyword::ClearButton:

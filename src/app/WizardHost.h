@@ -38,4 +38,5 @@ public:
 
 private:
     NimWind* CreatePushButton(const ElementLine& line, PageScriptMgr& mgr);
+    NimWind* CreateCountryDialer(const ElementLine& line, PageScriptMgr& mgr);
 };

@@ -1,6 +1,7 @@
 #include "app/WizardSessionWindow.h"
 
 #include "app/RegWind.h"
+#include "desktop/BringToFront.h"
 #include "progress/DialogStaticDisplayer.h"
 #include "progress/StatusDialog.h"
 #include "progress/TextDisplayer.h"
@@ -57,8 +58,7 @@ void WizardSessionWindow::SetBusy(bool busy)
 {
     m_window.setEnabled(!busy);
     if (!busy) {
-        m_window.raise();
-        m_window.activateWindow();
+        platform::BringToFront(m_window);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/CTallowApp.h"
 #include "app/RegWind.h"
 #include "platform/CommandLine.h"
+#include "platform/Shell.h"
 
 #include <QFile>
 #include <QTimer>
@@ -56,10 +57,13 @@ int main(int argc, char** argv)
     }
     // Qt would abort with a message about reinstalling; say what is missing instead.
     if (!platform::HasWindowSystem(platformName)) {
+        // Only a build tree has a demo to offer.
         std::fprintf(stderr,
-            "%s: needs a desktop session, and no display is set (DISPLAY or WAYLAND_DISPLAY); to "
-            "try it without one, run \"make demo\" in its source tree\n",
-            program.c_str());
+            "%s: needs a desktop session, and no display is set (DISPLAY or WAYLAND_DISPLAY)%s\n",
+            program.c_str(),
+            platform::Shell::RunsFromBuildTree()
+                ? "; to try it without one, run \"make demo\" in its source tree"
+                : "");
         return kUsageError;
     }
 

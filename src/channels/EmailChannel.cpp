@@ -93,8 +93,9 @@ QByteArray WithCrLf(std::string_view text)
 bool SaveToFile(const std::string& fieldText, QWidget* owner)
 {
     const std::string suggested = LookupString(EmailFileName(), kFileNameEntry, kTable);
+    // A table's text keeps the blank after its number; a file name has no use for it.
     const std::optional<QString> chosen
-        = platform::FileDialogs::GetSaveFileName(owner, platform::FromAnsi(suggested));
+        = platform::FileDialogs::GetSaveFileName(owner, platform::FromAnsi(suggested).trimmed());
     if (!chosen)
         return false;
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -54,6 +56,21 @@ void CountryDialer::LoadTable()
 {
     if (std::optional<std::string_view> bytes = platform::Resources::Text(kTableName))
         ReadTable(*bytes);
+}
+
+void CountryDialer::RenameCountries(const std::vector<std::string>& lines)
+{
+    std::map<std::string, std::string, std::less<>> names;
+    for (const std::string& line : lines) {
+        const std::size_t bar = line.find('|');
+        if (bar != std::string::npos && bar > 0 && bar + 1 < line.size())
+            names.emplace(line.substr(0, bar), line.substr(bar + 1, kCountrySize - 1));
+    }
+    for (int i = 0; i < Count(); ++i) {
+        Record& record = m_records[static_cast<std::size_t>(i)];
+        if (auto found = names.find(record.country); found != names.end())
+            record.country = found->second;
+    }
 }
 
 void CountryDialer::ReadTable(std::string_view bytes)

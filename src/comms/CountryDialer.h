@@ -20,6 +20,9 @@ public:
     static constexpr int kMaxRecords = 0xFFFF;
 
     enum Column { kCountryColumn = 0, kCityColumn = 1, kNumberColumn = 2 };
+    /// The script's list that names the countries in the script's language: lines of the
+    /// table's name, '|' and the name to show.
+    static constexpr const char* kNamesList = "DialerCountries";
 
     struct Record {
         std::string country;
@@ -46,6 +49,9 @@ public:
         int column, std::string_view countryFilter, std::string_view cityFilter) const;
     /// Reads the resource "X25NUMS"; a missing or empty one leaves the table empty.
     virtual void LoadTable();
+    /// Gives the countries the names the lines ("name|shown name") give them; a country no
+    /// line names keeps its own.
+    void RenameCountries(const std::vector<std::string>& lines);
     /// A new empty record at the end of the table, or none when the table is full. The
     /// pointer is valid until the next call.
     virtual Record* NewRecord();

@@ -123,7 +123,8 @@ void PageLabels::NamePage(NimWind& page) const
 {
     const Picture* picture = nullptr;
     // Qt's accessibility has no state for it; a required field says so in its description.
-    const QString required = platform::FromAnsi(LookupString("Required", 2, "CNST"));
+    // A table's text keeps the blank after its number; a description has no use for it.
+    const QString required = platform::FromAnsi(LookupString("Required", 2, "CNST")).trimmed();
     if (page.Window())
         RefreshAccessibility(page.Window()->parentWidget());
     Visit(page, [&](NimWind& element) {

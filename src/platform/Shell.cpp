@@ -3,6 +3,8 @@
 #include "platform/Ansi.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 
@@ -66,6 +68,21 @@ bool Shell::startProgram(const QString& path, const QStringList& args)
 QString Shell::programPath()
 {
     return QCoreApplication::applicationFilePath();
+}
+
+bool Shell::RunsFromBuildTree()
+{
+    // The programs lie a folder or two below the build tree's top, where CMake keeps its cache.
+    constexpr int kLevels = 4;
+    QDir folder
+        = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
+    for (int level = 0; level < kLevels; ++level) {
+        if (folder.exists(QStringLiteral("CMakeCache.txt")))
+            return true;
+        if (!folder.cdUp())
+            return false;
+    }
+    return false;
 }
 
 void Shell::SetUrlOpener(UrlOpener opener)

@@ -23,6 +23,9 @@ public:
     /// Starts a program detached, with its arguments passed as they are.
     static bool startProgram(const QString& path, const QStringList& args);
     static QString programPath();
+    /// Whether this program runs where it was built (a CMake build tree above it), not from
+    /// an installed copy. Needs no application object.
+    static bool RunsFromBuildTree();
 
     /// Hands a checked address to the desktop's handler; set by DesktopServices::Install.
     using UrlOpener = std::function<bool(const QUrl& url)>;

@@ -1,5 +1,6 @@
 #include "reminders/BetterDialog.h"
 
+#include "desktop/BringToFront.h"
 #include "desktop/DialogTemplate.h"
 #include "platform/Resources.h"
 
@@ -185,8 +186,7 @@ void BetterDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (m_bringToFront && !event->spontaneous()) {
-        raise();
-        activateWindow();
+        platform::BringToFront(*this);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "script/PageScriptMgr.h"
 #include "script/RecordingHost.h"
 
+#include <QLocale>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,31 @@ TEST(CTallowApp, RealWizardComesUpAndEndsWithCodeZero)
     // The finish command posts the quit; the loop then ends with code 0.
     window->HandleEvent(window, RegWind::kCmdFinish, 0);
     EXPECT_EQ(app.exec(), 0);
+}
+
+TEST(CTallowApp, StartsInTheLocalesLanguageWhenTheScriptOffersIt)
+{
+    struct Case {
+        const char* locale;
+        const char* title;
+    };
+    const Case cases[] = {
+        { "fr_FR", "Enregistrement de Ledgerline 5.5" },
+        { "en_GB", "Ledgerline 5.5 Registration" },
+        { "de_DE", "Ledgerline 5.5 Registration" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(c.locale));
+        {
+            CTallowApp app(g_argc, g_argv);
+            ASSERT_TRUE(app.InitInstance());
+            ASSERT_TRUE(app.HasWindow());
+            EXPECT_EQ(app.Window()->windowTitle().toStdString(), c.title);
+        }
+        ClearStringTables();
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(CTallowApp, BothProgramsStartAndKeepRunning)

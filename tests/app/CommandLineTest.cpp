@@ -1,6 +1,7 @@
 #include "platform/CommandLine.h"
 #include "support/TempEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -126,6 +127,14 @@ TEST(WizardCommandLine, WithoutADesktopSessionSaysSoInOneLineAndEndsWithTwo)
         EXPECT_TRUE(run.err.contains("make demo"));
         EXPECT_FALSE(run.err.contains("Reinstalling"));
     }
+    // An installed copy has no source tree to run a demo from.
+    const QString installed = env.root() + "/bin/brevant";
+    ASSERT_TRUE(QDir().mkpath(env.root() + "/bin"));
+    ASSERT_TRUE(QFile::copy(BREVANT_PROGRAM_INTL, installed));
+    Outcome elsewhere = RunProgram(installed.toStdString().c_str(), {}, WithoutDisplay());
+    EXPECT_EQ(elsewhere.status, 2);
+    EXPECT_TRUE(elsewhere.err.contains("needs a desktop session")) << elsewhere.err.toStdString();
+    EXPECT_FALSE(elsewhere.err.contains("make demo")) << elsewhere.err.toStdString();
     // Told to use X11 with no X display is the same.
     QProcessEnvironment xcb = WithoutDisplay();
     xcb.insert("QT_QPA_PLATFORM", "xcb");

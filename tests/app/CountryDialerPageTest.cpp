@@ -14,6 +14,7 @@
 #include "platform/Resources.h"
 #include "platform/VendorSettings.h"
 #include "script/NimStrStream.h"
+#include "script/NimStringList.h"
 #include "script/PageScriptMgr.h"
 #include "support/TempEnv.h"
 
@@ -140,6 +141,36 @@ TEST_F(CountryDialerPageTest, TheDialerStartsOnTheTollFreeLineAndFitsItsPlace)
         EXPECT_FALSE(element->Window()->geometry().intersects(area))
             << element->GetTag().ToString();
     }
+}
+
+TEST_F(CountryDialerPageTest, InFrenchEveryCountryHasItsFrenchName)
+{
+    wizard->GotoPage(0);
+    Choose(wizard, "-Lng",
+        "Fran\xE7"
+        "ais FR");
+    wizard->HandleEvent(
+        wizard->CurrentPage()->FindByTag(FieldTag(std::string_view("-Lng"))), evChoiceMade, 2);
+    QCoreApplication::processEvents();
+    wizard->GotoPage(kModemPage);
+    dialer = dynamic_cast<CtryDialerWind*>(wizard->CurrentPage()->FindByTag(kNumberTag));
+    ASSERT_NE(dialer, nullptr);
+
+    const NimStringList* names = wizard->Interpreter()->FindList(CountryDialer::kNamesList);
+    ASSERT_NE(names, nullptr);
+    std::vector<std::string> named;
+    for (const std::string& line : names->Items())
+        named.push_back(line.substr(0, line.find('|')));
+    for (const std::string& country :
+        CountryDialer().Entries(CountryDialer::kCountryColumn, {}, {}))
+        EXPECT_NE(std::find(named.begin(), named.end(), country), named.end()) << country;
+    EXPECT_EQ(dialer->CountryList()->count(), 165);
+    EXPECT_NE(dialer->CountryList()->findText("Allemagne"), -1);
+    EXPECT_EQ(dialer->CountryList()->findText("Germany"), -1);
+    // A renamed country still leads to its cities and numbers.
+    dialer->CountryList()->setCurrentIndex(dialer->CountryList()->findText("Allemagne"));
+    dialer->HandleEvent(dialer->CountryList(), evChoiceMade, 0);
+    EXPECT_NE(dialer->CityList()->findText("Berlin"), -1);
 }
 
 TEST_F(CountryDialerPageTest, TheChosenOrTypedNumberIsTheNumberTheModemDials)

@@ -531,7 +531,8 @@ protected:
         const Constraint* constraint = element->GetConstraint();
         const bool required = constraint && (constraint->GetFlags() & Constraint::kFlagRequired);
         // In the script's own words, as the constraint's message box says it.
-        const QString requiredText = platform::FromAnsi(LookupString("Required", 2, "CNST"));
+        const QString requiredText
+            = platform::FromAnsi(LookupString("Required", 2, "CNST")).trimmed();
         EXPECT_EQ(w.iface->text(QAccessible::Description) == requiredText, required)
             << name.toStdString() << " / " << w.iface->text(QAccessible::Description).toStdString()
             << " / " << w.widget->accessibleDescription().toStdString();

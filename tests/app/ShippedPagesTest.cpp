@@ -9,6 +9,7 @@
 #include "elements/NimPopup.h"
 #include "elements/NimRegPage.h"
 #include "elements/PimToggleButton.h"
+#include "platform/Ansi.h"
 #include "platform/MessageBox.h"
 #include "reminders/CancelRegMgr.h"
 #include "script/NimStrStream.h"
@@ -384,6 +385,20 @@ TEST_F(ShippedPagesTest, LanguageSwitchThereAndBackKeepsTheEntries)
     Click(window, "-CBT");
     ASSERT_EQ(window->CurrentPageIndex(), 1);
     EXPECT_EQ(Current<NimEdit>(window, "FNAM")->GetText(), "Ada");
+    // A required field says so in French, without the blank the table keeps after a number.
+    EXPECT_EQ(Current<NimEdit>(window, "FNAM")->accessibleDescription(), "Obligatoire");
+    // The refusal of a letter the record cannot carry is French too.
+    platform::MessageBox::ClearShown();
+    FillPersonalDetails(window);
+    Current<NimEdit>(window, "FNAM")
+        ->LineEdit()
+        ->setText(QString::fromUtf8("\u0418\u0432\u0430\u043d"));
+    Click(window, "-CBT");
+    ASSERT_FALSE(platform::MessageBox::ShownBoxes().empty());
+    EXPECT_TRUE(platform::FromAnsi(platform::MessageBox::ShownBoxes().back().text)
+                    .contains(QString::fromUtf8("ne peuvent pas être envoyés")))
+        << platform::MessageBox::ShownBoxes().back().text;
+    Current<NimEdit>(window, "FNAM")->LineEdit()->setText("Ada");
     Click(window, "-PBT");
 
     Choose(window, "-Lng", "English EN");

@@ -78,6 +78,10 @@ TEST(ScriptChecker, TheShippedScriptsCheckWithoutErrors)
         EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
             return f.file == "PAGESFR";
         })) << Listing(findings);
+        // Every message the program shows has its French words, whole tables included.
+        EXPECT_FALSE(std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+            return f.file == "PAGESFR" && f.message.find("not translated") != std::string::npos;
+        })) << Listing(findings);
         std::string_view french = platform::Resources::Text("PAGESFR").value_or("");
         testsupport::TempEnv again;
         std::vector<Finding> alone

@@ -155,4 +155,18 @@ TEST(CountryDialerTable, EntriesListAColumnOfTheMatchingRecordsMergingNeighbours
     EXPECT_TRUE(CountryDialer("").Entries(0, {}, {}).empty());
 }
 
+TEST(CountryDialerTable, RenamedCountriesKeepTheirCitiesAndNumbers)
+{
+    CountryDialer table("Germany\tBerlin\t(49) 30 555-0110\n"
+                        "Japan\tTokyo\t(81) 3 555-0110\n"
+                        "Germany\tMunich\t(49) 89 555-0111\n");
+    table.RenameCountries({ "Germany|Allemagne", "Japan", "|Nowhere", "Japan|", "Spain|Espagne",
+        "Japan|" + std::string(40, 'J') });
+    EXPECT_EQ(table.Entries(0, {}, {}),
+        (std::vector<std::string> { "Allemagne", std::string(29, 'J'), "Allemagne" }));
+    EXPECT_EQ(table.Entries(1, "Allemagne", {}), (std::vector<std::string> { "Berlin", "Munich" }));
+    EXPECT_EQ(
+        table.Entries(2, "Allemagne", "Munich"), std::vector<std::string> { "(49) 89 555-0111" });
+}
+
 } // namespace

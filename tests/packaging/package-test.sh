@@ -10,12 +10,20 @@ trap 'rm -rf "$root"' EXIT
 deb=$(ls "$root"/out/brevant_*.deb)
 
 dpkg-deb -f "$deb" Depends | tee "$root/depends"
-for needed in libqt6widgets6 libqt6core6 libqt6gui6 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libqt6core6 libqt6gui6; do
     grep -q "$needed" "$root/depends"
 done
+# The X11 platform is libqt6gui6's; Wayland's is recommended.
+! grep -q qt6-qpa-plugins "$root/depends"
+dpkg-deb -f "$deb" Recommends | grep -q 'qt6-wayland'
+dpkg-deb -f "$deb" Description | grep -q 'brevant-check'
 
-# Errors fail; what remains is printed for the record.
-lintian --fail-on error "$deb" | tee "$root/lintian" || { echo "lintian found errors" >&2; exit 1; }
+# Errors fail, and so does any hardening the binaries lack; what remains is printed.
+lintian --pedantic --fail-on error "$deb" | tee "$root/lintian" || { echo "lintian found errors" >&2; exit 1; }
+if grep -q 'hardening-' "$root/lintian"; then
+    echo "lintian finds binaries without hardening" >&2
+    exit 1
+fi
 
 dpkg -x "$deb" "$root/unpacked"
 installed="$root/unpacked/usr/bin/brevant"
@@ -30,3 +38,18 @@ cd "$root/work"
 file "$root/installed.png" | grep -q 'PNG image data, 640 x 460'
 cmp "$root/installed.png" "$root/built.png"
 echo "the installed wizard shows the first page"
+
+# "Remind me" for the installed wizard, then the package removed: at the next login the
+# scheduler takes its reminder, its login entry, its reminder window and itself away.
+"$build/tests/scheduler/remind_later_peer" "$installed"
+scheduler="$XDG_DATA_HOME/Verimont/Brevant Scheduler"
+entry="$XDG_CONFIG_HOME/autostart/brevant-scheduler.desktop"
+test -x "$scheduler" && test -f "$entry"
+"$scheduler"
+test -x "$scheduler" && test -f "$entry"
+test -n "$("$build/tests/reminders/reminder_peer" list)"
+rm -r "$root/unpacked"
+"$scheduler"
+test ! -e "$scheduler" && test ! -e "$scheduler-ui" && test ! -e "$entry"
+test -z "$("$build/tests/reminders/reminder_peer" list)"
+echo "the scheduler left nothing behind once the wizard was gone"

@@ -1,6 +1,7 @@
 #include "CheckerHost.h"
 
 #include "app/RegWind.h"
+#include "comms/CountryDialer.h"
 #include "elements/Constraint.h"
 #include "elements/NimRegPage.h"
 #include "script/NimFont.h"
@@ -282,6 +283,10 @@ void CheckerHost::NoteListUse(const ElementLine& line)
     if (line.list) {
         auto it = m_lists.find(line.list->GetName());
         if (it != m_lists.end())
+            it->second.second = true;
+    } else if (line.keyword == Keyword::CountryDialer) {
+        // The dialer shows the list that renames its countries.
+        if (auto it = m_lists.find(CountryDialer::kNamesList); it != m_lists.end())
             it->second.second = true;
     } else if (line.keyword == Keyword::Combo) {
         Report(m_line, Severity::Error,

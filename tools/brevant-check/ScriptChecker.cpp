@@ -34,11 +34,13 @@ namespace {
 const std::map<std::string, std::set<int>>& MessageNumbers()
 {
     static const std::map<std::string, std::set<int>> numbers = {
-        { "RGWN", { 1, 3, 4, 5, 6, 7, 8, 9, 11, 12 } },
-        { "CMGR", { 2, 3, 4, 5, 6, 7, 23, 24, 25, 26, 27, 28, 29 } },
+        { "RGWN", { 1, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 61840, 61841, 61842 } },
+        { "CMGR",
+            { 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                25, 26, 27, 28, 29 } },
         { "STAT", { 1, 2 } },
-        { "CNST", { 1, 2, 3, 4, 5, 6, 7, 8, 9 } },
-        { "PRVW", { 1, 2, 3, 4, 5, 6 } },
+        { "CNST", { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } },
+        { "PRVW", { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 61702 } },
     };
     return numbers;
 }
@@ -544,11 +546,13 @@ std::vector<Finding> ScriptChecker::Check()
 void ScriptChecker::CompareTables(CheckerHost& host)
 {
     // A script that gives a table gives the program's messages of that table in its
-    // language; those it leaves out fall back to the built-in English ones.
+    // language; those it leaves out fall back to the built-in English ones. A language the
+    // script selects has every message in its own words, tables it lacks included.
     for (const TableEntries* t : m_tables) {
-        for (const auto& [tag, given] : t->tags) {
+        for (const auto& [tag, all] : MessageNumbers()) {
             auto it = t->tags.find(tag);
-            const std::set<int>& all = MessageNumbers().at(tag);
+            if (it == t->tags.end() && !t->translation)
+                continue;
             std::size_t line = it == t->tags.end() ? 1 : it->second.first;
             std::string missing;
             for (int number : all) {
