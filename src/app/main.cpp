@@ -79,9 +79,14 @@ int main(int argc, char** argv)
         app.SetScriptText(std::move(*scriptText));
     if (!app.InitInstance())
         return 0;
-    // A script that makes no registration window leaves nothing to show.
-    if (!app.HasWindow())
+    // A script that makes no registration window leaves nothing to show, nor to grab.
+    if (!app.HasWindow()) {
+        if (commandLine.Value("--grab")) {
+            std::fprintf(stderr, "the script makes no registration window: nothing to grab\n");
+            return 1;
+        }
         return 0;
+    }
     if (std::optional<std::string> grab = commandLine.Value("--grab")) {
         // Once the first page has been laid out and painted.
         QTimer::singleShot(0, &app, [&app, path = QString::fromLocal8Bit(grab->c_str())] {

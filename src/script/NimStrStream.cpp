@@ -226,6 +226,9 @@ bool ReadNumber(NimStrStream& in, long long& value, std::size_t& start)
         || magnitude > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
         magnitude = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
     value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    // A leading zero makes the number octal, which a script's writer rarely means.
+    if (base == 8 && digits > 1)
+        in.Notify(NimStrStream::Note::OctalNumber, start);
     return true;
 }
 

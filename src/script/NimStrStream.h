@@ -13,7 +13,7 @@ public:
 
     /// What a read did beyond what it returns, for a script checker to report; the reads
     /// behave the same whether anyone listens.
-    enum class Note { NumberUnreadable, NumberClamped, TextCut, TagShort, TagLong };
+    enum class Note { NumberUnreadable, NumberClamped, TextCut, TagShort, TagLong, OctalNumber };
     class Observer {
     public:
         virtual ~Observer() = default;

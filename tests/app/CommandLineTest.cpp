@@ -178,6 +178,18 @@ TEST(WizardCommandLine, ScriptReadsThePagesFromTheFileAndTheFlagOfTheSchedulerIs
         = RunProgram(BREVANT_PROGRAM_INTL, { "--script", dir.filePath("none") }, Offscreen());
     EXPECT_EQ(missing.status, 2);
     EXPECT_TRUE(missing.err.contains(dir.filePath("none"))) << missing.err.toStdString();
+
+    // A script that makes no window leaves nothing to grab, and says so.
+    QFile windowless(dir.filePath("windowless"));
+    ASSERT_TRUE(windowless.open(QIODevice::WriteOnly));
+    windowless.write(">CMNT no window here\n>END\n");
+    windowless.close();
+    const QString nothing = dir.filePath("nothing.png");
+    Outcome empty = RunProgram(BREVANT_PROGRAM_INTL,
+        { "--script", windowless.fileName(), "--grab", nothing }, Offscreen());
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_TRUE(empty.err.contains("nothing to grab")) << empty.err.toStdString();
+    EXPECT_FALSE(QFile::exists(nothing));
 }
 
 TEST(CommandLineParse, ValuesSwitchesAndPassedOnOptions)

@@ -48,4 +48,22 @@ if(NOT err MATCHES "cannot read")
 endif()
 run(2 --edition mars)
 run(2 --frobnicate)
+
+# The version, as the man page promises it.
+run(0 --version)
+if(NOT out MATCHES "^brevant-check [0-9]")
+    message(FATAL_ERROR "unexpected version:\n${out}")
+endif()
+
+# A vendor's changed script hears nothing of the edition's own English script unless asked.
+file(READ ${SOURCE}/resources/intl/TEXT/PAGES shipped)
+file(WRITE ${dir}/changed/PAGES "${shipped}>CMNT changed by the vendor\n")
+run(0 --script ${dir}/changed/PAGES)
+if(out MATCHES ":/TEXT/")
+    message(FATAL_ERROR "findings in the edition's scripts:\n${out}")
+endif()
+run(0 --script ${dir}/changed/PAGES --all-files)
+if(NOT out MATCHES ":/TEXT/PAGESEN:")
+    message(FATAL_ERROR "--all-files left the edition's scripts out:\n${out}")
+endif()
 file(REMOVE_RECURSE ${dir})

@@ -58,6 +58,14 @@ TEST(PageSheet, RendersEveryPageInEveryLanguageAndListsTheFields)
     QImage sheet(out.path() + "/contact-sheet.png");
     EXPECT_EQ(sheet.width(), 960);
     EXPECT_GE(sheet.height(), 2 * 230);
+    // The same pages at full size, from an index a reviewer opens in a browser.
+    QFile index(out.path() + "/index.html");
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(index.readAll());
+    for (const QString& lang : languages) {
+        EXPECT_TRUE(html.contains("<h2>" + lang + "</h2>")) << html.toStdString();
+        EXPECT_TRUE(html.contains("<img src=\"" + lang + "-5.png\"")) << html.toStdString();
+    }
 
     QFile fields(out.path() + "/fields.md");
     ASSERT_TRUE(fields.open(QIODevice::ReadOnly));
@@ -67,6 +75,13 @@ TEST(PageSheet, RendersEveryPageInEveryLanguageAndListsTheFields)
             "| `_CAL` |", "stored only", "| `;MTH` | group | none | private (modem only) |",
             "| `itcd` | LDGL-" })
         EXPECT_NE(md.find(row), std::string::npos) << row << "\n" << md;
+    if (kInternational) {
+        for (const char* list : { "country list", "city list", "number list" })
+            EXPECT_NE(
+                md.find(std::string("combo: the country dialer's ") + list), std::string::npos)
+                << list << "\n"
+                << md;
+    }
 
     // The record: the kind, the product's headers, and the example's fields without '_' ones.
     std::vector<std::string> record = check::ReadSheetRecord(md);

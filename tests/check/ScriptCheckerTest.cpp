@@ -25,10 +25,16 @@ std::optional<ScriptSource> EditionLanguage(const std::string& suffix)
     return ScriptSource { "PAGES" + suffix, std::string(*text) };
 }
 
-std::vector<Finding> CheckText(const std::string& text)
+// A translation, when given, is the script of the language "XX".
+std::vector<Finding> CheckText(const std::string& text, const std::string& translation = {})
 {
     testsupport::TempEnv env;
-    return ScriptChecker(ScriptSource { "test", text }, EditionLanguage).Check();
+    auto languages = [&](const std::string& suffix) -> std::optional<ScriptSource> {
+        if (suffix == "XX" && !translation.empty())
+            return ScriptSource { "PAGESXX", translation };
+        return EditionLanguage(suffix);
+    };
+    return ScriptChecker(ScriptSource { "test", text }, languages).Check();
 }
 
 std::string Listing(const std::vector<Finding>& findings)
@@ -97,6 +103,9 @@ struct Case {
     std::size_t line;
     Severity severity;
     const char* message;
+    /// The script of the language "XX", which the main script's selector offers.
+    std::string translation = {};
+    const char* file = "test";
 };
 
 std::string Pages(int count)
@@ -108,6 +117,11 @@ std::string Pages(int count)
 }
 
 const std::string kRequiredList = ">LIST Colour\nRed\nGreen\n";
+
+// The frame with a selector for the language "XX"; the translation is the frame's own.
+const std::string kSelector = ">LIST Language\nEnglish EN\nTest XX\n";
+const std::string kSelectorPopup = ">POPUP Language -Lng 356 256 180 20 3013 8790 4 English EN\n";
+const std::string kTable = ">STRINGTABLE STAT ENGL\n1 Stop\n2 Go\n";
 
 const Case kCases[] = {
     { "UnknownKeyword", Script("", ">EDTI FNAM 10 10 100 20 _\n"), 4, Severity::Error,
@@ -203,6 +217,36 @@ const Case kCases[] = {
         "maximum 300 is over 255" },
     { "MinimumThatCanNeverBeMet", Script(">CONSTRAINT MUCH 0 120 0\n", ""), 1, Severity::Error,
         "minimum 120 can never be met" },
+    { "NoPagesAtAll", ">WIND HOLD 0 0 640 460 0 Test\n>END\n", 1, Severity::Error,
+        "the script makes no pages" },
+    { "MinimumAboveMaximum", Script(">CONSTRAINT X 1 40 32\n", ""), 1, Severity::Error,
+        "minimum 40 is above maximum 32" },
+    { "FontWithoutItsStyle", Script(">FONT Arial9 Arial 9\n>USEFONT Arial9\n", ""), 1,
+        Severity::Error, "FONT lacks an argument: the next line (line 2), \">USEFONT Arial9\"" },
+    { "TranslationWithoutATable", Script(kSelector + kTable, kSelectorPopup), 1, Severity::Warning,
+        "the string table \"STAT\" of test is missing here", Script(kSelector, kSelectorPopup),
+        "PAGESXX" },
+    { "TranslationWithoutAPage", Script(kSelector, kSelectorPopup), 1, Severity::Error,
+        "the page \"-TWO\" of test is missing here",
+        kSelector + ">WIND HOLD 0 0 640 460 0 Test\n>PAGE -ONE 0 0 640 460 0 One\n" + kSelectorPopup
+            + ">END\n",
+        "PAGESXX" },
+    { "PictureNameTakenFromTheNextLine",
+        Script("", ">GRAPHIC -PIC 0 0 0\n>HOVERBUTTON -LBT 92 405 66 46 3001 812 LATER\n"), 4,
+        Severity::Error, "the next line's \">HOVERBUTTON\" was taken as the name" },
+    { "NumberReadAsOctal", Script("", ">EDIT FNAM 10 0118 100 20 _\n"), 4, Severity::Error,
+        "\"0118\" begins with 0 and is read as octal" },
+    { "KeywordWithoutItsMarker",
+        Script("", ">EDIT FNAM 10 10 100 20 _\nEDIT LNAM 10 40 100 20 _\n"), 5, Severity::Error,
+        "begins with the keyword EDIT but has no '>'" },
+    { "NulByte", Script("", std::string(">CAPTION -CAP 10 10 100 20 Hi\0there\n", 36)), 4,
+        Severity::Error, "a NUL byte" },
+    { "Utf8Text", Script("", ">CAPTION -CAP 10 10 100 20 Caf\xC3\xA9\n"), 4, Severity::Error,
+        "UTF-8 text" },
+    { "WindowLargerThanItsPages", Script("", "", "", ">WIND HOLD 0 0 800 600 0 Test\n"), 1,
+        Severity::Error, "the window (800x600) is larger than its pages (640x460)" },
+    { "NoMarkerInTheFile", std::string(10 * 1024 * 1024, 'x'), 1, Severity::Error,
+        "the file holds no '>'" },
     { "LanguageWithoutAScript",
         Script(">LIST Language\nEnglish EN\nKlingon KL\n",
             ">POPUP Language -Lng 356 256 180 20 3013 8790 4 English EN\n"),
@@ -219,9 +263,9 @@ class BrokenScript : public ::testing::TestWithParam<Case> { };
 TEST_P(BrokenScript, ReportsItsLineAndMessage)
 {
     const Case& c = GetParam();
-    std::vector<Finding> findings = CheckText(c.script);
+    std::vector<Finding> findings = CheckText(c.script, c.translation);
     bool found = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
-        return f.file == "test" && f.line == c.line && f.severity == c.severity
+        return f.file == c.file && f.line == c.line && f.severity == c.severity
             && f.message.find(c.message) != std::string::npos;
     });
     EXPECT_TRUE(found) << "expected line " << c.line << ": " << c.message << "\ngot:\n"
@@ -246,6 +290,11 @@ TEST(ScriptChecker, FindingsReadAsFileLineSeverityMessage)
                                     "ais FR"),
         "FR");
     EXPECT_EQ(check::LanguageSuffix("DE"), "DE");
+
+    // A binary file's control bytes reach no terminal as commands.
+    Finding binary { "bin\x1b", 1, Severity::Error, "unknown keyword \"\x1b[2J\x7f\"" };
+    EXPECT_EQ(
+        check::FormatFinding(binary), "bin\\u001b:1: error: unknown keyword \"\\u001b[2J\\u007f\"");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CheckerHost.h"
 
+#include "ScriptText.h"
 #include "app/RegWind.h"
 #include "comms/CountryDialer.h"
 #include "elements/Constraint.h"
@@ -10,6 +11,7 @@
 #include "script/ReadLimits.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace check {
 
@@ -44,6 +46,15 @@ void CheckerHost::BeginScript(const ScriptSource& source, bool reload)
     m_lists.clear();
     m_fonts.clear();
     m_constraints.clear();
+    CheckBytes(source.text, [this](std::size_t line, Severity severity, std::string message) {
+        Report(line, severity, std::move(message));
+    });
+}
+
+void CheckerHost::Watch(NimStrStream& in)
+{
+    m_watched = &in;
+    in.SetObserver(this);
 }
 
 void CheckerHost::Report(std::size_t line, Severity severity, std::string message)
@@ -117,6 +128,13 @@ void CheckerHost::CloseKeyword(PageScriptMgr& mgr)
 void CheckerHost::KeywordFound(PageScriptMgr& mgr, std::string_view keyword,
     const KeywordInfo* info, bool skipping, std::size_t line)
 {
+    if (m_watched && mgr.Input() == m_watched) {
+        // The keyword's marker: the last '>' before the word.
+        const std::size_t before
+            = m_watched->position() > keyword.size() ? m_watched->position() - keyword.size() : 0;
+        const std::size_t marker = m_watched->text().rfind('>', before);
+        InspectGap(marker == std::string_view::npos ? before : marker);
+    }
     if (mgr.Input() != m_watched) {
         m_watched = mgr.Input();
         if (m_watched)
@@ -168,6 +186,9 @@ void CheckerHost::Noted(NimStrStream::Note note, std::size_t position, int limit
         Report(line, Severity::Error,
             "tag longer than 4 characters: the rest is read as the next argument");
         return;
+    case NimStrStream::Note::OctalNumber:
+        NoteOctal(position, line);
+        return;
     case NimStrStream::Note::NumberUnreadable:
     case NimStrStream::Note::NumberClamped:
         break;
@@ -183,8 +204,50 @@ void CheckerHost::Noted(NimStrStream::Note note, std::size_t position, int limit
                 + " needs one: the script ends at the next keyword");
 }
 
+void CheckerHost::InspectGap(std::size_t end)
+{
+    // The lines after a list or a string table are its items; after END nothing is read.
+    if (!m_watched || m_keyword.empty() || m_keyword == "LIST" || m_keyword == "STRINGTABLE"
+        || m_keyword == "END")
+        return;
+    std::optional<StrayLine> stray = FindStrayLine(m_watched->text(), m_arguments, end, m_line);
+    if (!stray)
+        return;
+    if (stray->swallowed)
+        Report(m_line, Severity::Error,
+            m_keyword + " lacks an argument: the next line (line " + std::to_string(stray->line)
+                + "), " + Quoted(stray->text) + ", was read as part of it and is not carried out");
+    else
+        Report(stray->line, Severity::Error,
+            "the line begins with the keyword " + stray->keyword
+                + " but has no '>': it is passed over as text, and what follows it lands "
+                  "elsewhere");
+}
+
+void CheckerHost::NoteOctal(std::size_t position, std::size_t line)
+{
+    std::string_view text = m_watched ? m_watched->text() : std::string_view {};
+    std::size_t end = position;
+    while (end < text.size()
+        && (std::isalnum(static_cast<unsigned char>(text[end]))
+            || (end == position && (text[end] == '+' || text[end] == '-'))))
+        ++end;
+    const std::string number(text.substr(position, end - position));
+    const bool misread = number.find_first_of("89") != std::string::npos;
+    Report(line, misread ? Severity::Error : Severity::Warning,
+        Quoted(number) + " begins with 0 and is read as octal"
+            + (misread ? ": the reading stops before its 8 or 9, which becomes the next number"
+                       : ""));
+}
+
 void CheckerHost::EndScript(PageScriptMgr& mgr)
 {
+    if (m_watched && !m_failNoted
+        && (m_watched->eof() || m_watched->position() >= m_watched->size())) {
+        // A keyword with nothing after it ends the script unread; the gap ends at its marker.
+        const std::size_t last = m_watched->text().rfind('>');
+        InspectGap(last != std::string_view::npos && last > m_arguments ? last : m_watched->size());
+    }
     CloseKeyword(mgr);
     if (m_skipLine)
         Report(m_skipLine, Severity::Error,
@@ -250,7 +313,11 @@ void CheckerHost::DefineConstraint(const ConstraintLine& line)
     constexpr std::int32_t kField = 255;
     std::int32_t maximum = constraint->GetMaximum();
     std::int32_t minimum = constraint->GetMinimum();
-    if (minimum > kChecked)
+    if (maximum != Constraint::kDefaultMaximum && minimum > maximum)
+        Report(m_line, Severity::Error,
+            "minimum " + std::to_string(minimum) + " is above maximum " + std::to_string(maximum)
+                + ": no value can pass, and the customer can never leave the page");
+    else if (minimum > kChecked)
         Report(m_line, Severity::Error,
             "minimum " + std::to_string(minimum)
                 + " can never be met: validation reads only the first 99 characters");

@@ -22,6 +22,8 @@ public:
 
     /// The script about to be read; its findings carry its name.
     void BeginScript(const ScriptSource& source, bool reload);
+    /// Listens to the stream the script is read from, from its first byte.
+    void Watch(NimStrStream& in);
     /// Closes the last keyword and reports what the whole script left undone.
     void EndScript(PageScriptMgr& mgr);
     std::vector<Finding>& Findings() { return m_findings; }
@@ -56,6 +58,9 @@ private:
     NimWind* Made(NimWind* element);
     void NoteListUse(const ElementLine& line);
     void CloseKeyword(PageScriptMgr& mgr);
+    /// Reports a line before end that the keyword being closed should not have reached.
+    void InspectGap(std::size_t end);
+    void NoteOctal(std::size_t position, std::size_t line);
     std::string WordAt(std::size_t position) const;
 
     LanguageFinder m_languages;

@@ -177,6 +177,15 @@ std::string ConstraintText(const Constraint* c)
 
 std::string KindOf(const NimWind* element)
 {
+    // The country dialer's three lists carry one tag between them.
+    if (auto* dialer = dynamic_cast<const CtryDialerWind*>(element->GetParent())) {
+        if (element == dialer->CountryList())
+            return "combo: the country dialer's country list";
+        if (element == dialer->CityList())
+            return "combo: the country dialer's city list";
+        if (element == dialer->NumberList())
+            return "combo: the country dialer's number list";
+    }
     if (dynamic_cast<const NimEdit*>(element))
         return "edit";
     if (dynamic_cast<const NimPopup*>(element))
@@ -208,6 +217,33 @@ void PageTags(NimWind* element, std::string& out, bool top)
         PageTags(element->GetChildren().At(i), out, false);
 }
 
+// Full-size pages by language, for a reviewer who cannot read the contact sheet's halves.
+bool WriteIndex(const QString& dir, const std::vector<QString>& names, std::string& error)
+{
+    QString html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Pages</title>"
+                   "</head><body>\n";
+    QString language;
+    for (const QString& name : names) {
+        const QString lang = name.section('-', 0, 0);
+        if (lang != language) {
+            language = lang;
+            html += "<h2>" + lang.toHtmlEscaped() + "</h2>\n";
+        }
+        const QString file = (name + ".png").toHtmlEscaped();
+        html += "<p><a href=\"" + file + "\"><img src=\"" + file + "\" alt=\""
+            + name.toHtmlEscaped() + "\"></a><br>" + name.toHtmlEscaped() + "</p>\n";
+    }
+    html += "</body></html>\n";
+    QFile file(dir + "/index.html");
+    const QByteArray bytes = html.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(bytes) != bytes.size()) {
+        error = "cannot write " + (dir + "/index.html").toStdString();
+        return false;
+    }
+    return true;
+}
+
 void ShowOnly(RegWind& window, int index)
 {
     for (int k = 0; k < window.PageCount(); ++k)
@@ -236,6 +272,186 @@ const std::vector<ExampleValue>& ExampleValues()
     return values;
 }
 
+namespace {
+
+std::string FieldsMarkdown(const std::string& name, RegWind& window)
+{
+    std::string md = "# Fields of " + name
+        + "\n\n"
+          "Sent (public): in every channel. Private (modem only): sent on the modem "
+          "line, left out of e-mail and printed forms. Stored only: kept in the "
+          "status file, never sent.\n\n## Headers\n\n| Tag | Value | Goes |\n|---|---|---|\n";
+    const FieldList& headers = window.Headers();
+    for (int i = 0; i < headers.Count(); ++i) {
+        const Field& field = headers.At(i);
+        md += "| `" + Escaped(field.GetTag().ToString()) + "` | " + Escaped(field.CopyValueText())
+            + " | " + Goes(field.GetTag()) + " |\n";
+    }
+    for (int i = 0; i < window.PageCount(); ++i) {
+        NimRegPage* page = window.Page(i);
+        md += "\n## Page " + std::to_string(i) + " `" + Escaped(page->GetTag().ToString())
+            + "`\n\n| Tag | Element | Constraint | Goes |\n|---|---|---|---|\n";
+        PageTags(page, md, true);
+    }
+    return md;
+}
+
+// The three data packets a modem registration sends for what the window holds, as text.
+std::string RecordText(RegWind& window)
+{
+    window.CollectPage(false);
+    Packet record;
+    WriteFields(&record, &window.UserFields(), 0);
+    window.BuildProductPacket();
+    FieldList fields;
+    ReadFields(record, GlobalTextDisplayer(), &fields, 0);
+    Packet kind;
+    kind.StartPacket(Packet::kData);
+    FieldList kindList;
+    kindList.SetString(FieldTag(std::string_view("TYPE")), "Register");
+    std::vector<std::uint8_t> bytes;
+    kindList.Find(FieldTag(std::string_view("TYPE")))->AppendRecord(bytes);
+    kind.Append(bytes.data(), static_cast<int>(bytes.size()));
+    kind.FinishPacket();
+    Packet user;
+    user.StartPacket(Packet::kData);
+    WriteFields(&user, &fields, kSkipUnderscore);
+    user.FinishPacket();
+    const char* names[] = { "kind", "product headers", "the customer's fields" };
+    std::string packets[] = { Payload(kind),
+        window.ProductPacket() ? Payload(*window.ProductPacket()) : std::string(), Payload(user) };
+    std::string example = "\n## The record a registration sends\n\nThe required fields filled "
+                          "with the example values, the modem call sends these three data "
+                          "packets. Each line is one record (tag, \":\", value; a zero byte "
+                          "ends it).\n\n";
+    example += kRecordStart;
+    example += "\n";
+    for (int p = 0; p < 3; ++p) {
+        example += "# packet " + std::to_string(p + 1) + ": " + names[p] + "\n";
+        std::size_t start = 0;
+        const std::string& payload = packets[p];
+        while (start < payload.size()) {
+            std::size_t end = payload.find('\0', start);
+            if (end == std::string::npos)
+                end = payload.size();
+            example += Escaped(payload.substr(start, end - start)) + "\n";
+            start = end + 1;
+        }
+    }
+    return example + "```\n";
+}
+
+// The required fields of each page filled, Continue until the page that registers; then the
+// record as the modem call builds and sends it.
+std::string ExampleRecord(
+    RegWind& window, const PageScriptMgr& mgr, const std::string& name, std::string& error)
+{
+    for (int step = 0; step < kMaxSteps; ++step) {
+        NimRegPage* page = window.CurrentPage();
+        FillRequired(page, mgr);
+        NimControl* forward = ForwardButton(page);
+        if (!forward) {
+            error = name + ": page " + std::to_string(window.CurrentPageIndex())
+                + " has no button that goes on";
+            return {};
+        }
+        if (forward->GetCommand() == RegWind::kCmdRegister)
+            return RecordText(window);
+        int before = window.CurrentPageIndex();
+        forward->BroadcastEvent(forward->GetCommand(), 0);
+        if (window.CurrentPageIndex() == before) {
+            std::string why;
+            if (!platform::MessageBox::ShownBoxes().empty())
+                why = ": " + platform::MessageBox::ShownBoxes().back().text;
+            error = name + ": the example could not leave page " + std::to_string(before) + why;
+            return {};
+        }
+    }
+    error = name + ": the example never reached a page that registers";
+    return {};
+}
+
+struct Shot {
+    QString name;
+    QImage image;
+};
+
+// Every page in every language the selector reaches, as it stands, without the checks of
+// moving forward.
+std::vector<Shot> RenderLanguages(CheckerHost& host, PageScriptMgr& mgr, RegWind& window,
+    const ScriptSource& main, const QString& dir, const std::string& onlyLang, std::string& error)
+{
+    std::vector<Shot> shots;
+    auto render = [&](const std::string& lang) {
+        if (!onlyLang.empty() && lang != onlyLang)
+            return;
+        for (int i = 0; i < window.PageCount(); ++i) {
+            ShowOnly(window, i);
+            QImage image = window.grab().toImage();
+            QString name = QString::fromStdString(lang) + "-" + QString::number(i);
+            if (!image.save(dir + "/" + name + ".png"))
+                error = "cannot write " + (dir + "/" + name + ".png").toStdString();
+            shots.push_back(Shot { name, image });
+        }
+    };
+    std::vector<std::string> suffixes;
+    auto selectorEntries = [&]() {
+        if (NimWind* selector = window.FindByTag(FieldTag(std::string_view("-Lng")))) {
+            if (const NimStringList* list = mgr.FindList(selector->GetListName())) {
+                for (const std::string& entry : list->Items())
+                    suffixes.push_back(LanguageSuffix(entry));
+            }
+        }
+    };
+    selectorEntries();
+    std::string mainLang = "default";
+    for (const std::string& suffix : suffixes) {
+        std::optional<std::string_view> text = host.FindScript("PAGES" + suffix);
+        if (text && *text == main.text) {
+            mainLang = suffix;
+            break;
+        }
+    }
+    render(mainLang);
+    std::set<std::string> rendered { main.text };
+    for (std::size_t i = 0; i < suffixes.size(); ++i) {
+        std::optional<std::string_view> text = host.FindScript("PAGES" + suffixes[i]);
+        if (!text || !rendered.insert(std::string(*text)).second)
+            continue;
+        window.ResetPages();
+        mgr.Reload(suffixes[i]);
+        selectorEntries();
+        render(suffixes[i]);
+    }
+    return shots;
+}
+
+// Every page at half size, named under it.
+void WriteContactSheet(const std::vector<Shot>& shots, const QString& dir, std::string& error)
+{
+    int rows = (static_cast<int>(shots.size()) + kColumns - 1) / kColumns;
+    QImage sheet(
+        kColumns * kThumbWidth, rows * (kThumbHeight + kLabelHeight), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (std::size_t k = 0; k < shots.size(); ++k) {
+        int x = static_cast<int>(k % kColumns) * kThumbWidth;
+        int y = static_cast<int>(k / kColumns) * (kThumbHeight + kLabelHeight);
+        painter.drawImage(QRect(x, y, kThumbWidth, kThumbHeight), shots[k].image);
+        painter.drawText(
+            QRect(x, y + kThumbHeight, kThumbWidth, kLabelHeight), Qt::AlignCenter, shots[k].name);
+    }
+    painter.end();
+    if (!sheet.save(dir + "/contact-sheet.png"))
+        error = "cannot write " + (dir + "/contact-sheet.png").toStdString();
+    std::vector<QString> names;
+    for (const Shot& shot : shots)
+        names.push_back(shot.name);
+    WriteIndex(dir, names, error);
+}
+
+} // namespace
+
 bool WriteSheet(const ScriptSource& main, const LanguageFinder& languages, const QString& dir,
     const std::string& onlyLang, std::string& error)
 {
@@ -262,165 +478,14 @@ bool WriteSheet(const ScriptSource& main, const LanguageFinder& languages, const
         return false;
     }
 
-    std::string md = "# Fields of " + main.name
-        + "\n\n"
-          "Sent (public): in every channel. Private (modem only): sent on the modem "
-          "line, left out of e-mail and printed forms. Stored only: kept in the "
-          "status file, never sent.\n\n## Headers\n\n| Tag | Value | Goes |\n|---|---|---|\n";
-    const FieldList& headers = window->Headers();
-    for (int i = 0; i < headers.Count(); ++i) {
-        const Field& field = headers.At(i);
-        md += "| `" + Escaped(field.GetTag().ToString()) + "` | " + Escaped(field.CopyValueText())
-            + " | " + Goes(field.GetTag()) + " |\n";
-    }
-    for (int i = 0; i < window->PageCount(); ++i) {
-        NimRegPage* page = window->Page(i);
-        md += "\n## Page " + std::to_string(i) + " `" + Escaped(page->GetTag().ToString())
-            + "`\n\n| Tag | Element | Constraint | Goes |\n|---|---|---|---|\n";
-        PageTags(page, md, true);
-    }
-
-    // The example: the required fields of each page filled, Continue until the page that
-    // registers; then the record as the modem call builds and sends it.
-    std::string example;
-    for (int step = 0; step <= kMaxSteps; ++step) {
-        if (step == kMaxSteps) {
-            error = main.name + ": the example never reached a page that registers";
-            break;
-        }
-        NimRegPage* page = window->CurrentPage();
-        FillRequired(page, mgr);
-        NimControl* forward = ForwardButton(page);
-        if (!forward) {
-            error = main.name + ": page " + std::to_string(window->CurrentPageIndex())
-                + " has no button that goes on";
-            break;
-        }
-        if (forward->GetCommand() == RegWind::kCmdRegister) {
-            window->CollectPage(false);
-            Packet record;
-            WriteFields(&record, &window->UserFields(), 0);
-            window->BuildProductPacket();
-            FieldList fields;
-            ReadFields(record, GlobalTextDisplayer(), &fields, 0);
-            Packet kind;
-            kind.StartPacket(Packet::kData);
-            FieldList kindList;
-            kindList.SetString(FieldTag(std::string_view("TYPE")), "Register");
-            std::vector<std::uint8_t> bytes;
-            kindList.Find(FieldTag(std::string_view("TYPE")))->AppendRecord(bytes);
-            kind.Append(bytes.data(), static_cast<int>(bytes.size()));
-            kind.FinishPacket();
-            Packet user;
-            user.StartPacket(Packet::kData);
-            WriteFields(&user, &fields, kSkipUnderscore);
-            user.FinishPacket();
-            const char* names[] = { "kind", "product headers", "the customer's fields" };
-            std::string packets[] = { Payload(kind),
-                window->ProductPacket() ? Payload(*window->ProductPacket()) : std::string(),
-                Payload(user) };
-            example = "\n## The record a registration sends\n\nThe required fields filled with "
-                      "the example values, the modem call sends these three data packets. Each "
-                      "line is one record (tag, \":\", value; a zero byte ends it).\n\n";
-            example += kRecordStart;
-            example += "\n";
-            for (int p = 0; p < 3; ++p) {
-                example += "# packet " + std::to_string(p + 1) + ": " + names[p] + "\n";
-                std::size_t start = 0;
-                const std::string& payload = packets[p];
-                while (start < payload.size()) {
-                    std::size_t end = payload.find('\0', start);
-                    if (end == std::string::npos)
-                        end = payload.size();
-                    example += Escaped(payload.substr(start, end - start)) + "\n";
-                    start = end + 1;
-                }
-            }
-            example += "```\n";
-            break;
-        }
-        int before = window->CurrentPageIndex();
-        forward->BroadcastEvent(forward->GetCommand(), 0);
-        if (window->CurrentPageIndex() == before) {
-            std::string why;
-            if (!platform::MessageBox::ShownBoxes().empty())
-                why = ": " + platform::MessageBox::ShownBoxes().back().text;
-            error
-                = main.name + ": the example could not leave page " + std::to_string(before) + why;
-            break;
-        }
-    }
-    md += example;
-
-    // Every page in every language, as it stands, without the checks of moving forward.
-    struct Shot {
-        QString name;
-        QImage image;
-    };
-    std::vector<Shot> shots;
-    auto render = [&](const std::string& lang) {
-        if (!onlyLang.empty() && lang != onlyLang)
-            return;
-        for (int i = 0; i < window->PageCount(); ++i) {
-            ShowOnly(*window, i);
-            QImage image = window->grab().toImage();
-            QString name = QString::fromStdString(lang) + "-" + QString::number(i);
-            if (!image.save(dir + "/" + name + ".png"))
-                error = "cannot write " + (dir + "/" + name + ".png").toStdString();
-            shots.push_back(Shot { name, image });
-        }
-    };
-    std::set<std::string> rendered;
-    std::vector<std::string> suffixes;
-    auto selectorEntries = [&]() {
-        if (NimWind* selector = window->FindByTag(FieldTag(std::string_view("-Lng")))) {
-            if (const NimStringList* list = mgr.FindList(selector->GetListName())) {
-                for (const std::string& entry : list->Items())
-                    suffixes.push_back(LanguageSuffix(entry));
-            }
-        }
-    };
-    selectorEntries();
-    std::string mainLang = "default";
-    for (const std::string& suffix : suffixes) {
-        std::optional<std::string_view> text = host.FindScript("PAGES" + suffix);
-        if (text && *text == main.text) {
-            mainLang = suffix;
-            break;
-        }
-    }
-    render(mainLang);
-    rendered.insert(main.text);
-    for (std::size_t i = 0; i < suffixes.size(); ++i) {
-        std::optional<std::string_view> text = host.FindScript("PAGES" + suffixes[i]);
-        if (!text || !rendered.insert(std::string(*text)).second)
-            continue;
-        window->ResetPages();
-        mgr.Reload(suffixes[i]);
-        selectorEntries();
-        render(suffixes[i]);
-    }
+    std::string md = FieldsMarkdown(main.name, *window);
+    md += ExampleRecord(*window, mgr, main.name, error);
+    std::vector<Shot> shots = RenderLanguages(host, mgr, *window, main, dir, onlyLang, error);
     host.DestroyWindow(window);
     ClearStringTables();
     host.ClearConstraints();
     platform::MessageBox::RemoveRecorder();
-
-    // The contact sheet: every page at half size, named under it.
-    int rows = (static_cast<int>(shots.size()) + kColumns - 1) / kColumns;
-    QImage sheet(
-        kColumns * kThumbWidth, rows * (kThumbHeight + kLabelHeight), QImage::Format_RGB32);
-    sheet.fill(Qt::white);
-    QPainter painter(&sheet);
-    for (std::size_t k = 0; k < shots.size(); ++k) {
-        int x = static_cast<int>(k % kColumns) * kThumbWidth;
-        int y = static_cast<int>(k / kColumns) * (kThumbHeight + kLabelHeight);
-        painter.drawImage(QRect(x, y, kThumbWidth, kThumbHeight), shots[k].image);
-        painter.drawText(
-            QRect(x, y + kThumbHeight, kThumbWidth, kLabelHeight), Qt::AlignCenter, shots[k].name);
-    }
-    painter.end();
-    if (!sheet.save(dir + "/contact-sheet.png"))
-        error = "cannot write " + (dir + "/contact-sheet.png").toStdString();
+    WriteContactSheet(shots, dir, error);
 
     QFile file(dir + "/fields.md");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)

@@ -84,6 +84,17 @@ bool IsAncestor(const NimWind* a, const NimWind* b)
     return false;
 }
 
+// A picture name that begins with '>' is the next keyword line, read for the missing name.
+std::string MissingPicture(
+    const std::string& name, const char* suffix, elements::PictureState state)
+{
+    if (!name.empty() && name[0] == '>')
+        return "the picture name is missing: the next line's " + Quoted(name)
+            + " was taken as the name, and that line is not carried out";
+    return "the picture " + Quoted(name + suffix) + Unusable(state)
+        + (*suffix ? "" : ": nothing is drawn");
+}
+
 struct Placed {
     NimWind* element;
     std::size_t line;
@@ -96,6 +107,7 @@ struct ScriptChecker::TableEntries {
     std::string script;
     bool translation = false;
     std::map<std::string, std::pair<std::size_t, std::set<int>>> tags;
+    std::vector<std::string> pages;
 };
 
 namespace {
@@ -111,8 +123,19 @@ public:
 
     void Pages()
     {
-        for (int i = 0; i < m_window.PageCount(); ++i)
+        QRect pages;
+        for (int i = 0; i < m_window.PageCount(); ++i) {
             Page(i);
+            pages |= m_window.Page(i)->geometry();
+        }
+        const QSize window = m_window.size();
+        if (m_window.PageCount() > 0
+            && (window.width() > pages.right() + 1 || window.height() > pages.bottom() + 1))
+            Report(m_host.KeywordLine("WIND"), Severity::Error,
+                "the window (" + std::to_string(window.width()) + "x"
+                    + std::to_string(window.height()) + ") is larger than its pages ("
+                    + std::to_string(pages.right() + 1) + "x" + std::to_string(pages.bottom() + 1)
+                    + "): the rest of it shows as an empty band");
         auto [successTag, successLine] = m_host.SuccessPage();
         bool found = false;
         for (int i = 0; i < m_window.PageCount(); ++i)
@@ -235,8 +258,7 @@ private:
             if (auto* picture = dynamic_cast<NimDibWind*>(p.element)) {
                 if (!picture->Dib().IsLoaded())
                     Report(p.line, Severity::Error,
-                        "the picture " + Quoted(picture->Dib().Name())
-                            + Unusable(picture->Dib().State()) + ": nothing is drawn");
+                        MissingPicture(picture->Dib().Name(), "", picture->Dib().State()));
                 continue;
             }
             const elements::BitmapPair* pair = nullptr;
@@ -249,8 +271,7 @@ private:
             for (bool pressed : { false, true }) {
                 if (pair->Image(pressed).isNull())
                     Report(p.line, Severity::Error,
-                        "the picture " + Quoted(pair->Word() + (pressed ? "D" : "U"))
-                            + Unusable(pair->State(pressed)));
+                        MissingPicture(pair->Word(), pressed ? "D" : "U", pair->State(pressed)));
             }
         }
     }
@@ -437,99 +458,11 @@ ScriptChecker::~ScriptChecker()
         delete t;
 }
 
-std::vector<Finding> ScriptChecker::Check()
-{
-    platform::MessageBox::InstallRecorder();
-    CheckerHost host(m_languages);
-    // The wizard starts with none of these; a check in the same process must too.
-    ClearStringTables();
-    host.ClearConstraints();
-    NimStrStream in(m_main.text);
-    in.SetObserver(&host);
-    PageScriptMgr mgr(&in, host);
-    host.BeginScript(m_main, false);
-    mgr.Run();
-    host.EndScript(mgr);
-    RegWind* window = mgr.Window();
-    if (!window) {
-        host.Report(1, Severity::Error, "the script has no WIND: no window is made");
-    } else {
-        std::set<std::string> checked { m_main.text };
-        std::vector<std::string> pending;
-        auto analyse = [&](const ScriptSource& source, bool translation) {
-            Analysis analysis(host, mgr);
-            analysis.Pages();
-            std::size_t selectorLine = 0;
-            for (const std::string& entry : analysis.SelectorEntries(selectorLine)) {
-                std::string suffix = LanguageSuffix(entry);
-                if (m_suffixes.empty()
-                    || std::find(m_suffixes.begin(), m_suffixes.end(), suffix) == m_suffixes.end())
-                    m_suffixes.push_back(suffix);
-                if (!host.FindScript("PAGES" + suffix))
-                    host.Report(selectorLine, Severity::Error,
-                        "the language " + Quoted(entry) + " has no script PAGES" + suffix);
-                else
-                    pending.push_back(suffix);
-            }
-            auto* entries = new TableEntries { source.name, translation, {} };
-            m_tables.push_back(entries);
-            const StringTableMgr& tables = StringTableMgr::Instance();
-            for (int i = 0; i < tables.Count(); ++i) {
-                const NimStringTable* table = tables.At(i);
-                std::size_t line
-                    = i < int(host.TableLines().size()) ? host.TableLines()[std::size_t(i)] : 0;
-                std::string tag = table->TableTag().ToString();
-                auto known = MessageNumbers().find(tag);
-                if (table->LanguageTag() != FieldTag(std::string_view("ENGL"))) {
-                    host.Report(line, Severity::Warning,
-                        "the table's language " + Quoted(table->LanguageTag().ToString())
-                            + " is never read: only ENGL tables replace messages");
-                    continue;
-                }
-                if (known == MessageNumbers().end()) {
-                    host.Report(line, Severity::Warning,
-                        "no message comes from the table " + Quoted(tag) + ": it is never used");
-                    continue;
-                }
-                auto& slot = entries->tags[tag];
-                if (!slot.first)
-                    slot.first = line;
-                for (int k = 0; k < table->Count(); ++k) {
-                    int number = table->NumberAt(k);
-                    if (!known->second.count(number))
-                        host.Report(line, Severity::Warning,
-                            tag + " " + std::to_string(number)
-                                + " is no message of the program: it is never shown");
-                    else
-                        slot.second.insert(number);
-                }
-            }
-        };
-        analyse(m_main, false);
-        for (std::size_t i = 0; i < pending.size(); ++i) {
-            std::optional<std::string_view> text = host.FindScript("PAGES" + pending[i]);
-            if (!text || !checked.insert(std::string(*text)).second)
-                continue;
-            std::optional<ScriptSource> source = m_languages(pending[i]);
-            if (!source)
-                continue;
-            host.BeginScript(*source, true);
-            // As the window's language switch does it, through the same interpreter.
-            if (window->CurrentPage())
-                window->CollectPage(false);
-            window->ResetPages();
-            mgr.Reload(pending[i]);
-            host.EndScript(mgr);
-            analyse(*source, true);
-        }
-        CompareTables(host);
-        host.DestroyWindow(window);
-    }
-    ClearStringTables();
-    host.ClearConstraints();
-    platform::MessageBox::RemoveRecorder();
+namespace {
 
-    std::vector<Finding> findings = std::move(host.Findings());
+// Files in the order they were first reported on, then lines.
+void SortByFileAndLine(std::vector<Finding>& findings)
+{
     std::vector<std::string> order;
     for (const Finding& f : findings) {
         if (std::find(order.begin(), order.end(), f.file) == order.end())
@@ -540,7 +473,151 @@ std::vector<Finding> ScriptChecker::Check()
         auto fb = std::find(order.begin(), order.end(), b.file) - order.begin();
         return fa != fb ? fa < fb : a.line < b.line;
     });
+}
+
+} // namespace
+
+std::vector<Finding> ScriptChecker::Check()
+{
+    platform::MessageBox::InstallRecorder();
+    CheckerHost host(m_languages);
+    // The wizard starts with none of these; a check in the same process must too.
+    ClearStringTables();
+    host.ClearConstraints();
+    NimStrStream in(m_main.text);
+    PageScriptMgr mgr(&in, host);
+    host.BeginScript(m_main, false);
+    host.Watch(in);
+    mgr.Run();
+    host.EndScript(mgr);
+    RegWind* window = mgr.Window();
+    if (!window) {
+        host.Report(1, Severity::Error, "the script has no WIND: no window is made");
+    } else if (window->PageCount() == 0) {
+        host.Report(host.KeywordLine("WIND"), Severity::Error,
+            "the script makes no pages: the wizard shows an empty window with no controls and "
+            "no way to close it");
+        host.DestroyWindow(window);
+    } else {
+        std::vector<std::string> pending;
+        Analyse(host, mgr, m_main, false, pending);
+        ReadLanguages(host, mgr, pending);
+        CompareTables(host);
+        CompareWithMain(host);
+        host.DestroyWindow(window);
+    }
+    ClearStringTables();
+    host.ClearConstraints();
+    platform::MessageBox::RemoveRecorder();
+
+    std::vector<Finding> findings = std::move(host.Findings());
+    SortByFileAndLine(findings);
     return findings;
+}
+
+void ScriptChecker::ReadLanguages(
+    CheckerHost& host, PageScriptMgr& mgr, std::vector<std::string>& pending)
+{
+    RegWind* window = mgr.Window();
+    std::set<std::string> checked { m_main.text };
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        std::optional<std::string_view> text = host.FindScript("PAGES" + pending[i]);
+        if (!text || !checked.insert(std::string(*text)).second)
+            continue;
+        std::optional<ScriptSource> source = m_languages(pending[i]);
+        if (!source)
+            continue;
+        host.BeginScript(*source, true);
+        // As the window's language switch does it, through the same interpreter.
+        if (window->CurrentPage())
+            window->CollectPage(false);
+        window->ResetPages();
+        mgr.Reload(pending[i]);
+        host.EndScript(mgr);
+        Analyse(host, mgr, *source, true, pending);
+    }
+}
+
+void ScriptChecker::Analyse(CheckerHost& host, PageScriptMgr& mgr, const ScriptSource& source,
+    bool translation, std::vector<std::string>& pending)
+{
+    Analysis analysis(host, mgr);
+    analysis.Pages();
+    std::size_t selectorLine = 0;
+    for (const std::string& entry : analysis.SelectorEntries(selectorLine)) {
+        std::string suffix = LanguageSuffix(entry);
+        if (std::find(m_suffixes.begin(), m_suffixes.end(), suffix) == m_suffixes.end())
+            m_suffixes.push_back(suffix);
+        if (!host.FindScript("PAGES" + suffix))
+            host.Report(selectorLine, Severity::Error,
+                "the language " + Quoted(entry) + " has no script PAGES" + suffix);
+        else
+            pending.push_back(suffix);
+    }
+    auto* entries = new TableEntries { source.name, translation, {}, {} };
+    RegWind* window = mgr.Window();
+    for (int i = 0; i < window->PageCount(); ++i)
+        entries->pages.push_back(window->Page(i)->GetTag().ToString());
+    m_tables.push_back(entries);
+    NoteTables(host, *entries);
+}
+
+void ScriptChecker::NoteTables(CheckerHost& host, TableEntries& entries)
+{
+    const StringTableMgr& tables = StringTableMgr::Instance();
+    for (int i = 0; i < tables.Count(); ++i) {
+        const NimStringTable* table = tables.At(i);
+        std::size_t line
+            = i < int(host.TableLines().size()) ? host.TableLines()[std::size_t(i)] : 0;
+        std::string tag = table->TableTag().ToString();
+        auto known = MessageNumbers().find(tag);
+        if (table->LanguageTag() != FieldTag(std::string_view("ENGL"))) {
+            host.Report(line, Severity::Warning,
+                "the table's language " + Quoted(table->LanguageTag().ToString())
+                    + " is never read: only ENGL tables replace messages");
+            continue;
+        }
+        if (known == MessageNumbers().end()) {
+            host.Report(line, Severity::Warning,
+                "no message comes from the table " + Quoted(tag) + ": it is never used");
+            continue;
+        }
+        auto& slot = entries.tags[tag];
+        if (!slot.first)
+            slot.first = line;
+        for (int k = 0; k < table->Count(); ++k) {
+            int number = table->NumberAt(k);
+            if (!known->second.count(number))
+                host.Report(line, Severity::Warning,
+                    tag + " " + std::to_string(number)
+                        + " is no message of the program: it is never shown");
+            else
+                slot.second.insert(number);
+        }
+    }
+}
+
+void ScriptChecker::CompareWithMain(CheckerHost& host)
+{
+    if (m_tables.empty())
+        return;
+    const TableEntries& main = *m_tables.front();
+    for (const TableEntries* t : m_tables) {
+        if (!t->translation)
+            continue;
+        for (const auto& [tag, given] : main.tags) {
+            if (!t->tags.count(tag))
+                host.Findings().push_back(Finding { t->script, 1, Severity::Warning,
+                    "the string table " + Quoted(tag) + " of " + main.script
+                        + " is missing here: its messages are shown in the built-in English" });
+        }
+        for (const std::string& page : main.pages) {
+            if (std::find(t->pages.begin(), t->pages.end(), page) == t->pages.end())
+                host.Findings().push_back(Finding { t->script, 1, Severity::Error,
+                    "the page " + Quoted(page) + " of " + main.script
+                        + " is missing here: a customer in this language never sees it" });
+        }
+    }
 }
 
 void ScriptChecker::CompareTables(CheckerHost& host)
@@ -567,10 +644,31 @@ void ScriptChecker::CompareTables(CheckerHost& host)
     }
 }
 
+namespace {
+
+// Control bytes reach a terminal as commands; they are written as the JSON form writes them.
+std::string WithoutControls(std::string_view text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", unsigned(c));
+            out += buffer;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 std::string FormatFinding(const Finding& finding)
 {
-    return finding.file + ":" + std::to_string(finding.line) + ": "
-        + (finding.severity == Severity::Error ? "error" : "warning") + ": " + finding.message;
+    return WithoutControls(finding.file) + ":" + std::to_string(finding.line) + ": "
+        + (finding.severity == Severity::Error ? "error" : "warning") + ": "
+        + WithoutControls(finding.message);
 }
 
 namespace {

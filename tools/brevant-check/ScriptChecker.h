@@ -46,13 +46,22 @@ public:
     const std::vector<std::string>& Languages() const { return m_suffixes; }
 
 private:
+    struct TableEntries;
+    /// The checks of the window as the script left it, and the languages its selector offers.
+    void Analyse(CheckerHost& host, PageScriptMgr& mgr, const ScriptSource& source,
+        bool translation, std::vector<std::string>& pending);
+    /// Every language script a selector reaches, once, in a reload of the same window.
+    void ReadLanguages(CheckerHost& host, PageScriptMgr& mgr, std::vector<std::string>& pending);
+    /// The string tables the script defined, against the messages the program looks up.
+    void NoteTables(CheckerHost& host, TableEntries& entries);
     void CompareTables(CheckerHost& host);
+    /// What a translation lacks of the main script: its string tables and its pages.
+    void CompareWithMain(CheckerHost& host);
 
     ScriptSource m_main;
     LanguageFinder m_languages;
     std::vector<Finding> m_findings;
     std::vector<std::string> m_suffixes;
-    struct TableEntries;
     std::vector<TableEntries*> m_tables;
 };
 
