@@ -1,8 +1,10 @@
 #include "comms/ComLineMgr.h"
 
 #include "platform/Clock.h"
+#include "platform/Format.h"
 #include "platform/MessageBox.h"
 #include "platform/Pause.h"
+#include "platform/Profile.h"
 #include "platform/SerialDeviceCheck.h"
 #include "script/NimStringTable.h"
 
@@ -16,6 +18,34 @@ constexpr std::string_view kLineClosedText = "Line was closed";
 constexpr std::string_view kOpenFailedText = "A phone line could not be opened";
 constexpr std::string_view kCodeField = "%X";
 
+// Entries of the string table "CMGR", each shown with its text when the table has none.
+constexpr int kDialToneEntry = 2;
+constexpr int kDialingEntry = 3;
+constexpr int kProceedingEntry = 4;
+constexpr int kBusyEntry = 5;
+constexpr int kIdleEntry = 6;
+constexpr int kSpecialInfoEntry = 7;
+constexpr int kDisconnectedNormalEntry = 8;
+constexpr int kDisconnectedUnknownEntry = 9;
+constexpr int kRejectedEntry = 10;
+constexpr int kPickedUpEntry = 11;
+constexpr int kForwardedEntry = 12;
+constexpr int kDisconnectedBusyEntry = 13;
+constexpr int kNoAnswerEntry = 14;
+constexpr int kBadAddressEntry = 15;
+constexpr int kUnreachableEntry = 16;
+constexpr int kCongestionEntry = 17;
+constexpr int kIncompatibleEntry = 18;
+constexpr int kUnavailEntry = 19;
+constexpr int kNoDialToneEntry = 20;
+constexpr int kAlreadyConnectedEntry = 21;
+constexpr int kConnectedEntry = 22;
+constexpr int kCallUnavailEntry = 23;
+constexpr int kAddressBlockedEntry = 24;
+constexpr int kResourceUnavailEntry = 25;
+constexpr int kUnknownErrorEntry = 26;
+constexpr int kRingBackEntry = 27;
+
 struct DisconnectEntry {
     std::uint32_t mode;
     int entry;
@@ -23,24 +53,28 @@ struct DisconnectEntry {
 };
 
 constexpr DisconnectEntry kDisconnectMessages[] = {
-    { LineService::kDisconnectNormal, 8, "Remote Party Disconnected" },
-    { LineService::kDisconnectUnknown, 9, "Disconnected: Unknown reason" },
-    { LineService::kDisconnectReject, 10, "Remote Party rejected call" },
-    { LineService::kDisconnectPickup, 11, "Disconnected: Local phone picked up" },
-    { LineService::kDisconnectForwarded, 12, "Disconnected: Forwarded" },
-    { LineService::kDisconnectBusy, 13, "Disconnected: Busy" },
-    { LineService::kDisconnectNoAnswer, 14, "Disconnected: No Answer" },
-    { LineService::kDisconnectBadAddress, 15, "Disconnected: Bad Address" },
-    { LineService::kDisconnectUnreachable, 16, "Disconnected: Unreachable" },
-    { LineService::kDisconnectCongestion, 17, "Disconnected: Congestion" },
-    { LineService::kDisconnectIncompatible, 18, "Disconnected: Incompatible" },
-    { LineService::kDisconnectUnavail, 19, "Disconnected: Unavail" },
-    { LineService::kDisconnectNoDialTone, 20, "Disconnected: No Dial Tone" },
+    { LineService::kDisconnectNormal, kDisconnectedNormalEntry, "Remote Party Disconnected" },
+    { LineService::kDisconnectUnknown, kDisconnectedUnknownEntry, "Disconnected: Unknown reason" },
+    { LineService::kDisconnectReject, kRejectedEntry, "Remote Party rejected call" },
+    { LineService::kDisconnectPickup, kPickedUpEntry, "Disconnected: Local phone picked up" },
+    { LineService::kDisconnectForwarded, kForwardedEntry, "Disconnected: Forwarded" },
+    { LineService::kDisconnectBusy, kDisconnectedBusyEntry, "Disconnected: Busy" },
+    { LineService::kDisconnectNoAnswer, kNoAnswerEntry, "Disconnected: No Answer" },
+    { LineService::kDisconnectBadAddress, kBadAddressEntry, "Disconnected: Bad Address" },
+    { LineService::kDisconnectUnreachable, kUnreachableEntry, "Disconnected: Unreachable" },
+    { LineService::kDisconnectCongestion, kCongestionEntry, "Disconnected: Congestion" },
+    { LineService::kDisconnectIncompatible, kIncompatibleEntry, "Disconnected: Incompatible" },
+    { LineService::kDisconnectUnavail, kUnavailEntry, "Disconnected: Unavail" },
+    { LineService::kDisconnectNoDialTone, kNoDialToneEntry, "Disconnected: No Dial Tone" },
 };
 constexpr int kBadReasonEntry = 28;
 constexpr std::string_view kBadReasonText = "Disconnected: LINECALLSTATE; Bad Reason";
 
 constexpr std::string_view kDeviceProblemText = "The modem cannot be used: ";
+
+constexpr std::string_view kNoDeviceText
+    = "No modem is set up: give the setting %s in %s the modem's port, such as /dev/ttyS0.";
+constexpr std::string_view kSilentModemText = "The modem on %s does not answer.";
 
 constexpr int kNoLineEntry = 29;
 constexpr std::string_view kNoLineText
@@ -115,20 +149,29 @@ LineService::CallParams& ComLineMgr::CallParams()
     return *m_callParams;
 }
 
+std::string ComLineMgr::ModemDevice() const
+{
+    return m_deviceName.empty() ? LineService::ConfiguredDevice() : m_deviceName;
+}
+
 bool ComLineMgr::OpenLine(std::int32_t* error)
 {
     std::int32_t result = 0;
+    m_openProblem.clear();
     if (!m_hLineApp) {
         // A device named but unusable is the user's to mend: say which and why.
-        const std::string device
-            = m_deviceName.empty() ? LineService::ConfiguredDevice() : std::string(m_deviceName);
-        if (!device.empty()) {
-            if (std::string problem = platform::SerialDeviceProblem(device); !problem.empty()) {
-                platform::MessageBox::Show(std::string(kDeviceProblemText) + problem, {});
-                if (error)
-                    *error = LineService::kErrOperationUnavail;
-                return false;
-            }
+        const std::string device = ModemDevice();
+        if (device.empty()) {
+            // There is no settings dialog: the text names the file to edit.
+            m_openProblem = platform::Format(kNoDeviceText.data(),
+                std::string(LineService::kDeviceSetting).c_str(),
+                platform::Profile::FilePath().toStdString().c_str());
+            std::fprintf(stderr, "%s\n", m_openProblem.c_str());
+        } else if (std::string problem = platform::SerialDeviceProblem(device); !problem.empty()) {
+            platform::MessageBox::Show(std::string(kDeviceProblemText) + problem, {});
+            if (error)
+                *error = LineService::kErrOperationUnavail;
+            return false;
         }
         std::uint32_t deviceCount = 0;
         result = LineService::Initialize(
@@ -156,9 +199,16 @@ bool ComLineMgr::OpenLine(std::int32_t* error)
             m_hLine = 0;
             if (error)
                 *error = result;
-            platform::MessageBox::Show(kOpenFailedText, {});
+            if (result == LineService::kErrNoDevice) {
+                // The port opened: the line is there, the modem on it is not.
+                m_openProblem = platform::Format(kSilentModemText.data(), ModemDevice().c_str());
+                platform::MessageBox::Show(m_openProblem, {});
+            } else {
+                platform::MessageBox::Show(kOpenFailedText, {});
+            }
             return false;
         }
+        LineService::SetAbortFlag(m_hLine, m_abortFlag);
     }
     return m_hLine != 0;
 }
@@ -168,7 +218,10 @@ int ComLineMgr::Dial(std::string_view number)
     m_callEnded = false;
     std::int32_t error = 0;
     if (!OpenLine(&error)) {
-        NotifyEntry(kNoLineEntry, kNoLineText);
+        if (m_openProblem.empty())
+            NotifyEntry(kNoLineEntry, kNoLineText);
+        else
+            Notify(m_openProblem);
         return 0;
     }
     CallParams().addressMode = 0;
@@ -267,7 +320,7 @@ void ComLineMgr::OnCallState(
     }
     switch (state) {
     case LineService::kCallStateIdle: {
-        const std::string text = Message(6, "Line is idle");
+        const std::string text = Message(kIdleEntry, "Line is idle");
         ForgetCommHandle();
         m_isConnected = false;
         if (m_hCall) {
@@ -281,19 +334,19 @@ void ComLineMgr::OnCallState(
         break;
     }
     case LineService::kCallStateDialTone:
-        NotifyEntry(2, "Dial Tone");
+        NotifyEntry(kDialToneEntry, "Dial Tone");
         break;
     case LineService::kCallStateDialing:
-        NotifyEntry(3, "Dialing Call");
+        NotifyEntry(kDialingEntry, "Dialing Call");
         break;
     case LineService::kCallStateRingBack:
-        NotifyEntry(27, "RingBack");
+        NotifyEntry(kRingBackEntry, "RingBack");
         break;
     case LineService::kCallStateProceeding:
-        NotifyEntry(4, "Call is Proceeding");
+        NotifyEntry(kProceedingEntry, "Call is Proceeding");
         break;
     case LineService::kCallStateBusy: {
-        const std::string text = Message(5, "Line is busy");
+        const std::string text = Message(kBusyEntry, "Line is busy");
         m_callEnded = true;
         Notify(text);
         DropCall();
@@ -301,7 +354,8 @@ void ComLineMgr::OnCallState(
         break;
     }
     case LineService::kCallStateSpecialInfo: {
-        const std::string text = Message(7, "Special Info, probably couldn't dial number");
+        const std::string text
+            = Message(kSpecialInfoEntry, "Special Info, probably couldn't dial number");
         m_callEnded = true;
         DropCall();
         Notify(text);
@@ -309,7 +363,7 @@ void ComLineMgr::OnCallState(
     }
     case LineService::kCallStateConnected: {
         if (m_isConnected) {
-            NotifyEntry(21, "Already Connected");
+            NotifyEntry(kAlreadyConnectedEntry, "Already Connected");
             break;
         }
         m_isConnected = true;
@@ -317,7 +371,7 @@ void ComLineMgr::OnCallState(
         if (LineService::GetID(0, 0, m_hCall, LineService::kCallSelectCall, "comm/datamodem", &id)
             == 0)
             m_commHandle = id.port;
-        NotifyEntry(22, "Connected");
+        NotifyEntry(kConnectedEntry, "Connected");
         break;
     }
     case LineService::kCallStateDisconnected: {
@@ -369,6 +423,19 @@ void ComLineMgr::DropCall()
     m_dropping = false;
 }
 
+void ComLineMgr::SetAbortFlag(const bool* flag)
+{
+    m_abortFlag = flag;
+    if (m_hLine)
+        LineService::SetAbortFlag(m_hLine, flag);
+}
+
+void ComLineMgr::CallDropped()
+{
+    if (m_hCall)
+        LineService::CallDropped(m_hCall);
+}
+
 void ComLineMgr::CloseLine()
 {
     DropCall();
@@ -388,17 +455,17 @@ std::string ComLineMgr::ErrorText(std::int32_t code)
     case 0:
         return {};
     case LineService::kErrCallUnavail:
-        return Message(
-            23, "The line is unavailable or in use.  Check Control Panels if necessary.");
+        return Message(kCallUnavailEntry,
+            "The line is unavailable or in use.  Check Control Panels if necessary.");
     case LineService::kErrAddressBlocked:
-        return Message(24, "The line is blocked and can't be used");
+        return Message(kAddressBlockedEntry, "The line is blocked and can't be used");
     case LineService::kErrResourceUnavail:
-        return Message(
-            25, "There is no line resource available. Check Control Panels if necessary.");
+        return Message(kResourceUnavailEntry,
+            "There is no line resource available. Check Control Panels if necessary.");
     default:
         break;
     }
-    std::string text = Message(26, "An unknown line error has occurred %X");
+    std::string text = Message(kUnknownErrorEntry, "An unknown line error has occurred %X");
     // The text may come from the script, so it is never used as a format.
     char hex[16];
     std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(code)));

@@ -49,6 +49,9 @@ public:
 
     void CloseLine();
     void DropCall();
+    /// The call's device found the call gone (no carrier, or the modem said so): the modem is
+    /// on hook already, so dropping the call sends it nothing.
+    void CallDropped();
     /// Dispatches notifications until the call connects, ends, the abort flag is raised or
     /// 50 seconds have passed; 1 when connected.
     int WaitForConnect();
@@ -70,7 +73,7 @@ public:
 
     void SetNotificationTarget(NotifyFunction function, TapiSerial* device);
     /// The flag that ends a connect wait at once; not owned.
-    void SetAbortFlag(const bool* flag) { m_abortFlag = flag; }
+    void SetAbortFlag(const bool* flag);
     /// The port named by Modem/Device when empty; a "CmDv" value otherwise.
     void SetDeviceName(std::string_view name) { m_deviceName.assign(name); }
     const std::string& DeviceName() const { return m_deviceName; }
@@ -89,6 +92,8 @@ public:
 
 private:
     void Notify(const std::string& text);
+    // The port the line service opens: the given name, or else the configured one.
+    std::string ModemDevice() const;
     void NotifyLineEnded();
     void NotifyEntry(int entry, std::string_view fallback);
     static std::string Message(int entry, std::string_view fallback);
@@ -110,6 +115,8 @@ private:
     const bool* m_abortFlag = nullptr;
     std::uint32_t m_apiVersion = 0;
     std::string m_deviceName;
+    // Why the last OpenLine failed, when the user can be told better than "no line".
+    std::string m_openProblem;
     NotifyFunction m_notify = nullptr;
     TapiSerial* m_notifyDevice = nullptr;
 };

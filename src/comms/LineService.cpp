@@ -2,6 +2,7 @@
 
 #include "comms/Hayes.h"
 #include "platform/Clock.h"
+#include "platform/EventPump.h"
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
@@ -44,6 +45,10 @@ constexpr int kMostDiscarded = 4096;
 constexpr std::size_t kMaxResponseLength = 128;
 constexpr std::uint32_t kDeviceCount = 1;
 constexpr std::string_view kInitCommand = "ATE0Q0V1\r";
+// Back to the stored profile, whatever an earlier call left behind.
+constexpr std::string_view kResetCommand = "ATZ\r";
+// The hang-up lets the user interface run this often, in polls of the port.
+constexpr int kPollsPerPump = 10;
 constexpr std::string_view kDialingCharacters = "0123456789*#ABCDabcd,WwPpTt!@+";
 constexpr std::string_view kFormattingCharacters = " -().";
 
@@ -59,6 +64,7 @@ struct Line {
     std::uintptr_t instance = 0;
     std::shared_ptr<SerialPort> port;
     CallHandle call = 0;
+    const bool* abort = nullptr;
 };
 
 struct Call {
@@ -93,6 +99,10 @@ struct ServiceState {
     // Belongs to the application object, so it goes with it.
     QPointer<QObject> context;
     QPointer<QTimer> pollTimer;
+    // While a modem is hung up the user interface runs, but the service itself waits: it
+    // neither polls calls nor delivers notifications until the hang-up is over.
+    bool hangingUp = false;
+    int deferredDeliveries = 0;
 };
 
 ServiceState& State()
@@ -150,6 +160,10 @@ void DeliverNext()
     ServiceState& state = State();
     if (state.queue.empty())
         return;
+    if (state.hangingUp) {
+        ++state.deferredDeliveries;
+        return;
+    }
     const Event event = state.queue.front();
     state.queue.pop_front();
     auto app = state.apps.find(event.app);
@@ -212,14 +226,41 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
+// What a hang-up listens to while it waits: the user interface keeps running, and a Cancel
+// pressed during the hang-up (not the one that began it) ends the waiting.
+class HangUpWatch {
+public:
+    explicit HangUpWatch(const bool* abort)
+        : m_abort(abort)
+        , m_raisedBefore(abort && *abort)
+    {
+    }
+
+    bool Aborted() const { return m_abort && *m_abort && !m_raisedBefore; }
+    // One poll of the port; every few the user interface runs. False once aborted.
+    bool Poll()
+    {
+        if (++m_polls % kPollsPerPump == 0)
+            platform::EventPump::Pump();
+        return !Aborted();
+    }
+
+private:
+    const bool* m_abort;
+    bool m_raisedBefore;
+    int m_polls = 0;
+};
+
 // Reads answer lines one byte at a time until one of the awaited results, so nothing beyond
 // it is taken from the port. Other lines (echoes, data, other results) are passed over.
-std::optional<std::int16_t> AwaitResult(
-    SerialPort& port, std::int64_t timeoutMs, std::initializer_list<std::int16_t> awaited)
+std::optional<std::int16_t> AwaitResult(SerialPort& port, std::int64_t timeoutMs,
+    std::initializer_list<std::int16_t> awaited, HangUpWatch* watch = nullptr)
 {
     const std::int64_t deadline = Clock::Milliseconds() + timeoutMs;
     std::string line;
     while (port.IsOpen()) {
+        if (watch && !watch->Poll())
+            return std::nullopt;
         const int waiting = port.BytesWaiting();
         if (waiting < 0)
             return std::nullopt;
@@ -261,30 +302,56 @@ std::optional<std::string> Dialable(std::string_view address)
     return dialable;
 }
 
+// Leaves data mode and hangs up; false when the modem did not answer, or Cancel cut the wait.
+bool EscapeAndHangUp(SerialPort& port, HangUpWatch& watch)
+{
+    const int guard = LineService::EscapeGuardMs();
+    // The guard's silence is ours to keep, not the line's: when the far end has hung up first,
+    // the modem says so meanwhile and is on hook already.
+    if (AwaitResult(port, Pause::Length(guard), { hayes::kNoCarrier }, &watch))
+        return true;
+    if (watch.Aborted() || !WriteText(port, hayes::kEscape))
+        return false;
+    // The modem says OK only after its own guard time of silence; anything sent before
+    // that would make the escape data.
+    const std::optional<std::int16_t> escaped
+        = AwaitResult(port, guard + kCommandAnswerMs, { hayes::kOk, hayes::kNoCarrier }, &watch);
+    if (!escaped)
+        return false;
+    if (*escaped == hayes::kNoCarrier)
+        return true;
+    return WriteText(port, hayes::kHangUpCommand)
+        && AwaitResult(port, kCommandAnswerMs, { hayes::kOk, hayes::kNoCarrier }, &watch);
+}
+
 // Puts the modem back on hook: a dial in progress is abandoned with any character, a
 // connected call needs the escape to command mode first. A modem that answers neither is put
 // on hook by dropping DTR, where the port has it.
-void HangUpModem(SerialPort& port, Phase phase)
+void HangUpModem(SerialPort& port, Phase phase, const bool* abort)
 {
     if (!port.IsOpen() || phase == Phase::Ended)
         return;
+    ServiceState& state = State();
+    state.hangingUp = true;
+    HangUpWatch watch(abort);
     bool heard = true;
     if (phase == Phase::Connected) {
-        const int guard = LineService::EscapeGuardMs();
-        Pause::Milliseconds(guard);
-        WriteText(port, hayes::kEscape);
-        // The modem says OK only after its own guard time of silence; anything sent before
-        // that would make the escape data.
-        heard = AwaitResult(port, guard + kCommandAnswerMs, { hayes::kOk }).has_value();
+        heard = EscapeAndHangUp(port, watch);
     } else {
         WriteText(port, "\r");
         Pause::Milliseconds(kDialAbortSettleMs);
         DiscardInput(port);
+        heard = WriteText(port, hayes::kHangUpCommand)
+            && AwaitResult(port, kCommandAnswerMs, { hayes::kOk, hayes::kNoCarrier }, &watch);
     }
-    if (heard && WriteText(port, hayes::kHangUpCommand))
-        heard = AwaitResult(port, kCommandAnswerMs, { hayes::kOk, hayes::kNoCarrier }).has_value();
     if (!heard && port.SetDtr(false))
         Pause::Milliseconds(LineService::kDtrDropMs);
+    state.hangingUp = false;
+    for (; state.deferredDeliveries > 0; --state.deferredDeliveries) {
+        if (QObject* context = Context())
+            QMetaObject::invokeMethod(
+                context, [] { DeliverNext(); }, Qt::QueuedConnection);
+    }
 }
 
 // The service lost the port: the call goes idle and the line closes.
@@ -415,6 +482,8 @@ void WatchCarrier(LineHandle lineHandle, const Call& call)
 void Tick()
 {
     ServiceState& state = State();
+    if (state.hangingUp)
+        return;
     std::vector<std::pair<CallHandle, LineHandle>> active;
     for (const auto& [handle, call] : state.calls) {
         if (call.phase != Phase::Ended && call.line != 0)
@@ -439,8 +508,14 @@ void EndCall(CallHandle handle, bool hangUp)
     if (call == state.calls.end())
         return;
     auto line = state.lines.find(call->second.line);
-    if (hangUp && line != state.lines.end() && line->second.port)
-        HangUpModem(*line->second.port, call->second.phase);
+    if (hangUp && line != state.lines.end() && line->second.port) {
+        // The line may go while the user interface runs; the port stays for the hang-up.
+        const std::shared_ptr<SerialPort> port = line->second.port;
+        HangUpModem(*port, call->second.phase, line->second.abort);
+        call = state.calls.find(handle);
+        if (call == state.calls.end())
+            return;
+    }
     call->second.phase = Phase::Ended;
     call->second.state = LineService::kCallStateIdle;
     call->second.mode = 0;
@@ -456,6 +531,9 @@ void CloseLine(LineHandle handle)
     if (state.calls.count(callHandle)) {
         EndCall(callHandle, true);
         state.calls.erase(callHandle);
+        line = state.lines.find(handle);
+        if (line == state.lines.end())
+            return;
     }
     if (line->second.port)
         line->second.port->Close();
@@ -546,8 +624,17 @@ std::int32_t LineService::Open(AppHandle app, std::uint32_t deviceId, LineHandle
         return kErrResourceUnavail;
     if (params && params->maxRate > 0)
         port->SetSpeed(static_cast<int>(params->maxRate));
-    // Whatever an earlier call left in the port must not pass for an answer now.
+    // Whatever an earlier call left in the port must not pass for an answer now, and a
+    // command line it left half typed in the modem is ended before the reset.
     DiscardInput(*port);
+    WriteText(*port, "\r");
+    Pause::Milliseconds(kDialAbortSettleMs);
+    DiscardInput(*port);
+    if (!WriteText(*port, kResetCommand)
+        || !AwaitResult(*port, kCommandAnswerMs, { hayes::kOk, hayes::kError })) {
+        port->Close();
+        return kErrNoDevice;
+    }
     if (!WriteText(*port, kInitCommand)
         || AwaitResult(*port, kCommandAnswerMs, { hayes::kOk, hayes::kError }) != hayes::kOk) {
         port->Close();
@@ -679,6 +766,8 @@ std::int32_t LineService::Drop(CallHandle callHandle, const char* userUserInfo, 
     EndCall(callHandle, true);
     UpdatePolling();
     call = state.calls.find(callHandle);
+    if (call == state.calls.end())
+        return kErrInvalCallHandle;
     const std::int32_t request = NewRequest();
     auto line = state.lines.find(call->second.line);
     if (line != state.lines.end()) {
@@ -734,6 +823,31 @@ std::int32_t LineService::Shutdown(AppHandle app)
     state.queue.erase(std::remove_if(state.queue.begin(), state.queue.end(),
                           [app](const Event& event) { return event.app == app; }),
         state.queue.end());
+    UpdatePolling();
+    return 0;
+}
+
+std::int32_t LineService::SetAbortFlag(LineHandle lineHandle, const bool* flag)
+{
+    auto line = State().lines.find(lineHandle);
+    if (line == State().lines.end())
+        return kErrInvalLineHandle;
+    line->second.abort = flag;
+    return 0;
+}
+
+std::int32_t LineService::CallDropped(CallHandle callHandle)
+{
+    ServiceState& state = State();
+    auto call = state.calls.find(callHandle);
+    if (call == state.calls.end())
+        return kErrInvalCallHandle;
+    if (call->second.phase == Phase::Ended)
+        return 0;
+    call->second.phase = Phase::Ended;
+    call->second.state = kCallStateIdle;
+    call->second.mode = 0;
+    // Whoever reported it knows already; the manager finds the call idle when it drops it.
     UpdatePolling();
     return 0;
 }

@@ -42,6 +42,8 @@ public:
     static constexpr std::int32_t kErrInvalLineHandle = LineError(0x8000002B);
     static constexpr std::int32_t kErrInvalMediaMode = LineError(0x8000002F);
     static constexpr std::int32_t kErrInvalPointer = LineError(0x80000035);
+    /// The modem's port opened, but the modem answers nothing.
+    static constexpr std::int32_t kErrNoDevice = LineError(0x80000042);
     static constexpr std::int32_t kErrOperationFailed = LineError(0x80000048);
     static constexpr std::int32_t kErrOperationUnavail = LineError(0x80000049);
     static constexpr std::int32_t kErrResourceUnavail = LineError(0x8000004B);
@@ -173,6 +175,14 @@ public:
     /// Closes the line and its port; its queued notifications are dropped.
     static std::int32_t Close(LineHandle line);
     static std::int32_t Shutdown(AppHandle app);
+
+    /// A flag that, raised while the modem is being hung up, cuts the hang-up short: the modem
+    /// is put on hook by DTR without waiting for its answers. Not owned; null for none.
+    static std::int32_t SetAbortFlag(LineHandle line, const bool* flag);
+    /// The call's reader found it gone (its carrier, or the modem's NO CARRIER): it becomes
+    /// idle at once, without a notification, and no hang-up is sent to a modem that has hung
+    /// up already.
+    static std::int32_t CallDropped(CallHandle call);
 
     /// Handles queued notifications, waiting at most maxMilliseconds for one to arrive.
     static void WaitForNotification(int maxMilliseconds);

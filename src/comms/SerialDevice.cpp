@@ -19,6 +19,14 @@
 
 using platform::Format;
 
+namespace {
+
+// The modem's result when the call ends, as it says it in verbal mode, carriage return and all.
+// Its first letter appears nowhere else in it, so a miss restarts the match at that letter.
+constexpr std::string_view kNoCarrier = "NO CARRIER\r";
+
+} // namespace
+
 SerialDevice::SerialDevice(std::string_view name)
     : CommDevice(name)
 {
@@ -46,6 +54,7 @@ void SerialDevice::SetPortHandle(std::shared_ptr<platform::SerialPort> port)
 {
     m_port = std::move(port);
     m_carrierSeen = false;
+    m_lineDropped = false;
 }
 
 void SerialDevice::ForgetPortHandle()
@@ -146,7 +155,7 @@ int SerialDevice::ReadAvailable(std::uint8_t* buffer, int maximum, int& count)
 {
     count = 0;
     if (CarrierLost())
-        return LineFailed(EIO);
+        return DropLine("Carrier lost");
     const int waiting = BytesWaiting();
     if (waiting == kLineError)
         return kLineError;
@@ -165,6 +174,8 @@ int SerialDevice::ReadAvailable(std::uint8_t* buffer, int maximum, int& count)
             static_cast<long>(ElapsedSeconds())));
         if (got > 0)
             DumpReceived(buffer, static_cast<std::size_t>(got));
+        if (SawNoCarrier(buffer, got))
+            return DropLine("The modem said NO CARRIER");
         count = got;
         // A line that never falls quiet must not shut out the Cancel button.
         if (platform::Clock::Milliseconds() - m_lastPump >= kPumpIntervalMs)
@@ -186,10 +197,39 @@ bool SerialDevice::CarrierLost()
         m_carrierSeen = true;
         return false;
     }
-    if (!m_carrierSeen)
+    return m_carrierSeen;
+}
+
+void SerialDevice::WatchForNoCarrier(bool on)
+{
+    m_watchNoCarrier = on;
+    m_noCarrierMatched = 0;
+}
+
+bool SerialDevice::SawNoCarrier(const std::uint8_t* bytes, int count)
+{
+    if (!m_watchNoCarrier)
         return false;
-    Log("Carrier lost");
-    return true;
+    for (int i = 0; i < count; ++i) {
+        const char c = static_cast<char>(bytes[i]);
+        if (c == kNoCarrier[m_noCarrierMatched])
+            ++m_noCarrierMatched;
+        else
+            m_noCarrierMatched = c == kNoCarrier[0] ? 1 : 0;
+        if (m_noCarrierMatched == kNoCarrier.size())
+            return true;
+    }
+    return false;
+}
+
+int SerialDevice::DropLine(const char* why)
+{
+    Log(why);
+    m_lineDropped = true;
+    m_noCarrierMatched = 0;
+    LineFailed(EIO);
+    OnLineDropped();
+    return kLineError;
 }
 
 void SerialDevice::Pump()

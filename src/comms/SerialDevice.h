@@ -58,7 +58,20 @@ public:
     /// Lets go of the port without closing it: its owner closes it.
     void ForgetPortHandle();
 
+    /// While on, the modem's "NO CARRIER" among the bytes received ends the line as a lost
+    /// carrier does: the modem is back in command mode, and nothing more may be sent into it.
+    void WatchForNoCarrier(bool on);
+    /// True once the call was lost: the carrier went, or the modem said NO CARRIER.
+    bool LineDropped() const { return m_lineDropped; }
+
+protected:
+    /// The call was lost; the port is already let go.
+    virtual void OnLineDropped() { }
+
 private:
+    // Feeds received bytes to the NO CARRIER watch; true when the modem said it.
+    bool SawNoCarrier(const std::uint8_t* bytes, int count);
+    int DropLine(const char* why);
     void ReportFailure(int error);
     // A line that hung up or failed stays unusable: the device lets it go and is cancelled.
     int LineFailed(int error);
@@ -71,4 +84,7 @@ private:
     std::shared_ptr<platform::SerialPort> m_port;
     std::int64_t m_lastPump = 0;
     bool m_carrierSeen = false;
+    bool m_watchNoCarrier = false;
+    std::size_t m_noCarrierMatched = 0;
+    bool m_lineDropped = false;
 };

@@ -28,11 +28,13 @@ bool TapiHayes::DialNumber(std::string_view number, void* unused)
     Log("Back from OpenX");
     Log(IsOpen() ? "Unit is valid" : "Unit NOT Valid ! ! ! ");
     SetConnected();
+    WatchForNoCarrier(true);
     return true;
 }
 
 void TapiHayes::HangUp()
 {
+    WatchForNoCarrier(false);
     LineManager().CloseLine();
     ForgetPortHandle();
 }

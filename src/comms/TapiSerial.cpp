@@ -43,6 +43,11 @@ void TapiSerial::LineClosed()
     ForgetPortHandle();
 }
 
+void TapiSerial::OnLineDropped()
+{
+    m_lineManager.CallDropped();
+}
+
 ComLineMgr& TapiSerial::LineManager()
 {
     return m_lineManager;

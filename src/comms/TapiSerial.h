@@ -25,6 +25,10 @@ public:
     virtual void LineClosed();
     virtual ComLineMgr& LineManager();
 
+protected:
+    /// The modem is already on hook: the line manager must not hang it up again.
+    void OnLineDropped() override;
+
 private:
     ComLineMgr m_lineManager;
 };

@@ -4,6 +4,7 @@
 #include "comms/Dumper.h"
 #include "comms/FileDisplayer.h"
 #include "comms/TapiHayes.h"
+#include "comms/Timer.h"
 #include "comms/X25.h"
 #include "platform/VendorSettings.h"
 #include "protocol/ExchangeFailure.h"
@@ -48,6 +49,10 @@ constexpr int kSendingFieldsText = 4;
 constexpr int kReceivingText = 5;
 constexpr int kFailedText = 6;
 constexpr int kCancelledText = 12;
+constexpr int kHangingUpText = 20;
+constexpr int kLineDroppedText = 21;
+// How long a failed dial, or a cancel, stays on the dialog.
+constexpr int kEndHoldTenths = 35;
 
 const FieldTag kDeviceTag(std::string_view("CmDv"));
 const FieldTag kFirstNameTag(std::string_view("FNAM"));
@@ -188,13 +193,10 @@ bool ModemSession::OpenAndDial(TapiHayes& device, SessionProgress& dialog, std::
     device.ShowStatus(StatusText(kCheckingText, "Checking for modem"));
     dialog.SetIcon(kStatusIcon, kIconDialing);
     if (!device.DialNumber(number)) {
-        device.HangUp();
-        device.ShowStatus(cancelRequested ? StatusText(kCancelledText, "Connection Cancelled")
-                                          : StatusText(kFailedText, "Connection failed"));
-        if (!cancelRequested)
-            dialog.AnnounceFailure();
-        DelayTenths(35);
-        device.Close();
+        HangUpShowing(device, dialog,
+            cancelRequested ? StatusText(kCancelledText, "Connection Cancelled")
+                            : StatusText(kFailedText, "Connection failed"),
+            kEndHoldTenths, !cancelRequested);
         dialog.Hide();
         return false;
     }
@@ -269,9 +271,44 @@ void ModemSession::HangUp(TapiHayes& device, SessionProgress& dialog)
 {
     dialog.StopAnimation(kIconDialing);
     DelayTenths(20);
+    device.ShowStatus(StatusText(kHangingUpText, "Hanging up"));
     device.HangUp();
     device.Close();
     dialog.SetIcon(kStatusIcon, kIconIdle);
+}
+
+void ModemSession::HangUpShowing(TapiHayes& device, SessionProgress& dialog,
+    const std::string& text, int holdTenths, bool failure)
+{
+    device.ShowStatus(text);
+    if (failure)
+        dialog.AnnounceFailure();
+    // From when the text is up: the status line may have held it back for the one before.
+    const Timer shown;
+    // The hang-up runs while the text is read; if it lasts longer, the dialog says so, and
+    // Cancel is heard meanwhile.
+    bool hangingUpShown = false;
+    SetIdleCallback([&] {
+        dialog.Animate();
+        if (!hangingUpShown && shown.ElapsedHundredths() >= holdTenths * 10) {
+            hangingUpShown = true;
+            device.ShowStatus(StatusText(kHangingUpText, "Hanging up"));
+        }
+    });
+    device.HangUp();
+    device.Close();
+    SetIdleCallback([view = &dialog] { view->Animate(); });
+    if (hangingUpShown) {
+        // The dialog ends on what happened, not on the hang-up.
+        device.ShowStatus(text);
+        if (failure)
+            dialog.AnnounceFailure();
+        DelayTenths(kStatusMinTenths);
+        return;
+    }
+    const auto left = holdTenths - static_cast<int>(shown.ElapsedHundredths() / 10);
+    if (left > 0)
+        DelayTenths(left);
 }
 
 void ModemSession::ApplyServerCommands(Packet& packet)
@@ -285,20 +322,19 @@ void ModemSession::ApplyServerCommands(Packet& packet)
 
 void ModemSession::Abandon(TapiHayes& device, SessionProgress& dialog)
 {
+    const bool dropped = device.LineDropped();
     device.SetCancelled(false);
     dialog.StopAnimation(0);
     if (cancelRequested) {
-        device.ShowStatus(StatusText(kCancelledText, "Connection Cancelled"));
-        DelayTenths(35);
-    } else {
-        device.ShowStatus(StatusText(kFailedText, "Connection failed"));
-        dialog.AnnounceFailure();
-        // Left up as long as any status text, or the failure would go unread.
-        DelayTenths(kStatusMinTenths);
-        dialog.Hide();
+        HangUpShowing(device, dialog, StatusText(kCancelledText, "Connection Cancelled"),
+            kEndHoldTenths, false);
+        return;
     }
-    device.HangUp();
-    device.Close();
+    // Left up at least as long as any status text, or the failure would go unread.
+    HangUpShowing(device, dialog,
+        dropped ? StatusText(kLineDroppedText, "Connection failed: the line dropped (NO CARRIER)")
+                : StatusText(kFailedText, "Connection failed"),
+        kStatusMinTenths, true);
 }
 
 void ModemSession::ExecuteServerCommand(const std::uint8_t* record, std::size_t room)

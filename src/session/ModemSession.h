@@ -66,6 +66,10 @@ private:
     bool LogOn(TapiHayes& device, SessionProgress& progress);
     void HangUp(TapiHayes& device, SessionProgress& progress);
     void Abandon(TapiHayes& device, SessionProgress& progress);
+    // Shows text (read out as a failure when it is one), hangs up and closes the line while it
+    // is read, then keeps it up for the rest of holdTenths.
+    void HangUpShowing(TapiHayes& device, SessionProgress& progress, const std::string& text,
+        int holdTenths, bool failure);
 
     SessionWindow& m_window;
     FieldList& m_fields;

@@ -582,6 +582,13 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
     for (const std::string& message : c.messages)
         EXPECT_TRUE(Shown(message)) << message << " among " << testing::PrintToString(shown);
     EXPECT_EQ(shown.back(), c.messages.back());
+    if (c.noLine) {
+        // No settings dialog exists: the text names the setting and its file.
+        EXPECT_TRUE(Shown("No modem is set up: give the setting Modem/Device in "
+            + platform::Profile::FilePath().toStdString()
+            + " the modem's port, such as /dev/ttyS0."))
+            << testing::PrintToString(shown);
+    }
     ExpectPaintedAndKeptUp(c.lastTenths);
     EXPECT_NE(paints.Find("icon 2014"), nullptr) << "dialling";
     peer.reset();
@@ -721,10 +728,7 @@ INSTANTIATE_TEST_SUITE_P(Modem, ModemFailureTest,
             { "Sending your information", "Connection Cancelled" }, "Sending your information" },
         FailureCase { "HangUpInTheExchange", { "--hangup-after-in", "40" }, { "Connection failed" },
             nullptr, 15 },
-        FailureCase { "NoLine", {},
-            { "There is no line available. Make sure it is not in use or check modem settings",
-                "Connection failed" },
-            nullptr, 35, true }),
+        FailureCase { "NoLine", {}, { "Connection failed" }, nullptr, 35, true }),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 } // namespace

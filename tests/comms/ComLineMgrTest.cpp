@@ -301,36 +301,28 @@ TEST_F(ComLineMgrTest, AnUnlistedDisconnectReasonEndsTheWaitWithItsMessage)
     EXPECT_NE(m_modem.Received().find("ATD5550003\r\rATH0\r"), std::string::npos);
 }
 
-TEST_F(ComLineMgrTest, WithoutAModemTheLineIsMissing)
+// There is no settings dialog: the user is told which setting of which file to give the port,
+// on the status line and on the error output.
+TEST_F(ComLineMgrTest, WithoutAModemTheSettingAndItsFileAreNamed)
 {
-    struct Case {
-        const char* name;
-        const char* setting;
-        const char* deviceName;
-    };
-    const Case cases[] = {
-        { "nothing configured", nullptr, "" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_status.bytes.clear();
-        if (c.setting)
-            platform::Profile::WriteString(LineService::kDeviceSetting, c.setting);
-        else
-            platform::Profile::Remove(LineService::kDeviceSetting);
-        auto device = MakeDevice(c.deviceName);
-        EXPECT_FALSE(device->DialNumber("5550001"));
-        EXPECT_THAT(m_status.Lines(), ElementsAre(kNoLine));
-        EXPECT_TRUE(platform::MessageBox::ShownBoxes().empty());
-    }
+    platform::Profile::Remove(LineService::kDeviceSetting);
+    const std::string told = "No modem is set up: give the setting Modem/Device in "
+        + platform::Profile::FilePath().toStdString() + " the modem's port, such as /dev/ttyS0.";
+    auto device = MakeDevice();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(device->DialNumber("5550001"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr(told));
+    EXPECT_THAT(m_status.Lines(), ElementsAre(told));
+    EXPECT_TRUE(platform::MessageBox::ShownBoxes().empty());
     EXPECT_EQ(m_modem.Received(), "");
 
-    // The script may word it otherwise.
+    // A line that cannot be had otherwise is the script's to word.
     auto table = std::make_unique<NimStringTable>(FieldTag("CMGR"), FieldTag("ENGL"));
     table->Add(29, "No modem");
     StringTableMgr::Instance().Append(std::move(table));
+    platform::Profile::WriteString(LineService::kDeviceSetting, "/dev/brevant-no-such-port");
     m_status.bytes.clear();
-    auto device = MakeDevice();
+    device = MakeDevice();
     EXPECT_FALSE(device->DialNumber("5550001"));
     EXPECT_THAT(m_status.Lines(), ElementsAre("No modem"));
 }
@@ -378,9 +370,11 @@ TEST_F(ComLineMgrTest, AModemThatDoesNotAnswerCannotOpenTheLine)
     m_modem.SetSilent(true);
     auto device = MakeDevice();
     EXPECT_FALSE(device->DialNumber("5550001"));
+    // The line opened; it is the modem on it that is silent.
+    const std::string told = "The modem on " + m_modem.SlavePath() + " does not answer.";
     ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
-    EXPECT_EQ(platform::MessageBox::ShownBoxes()[0].text, "A phone line could not be opened");
-    EXPECT_THAT(m_status.Lines(), ElementsAre(kNoLine));
+    EXPECT_EQ(platform::MessageBox::ShownBoxes()[0].text, told);
+    EXPECT_THAT(m_status.Lines(), ElementsAre(told));
 }
 
 TEST_F(ComLineMgrTest, TheConnectWaitEndsAfterFiftySeconds)

@@ -7,6 +7,8 @@
 #include "support/TempEnv.h"
 #include "support/TestTime.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -212,7 +214,7 @@ TEST_F(LineServiceTest, AModemThatNeverAnswersIsNoModem)
     LineService::LineHandle line = 0;
     EXPECT_EQ(LineService::Open(m_app, LineService::kLineMapper, &line, 0x10004, 0, kInstance,
                   LineService::kPrivilegeNone, LineService::kMediaDataModem, nullptr),
-        LineService::kErrOperationUnavail);
+        LineService::kErrNoDevice);
     EXPECT_EQ(line, 0u);
 }
 
@@ -355,6 +357,24 @@ TEST_F(LineServiceTest, AHangUpMakesTheCallIdleAndClosesTheLine)
         EXPECT_EQ(LineService::Shutdown(m_app), 0);
         m_app = 0;
     }
+}
+
+// A modem that ignores the escape would hold the hang-up for its whole wait; a Cancel pressed
+// meanwhile is heard, and the modem is put on hook without waiting for it.
+TEST_F(LineServiceTest, ACancelDuringTheHangUpEndsTheWaitForTheModem)
+{
+    const LineService::LineHandle line = OpenLine();
+    bool cancel = false;
+    ASSERT_EQ(LineService::SetAbortFlag(line, &cancel), 0);
+    const LineService::CallHandle call = Connect(line);
+    m_modem.SetSilent(true);
+    QTimer::singleShot(50, [&cancel] { cancel = true; });
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_GT(LineService::Drop(call, nullptr, 0), 0);
+    // Unheard, the silence after the escape is awaited for more than three seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(m_modem.Received().find("ATH0"), std::string::npos) << m_modem.Received();
 }
 
 TEST_F(LineServiceTest, DropHangsTheModemUpBeforeItReturns)

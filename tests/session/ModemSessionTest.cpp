@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,7 +155,8 @@ TEST_F(ModemSessionTest, ACallSendsTheRecordAndCarriesOutTheReply)
 
     EXPECT_EQ(window.journal.status,
         (std::vector<std::string> { "Checking for modem", "Dialing Call", "Connected",
-            "Sending Product Info", "Sending your information", "Receiving information" }));
+            "Sending Product Info", "Sending your information", "Receiving information",
+            "Hanging up" }));
     const std::vector<std::string> expected = { "open 2011", "busy", "status line 2012",
         "icon 2021", "icon 2014", "icon 2016", "animate 2017-2018", "animate 2019-2020",
         "stop 2014", "icon 2021", "set dlpr=9, 0", "event 2001", "moved", "idle" };
@@ -177,6 +179,59 @@ TEST_F(ModemSessionTest, TheServersFirstStartPacketIsKept)
     EXPECT_TRUE(session.Run()) << window.journal.status.back();
     peer.Stop();
     EXPECT_EQ(peer.Payloads("in-data").size(), 2u);
+}
+
+std::size_t Occurrences(const Bytes& bytes, std::string_view text)
+{
+    std::size_t count = 0;
+    for (auto at = bytes.begin();
+         (at = std::search(at, bytes.end(), text.begin(), text.end())) != bytes.end(); ++at)
+        ++count;
+    return count;
+}
+
+// A modem set AT&C0, or a cable without the carrier wire: only the modem's NO CARRIER tells
+// that the far end has gone, and whatever is sent after it goes to the modem's commands.
+TEST_F(ModemSessionTest, TheModemsNoCarrierEndsTheCallAndNothingMoreGoesIntoTheModem)
+{
+    peers::PeerProcess peer({ "--modem", "--time-factor", "0.1", "--guard", "5", "--dial-delay",
+        "200", "--start-delay", "300", "--expect", "2", "--drop-after-packets", "1" });
+    ASSERT_TRUE(peer.Start());
+    platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+    fields.SetString(FieldTag(std::string_view("_CAL")), "1-800-555-0142");
+    fields.SetString(FieldTag(std::string_view("LNAM")), "ATDT5550199");
+
+    ModemSession session(window, fields);
+    EXPECT_FALSE(session.Run());
+    EXPECT_EQ(window.journal.status.back(), "Connection failed: the line dropped (NO CARRIER)");
+    const Bytes carried = peer.Received();
+    EXPECT_EQ(Occurrences(carried, "TYPE:Register"), 1u) << "the packet was not sent again";
+    EXPECT_EQ(Occurrences(carried, "+++"), 0u) << "no escape from a call that is gone";
+
+    // The next attempt resets the modem before it dials, and goes through.
+    window.journal.status.clear();
+    EXPECT_TRUE(ModemSession(window, fields).Run()) << window.journal.status.back();
+    peer.Stop();
+    EXPECT_EQ(peer.Count("modem ATZ"), 2);
+    EXPECT_EQ(peer.Count("ATDT5550199"), 0);
+}
+
+// The common end of a call: the server hangs up first, and the modem says NO CARRIER.
+TEST_F(ModemSessionTest, WhenTheServerHangsUpFirstNothingIsSentToHangUp)
+{
+    peers::PeerProcess peer({ "--modem", "--time-factor", "0.1", "--guard", "5", "--dial-delay",
+        "200", "--start-delay", "300", "--expect", "2", "--drop-when-done" });
+    ASSERT_TRUE(peer.Start());
+    platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+    fields.SetString(FieldTag(std::string_view("_CAL")), "1-800-555-0142");
+
+    ModemSession session(window, fields);
+    EXPECT_TRUE(session.Run()) << window.journal.status.back();
+    peer.Stop();
+    ASSERT_EQ(peer.Count("call dropped when done"), 1);
+    const Bytes carried = peer.Received();
+    EXPECT_EQ(Occurrences(carried, "+++"), 0u);
+    EXPECT_EQ(Occurrences(carried, "ATH"), 0u);
 }
 
 } // namespace

@@ -98,6 +98,7 @@ LinePeer::LinePeer(PeerOptions options)
         m_outFile = std::fopen((m_options.recordDir + "/out.bin").c_str(), "wb");
     }
     m_hangupAfterOut = m_options.hangupAfterOut;
+    m_dropAfterPackets = m_options.dropAfterPackets;
 }
 
 LinePeer::~LinePeer()
@@ -410,6 +411,25 @@ void LinePeer::HangUp(const std::string& reason)
     Record("hangup " + reason);
     if (!m_finished)
         Finish("hangup");
+}
+
+// The far end hung up: the modem is back in command mode on an open port, as one set AT&C0
+// or wired without the carrier line leaves it.
+void LinePeer::DropCall(const std::string& reason)
+{
+    if (!m_callUp)
+        return;
+    m_callUp = false;
+    m_serverOn = false;
+    m_exchange.Interrupt();
+    m_padState = PadState::Off;
+    m_callDue.reset();
+    m_modemState = ModemState::Command;
+    m_pendingPlus = 0;
+    m_escapeDue.reset();
+    m_out.clear();
+    Record("call dropped " + reason);
+    ModemReply("NO CARRIER", 3);
 }
 
 void LinePeer::ModemByte(std::uint8_t byte)
@@ -803,6 +823,11 @@ void LinePeer::ServerFrame(Bytes frame)
         frame[at(m_random)] ^= static_cast<std::uint8_t>(mask(m_random));
     }
     m_exchange.AcceptFrame(std::move(frame));
+    // Once: a later call on the same line goes through.
+    if (m_dropAfterPackets >= 0 && m_exchange.accepted() >= m_dropAfterPackets) {
+        m_dropAfterPackets = -1;
+        DropCall("after " + std::to_string(m_exchange.accepted()) + " packets");
+    }
 }
 
 void LinePeer::RegistrationReceived(std::vector<Bytes> payloads)
@@ -891,6 +916,8 @@ void LinePeer::Finish(const std::string& result)
     std::fflush(stdout);
     if (m_options.hangupWhenDone)
         HangUp("when done");
+    if (m_options.dropWhenDone)
+        DropCall("when done");
     if (m_options.exitWhenDone)
         m_exit = true;
 }

@@ -53,6 +53,7 @@ private:
     void ReleaseIn();
     void HandleByte(std::uint8_t byte);
     void HangUp(const std::string& reason);
+    void DropCall(const std::string& reason);
     void ReadCommands();
 
     // The modem.
@@ -104,6 +105,7 @@ private:
     long m_outWritten = 0;
     long m_outQueued = 0;
     long m_hangupAfterOut = -1;
+    long m_dropAfterPackets = -1;
     std::deque<Timed> m_in;
     Time m_lastInDue = 0;
     long m_inReleased = 0;

@@ -83,7 +83,10 @@ const char* PeerUsage()
            "                                           bytewise hangup; nak: in only)\n"
            "  --fault KIND --rate R --seed S  --delay-fault MS  --bytewise-gap MS\n"
            "  --record DIR   writes in.bin, out.bin and peer.log there\n"
-           "  --exit-when-done  --hangup-when-done\n";
+           "  --exit-when-done  --hangup-when-done\n"
+           "  --drop-when-done  --drop-after-packets N\n"
+           "                          the far end ends the call: the modem says NO CARRIER and\n"
+           "                          stays on the line in command mode, carrier unreported\n";
 }
 
 std::optional<PeerOptions> ParsePeerOptions(
@@ -287,6 +290,10 @@ std::optional<PeerOptions> ParsePeerOptions(
             options.exitWhenDone = true;
         } else if (arg == "--hangup-when-done") {
             options.hangupWhenDone = true;
+        } else if (arg == "--drop-when-done") {
+            options.dropWhenDone = true;
+        } else if (arg == "--drop-after-packets") {
+            ok = number(options.dropAfterPackets);
         } else {
             error = "unknown argument: " + arg;
             ok = false;

@@ -94,6 +94,10 @@ struct PeerOptions {
     std::string tlsKey;
     bool exitWhenDone = false;
     bool hangupWhenDone = false;
+    /// The far end ends the call when done, or after accepting this many data packets (-1
+    /// for never): the modem says NO CARRIER and reads what follows as commands.
+    bool dropWhenDone = false;
+    long dropAfterPackets = -1;
 };
 
 /// Parses the arguments; nothing, with the reason in error, when they are wrong.
