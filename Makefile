@@ -50,9 +50,10 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# The Debian package, in $(BUILD)/package/.
+# The Debian packages, in $(BUILD)/package/: the wizard's, and the registration service's.
 package: build
 	cd $(BUILD) && cpack -G DEB -B $(CURDIR)/$(BUILD)/package
+	cd $(BUILD) && cpack --config CPackServiceConfig.cmake -B $(CURDIR)/$(BUILD)/package
 
 # The format first, every test, then every test again under the address, leak and
 # undefined-behaviour sanitizers, then each fuzz target for 20 seconds.
@@ -90,7 +91,7 @@ test-fuzz: fuzz-build
 
 # Every benchmark against its baseline, one table of their goals; fails when one is missed.
 BENCHES = brevant_bench scheduler_bench brevant_line_bench brevant_session_bench \
-	brevant_startup_bench brevant_page_bench
+	brevant_startup_bench brevant_page_bench brevant_service_bench
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target $(BENCHES)
 	bash scripts/run-bench $(BUILD) $(BENCHES)

@@ -1,0 +1,189 @@
+#include "service/Service.h"
+
+#include "service/Log.h"
+#include "service/RegistrationStore.h"
+#include "service/ServiceContext.h"
+#include "service/StatusServer.h"
+#include "service/StoreQueue.h"
+#include "service/Worker.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+#include <QThread>
+
+#include <cstdio>
+
+namespace service {
+
+namespace {
+
+/// Hands every accepted descriptor on instead of making a socket on the listener's thread.
+class Listener : public QTcpServer {
+public:
+    Listener(std::function<void(qintptr)> accept, QObject* parent)
+        : QTcpServer(parent)
+        , m_accept(std::move(accept))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_accept(descriptor); }
+
+private:
+    std::function<void(qintptr)> m_accept;
+};
+
+void Announce(const char* what, const QTcpServer& server)
+{
+    std::printf("LISTEN %s %s:%u\n", what, server.serverAddress().toString().toUtf8().constData(),
+        static_cast<unsigned>(server.serverPort()));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+Service::Service(const ServiceConfig& config)
+    : m_context(std::make_unique<ServiceContext>(config))
+{
+}
+
+Service::~Service()
+{
+    Stop();
+}
+
+bool Service::LoadTls(QString& error)
+{
+    const ServiceConfig& config = m_context->config;
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(config.certificatePath);
+    QFile keyFile(config.keyPath);
+    if (chain.isEmpty()) {
+        error = QStringLiteral("no certificate in %1").arg(config.certificatePath);
+        return false;
+    }
+    if (!keyFile.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read %1").arg(config.keyPath);
+        return false;
+    }
+    const QByteArray pem = keyFile.readAll();
+    QSslKey key;
+    for (QSsl::KeyAlgorithm algorithm : { QSsl::Rsa, QSsl::Ec, QSsl::Dsa }) {
+        key = QSslKey(pem, algorithm);
+        if (!key.isNull())
+            break;
+    }
+    if (key.isNull()) {
+        error = QStringLiteral("no private key in %1").arg(config.keyPath);
+        return false;
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_context->tls = tls;
+    return true;
+}
+
+bool Service::Listen(bool tls, int port, QString& error)
+{
+    auto* listener
+        = new Listener([this, tls](qintptr descriptor) { Dispatch(descriptor, tls); }, this);
+    // Bursts of wizards connecting at once must not find the queue full.
+    listener->setListenBacklogSize(4096);
+    const QHostAddress address(m_context->config.listenAddress);
+    if (address.isNull() || !listener->listen(address, static_cast<quint16>(port))) {
+        error = QStringLiteral("cannot listen on %1:%2: %3")
+                    .arg(m_context->config.listenAddress)
+                    .arg(port)
+                    .arg(listener->errorString());
+        delete listener;
+        return false;
+    }
+    m_listeners.push_back(listener);
+    m_ports.insert(tls ? QStringLiteral("tls") : QStringLiteral("tcp"), listener->serverPort());
+    Announce(tls ? "tls" : "tcp", *listener);
+    return true;
+}
+
+bool Service::Start(QString& error)
+{
+    const ServiceConfig& config = m_context->config;
+    if (!m_context->rules.Load(config.replies, error))
+        return false;
+    const bool tls = config.tlsPort >= 0 && !config.certificatePath.isEmpty();
+    if (config.tlsPort >= 0 && config.certificatePath.isEmpty() && config.tcpPort < 0) {
+        error = QStringLiteral("nothing to listen on: TLS needs a certificate and key");
+        return false;
+    }
+    if (tls && !LoadTls(error))
+        return false;
+    m_store = std::make_unique<StoreQueue>(
+        StoreQueue::Settings { config.database, config.stateDir, config.duplicateWindowMs, 1000 });
+    if (!m_store->Start(error))
+        return false;
+    m_context->store = m_store.get();
+    LogInfo(QStringLiteral("storing in %1")
+                .arg(RegistrationStore::Describe(config.database, config.stateDir)));
+    for (int i = 0; i < config.workers; ++i) {
+        auto* thread = new QThread;
+        auto* worker = new Worker(*m_context);
+        worker->moveToThread(thread);
+        thread->start();
+        QMetaObject::invokeMethod(worker, &Worker::Begin, Qt::QueuedConnection);
+        m_threads.push_back(thread);
+        m_workers.push_back(worker);
+    }
+    if ((tls && !Listen(true, config.tlsPort, error))
+        || (config.tcpPort >= 0 && !Listen(false, config.tcpPort, error)))
+        return false;
+    if (config.statusPort >= 0) {
+        m_status = std::make_unique<StatusServer>(*m_context, m_store->counters());
+        if (!m_status->Listen(config.listenAddress, config.statusPort, error))
+            return false;
+        m_ports.insert(QStringLiteral("status"), m_status->port());
+    }
+    return true;
+}
+
+quint16 Service::Port(const QString& what) const
+{
+    return m_ports.value(what, 0);
+}
+
+void Service::Dispatch(qintptr descriptor, bool tls)
+{
+    Worker* worker = m_workers[m_nextWorker++ % m_workers.size()];
+    QMetaObject::invokeMethod(
+        worker, [worker, descriptor, tls] { worker->Adopt(descriptor, tls); },
+        Qt::QueuedConnection);
+}
+
+void Service::Stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    for (QTcpServer* listener : m_listeners)
+        listener->close();
+    m_status.reset();
+    // The writer finishes what it holds first, so every answer is posted before the workers
+    // and their connections go.
+    if (m_store)
+        m_store->Stop();
+    for (std::size_t i = 0; i < m_workers.size(); ++i) {
+        Worker* worker = m_workers[i];
+        QMetaObject::invokeMethod(worker, &Worker::End, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(worker, &QObject::deleteLater, Qt::QueuedConnection);
+        m_threads[i]->quit();
+        m_threads[i]->wait();
+        delete m_threads[i];
+    }
+    m_workers.clear();
+    m_threads.clear();
+}
+
+} // namespace service

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "brevant-load/LoadClient.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace load {
+
+struct RunSettings {
+    Target target;
+    int clients = 1;
+    /// Registrations in all; the run also ends at its time limit.
+    qint64 count = 100;
+    int limitMs = 60000;
+    /// Registrations per second started in all, for a fixed load; 0 for as fast as answered.
+    double rate = 0;
+    /// A client that has not finished by then counts as failed.
+    int clientTimeoutMs = 20000;
+    QString product = QStringLiteral("LDGL");
+    /// Serials start here, so runs against one database do not repeat each other.
+    qint64 firstSerial = 0;
+};
+
+struct RunResult {
+    qint64 completed = 0;
+    qint64 failed = 0;
+    double seconds = 0;
+    std::vector<qint64> latencyMicros;
+    std::vector<qint64> numbers;
+    QString firstError;
+
+    double Rate() const { return seconds > 0 ? completed / seconds : 0; }
+    /// The latency below which the given share (0 to 1) of the replies came.
+    qint64 Percentile(double share) const;
+};
+
+/// Plays many wizards at once on the calling thread's event loop; returns when the count is
+/// reached or the time is up.
+RunResult RunLoad(const RunSettings& settings);
+
+/// One registration, waited for on a local event loop for at most timeoutMs.
+LoadClient::Outcome RegisterOnce(
+    const Target& target, const std::vector<Bytes>& payloads, int timeoutMs);
+
+} // namespace load
