@@ -4,6 +4,7 @@
 #include "elements/ChoiceAccessible.h"
 #include "elements/ColumnMenu.h"
 #include "elements/FocusRing.h"
+#include "elements/LabelArea.h"
 #include "elements/NavigationShortcut.h"
 #include "elements/NimBasicDialog.h"
 #include "elements/NimBasicWindow.h"
@@ -18,9 +19,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -88,15 +87,7 @@ public:
     }
 
 protected:
-    void Activate() override
-    {
-        auto* button = static_cast<PimToggleButton*>(widget());
-        if (!button->isEnabled())
-            return;
-        // As the keyboard does it: a member of a group is chosen, a check box flips.
-        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QCoreApplication::sendEvent(button, &space);
-    }
+    void Activate() override { ActivateToggle(*widget()); }
 };
 
 class StateButtonAccessible : public CheckableAccessible {

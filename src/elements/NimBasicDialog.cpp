@@ -5,6 +5,7 @@
 #include "elements/CHoverButton.h"
 #include "elements/FocusChain.h"
 #include "elements/FocusRing.h"
+#include "elements/LabelArea.h"
 #include "elements/ThinBorder.h"
 #include "script/ElementLine.h"
 #include "script/NimStrStream.h"
@@ -114,6 +115,14 @@ void NimBasicDialog::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    // The picture lets clicks through; one on a control's label is one on the control.
+    m_pressedLabel = event->button() == Qt::LeftButton
+        ? elements::ControlLabelledAt(*this, event->position().toPoint())
+        : nullptr;
+    if (m_pressedLabel) {
+        event->accept();
+        return;
+    }
     QDialog::mousePressEvent(event);
 }
 
@@ -121,6 +130,14 @@ void NimBasicDialog::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
         event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && m_pressedLabel) {
+        QPointer<QWidget> pressed = m_pressedLabel;
+        m_pressedLabel = nullptr;
+        event->accept();
+        if (elements::ControlLabelledAt(*this, event->position().toPoint()) == pressed)
+            elements::ClickLabel(*pressed);
         return;
     }
     QDialog::mouseReleaseEvent(event);

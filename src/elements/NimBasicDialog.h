@@ -43,4 +43,6 @@ private:
     NimWind* m_defaultButton = nullptr;
     // Tells whether the button element is still there: elements may be destroyed singly.
     QPointer<QWidget> m_defaultButtonWindow;
+    // The control whose label the left button went down on.
+    QPointer<QWidget> m_pressedLabel;
 };

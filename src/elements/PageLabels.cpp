@@ -4,6 +4,7 @@
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/FocusChain.h"
+#include "elements/LabelArea.h"
 #include "elements/NavigationShortcut.h"
 #include "elements/NimDibWind.h"
 #include "elements/NimEdit.h"
@@ -92,6 +93,9 @@ void PageLabels::Read(const QString& table)
         else if (kind == "label" && f.size() >= 6)
             m_pictures[key].labels.push_back(
                 { f[2].toStdString(), f[3].toInt(), f[4].toInt(), f[5] });
+        else if (kind == "area" && f.size() >= 7)
+            m_pictures[key].areas.push_back({ f[2].toStdString(),
+                QRect(f[3].toInt(), f[4].toInt(), f[5].toInt(), f[6].toInt()) });
         else if (kind == "button" && f.size() >= 3)
             m_buttons[key] = f[2];
         else if (kind == "colour" && f.size() >= 3)
@@ -166,6 +170,11 @@ void PageLabels::NamePage(NimWind& page) const
             Name(control->Window(), label.text);
         else
             Name(PartInBand(*control->Window(), label.bandTop, label.bandHeight), label.text);
+    }
+    for (const Area& area : picture->areas) {
+        NimWind* control = page.FindByTag(FieldTag(std::string_view(area.tag)));
+        if (control && control != &page && control->Window())
+            SetLabelArea(*control->Window(), area.place);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -25,11 +26,17 @@ public:
         int bandHeight = -1;
         QString text;
     };
+    /// Where a control's label is drawn, in the page's coordinates.
+    struct Area {
+        std::string tag;
+        QRect place;
+    };
     struct Picture {
         QString title;
         QString guide;
         QStringList texts;
         std::vector<Label> labels;
+        std::vector<Area> areas;
     };
 
     static const PageLabels& Shipped();
@@ -42,7 +49,8 @@ public:
     const QString& RequiredMark() const { return m_mark; }
 
     /// Gives the page, its picture and every control the page's picture labels the accessible
-    /// name a sighted user reads beside it; the navigation buttons take their texts.
+    /// name a sighted user reads beside it, and the label's area as the control's to click;
+    /// the navigation buttons take their texts.
     void NamePage(NimWind& page) const;
 
 private:

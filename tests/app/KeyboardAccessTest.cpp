@@ -298,6 +298,48 @@ TEST_F(KeyboardAccessTest, AltAndTheFirstLetterPressANavigationButton)
     EXPECT_EQ(window->CurrentPageIndex(), 0);
 }
 
+/// Clicks the page where the picture draws the label of the control with the tag, through
+/// whatever widget lies there, as the pointer would.
+void ClickLabelOf(QWidget* page, NimWind* element)
+{
+    ASSERT_NE(element, nullptr);
+    QWidget* control = element->Window();
+    const QRect area = control->property("labelArea").toRect();
+    ASSERT_FALSE(area.isEmpty()) << element->GetTag().ToString() << " has no label area";
+    ASSERT_FALSE(area.intersects(QRect(control->mapTo(page, QPoint(0, 0)), control->size())));
+    const QPoint at = area.center();
+    QWidget* under = page->childAt(at);
+    QWidget* target = under ? under : page;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(page, at));
+}
+
+// The label a toggle shows beside its box is as good as the box, for the mouse.
+TEST_F(KeyboardAccessTest, ClickingAToggleLabelActsOnTheToggle)
+{
+    auto* personal = Current<PimToggleButton>(window, "rbtp");
+    auto* company = Current<PimToggleButton>(window, "rbtc");
+    ASSERT_EQ(personal->GetValue(), 1);
+    ClickLabelOf(window->Page(0), company);
+    EXPECT_EQ(company->GetValue(), 1);
+    EXPECT_EQ(personal->GetValue(), 0);
+    EXPECT_EQ(Focused(), company);
+
+    // A check box flips with each click on its label; a field's label gives it the focus.
+    const auto on = [&](int page, const char* tag) {
+        return window->Page(page)->FindByTag(FieldTag(std::string_view(tag)));
+    };
+    ShowPage(3);
+    auto* news = dynamic_cast<PimToggleButton*>(on(3, "INF1"));
+    ASSERT_NE(news, nullptr);
+    for (int expected : { 1, 0 }) {
+        ClickLabelOf(window->Page(3), news);
+        EXPECT_EQ(news->GetValue(), expected);
+    }
+    ShowPage(1);
+    ClickLabelOf(window->Page(1), on(1, "FNAM"));
+    EXPECT_EQ(TagOf(Focused()), "FNAM");
+}
+
 double Luminance(QRgb rgb)
 {
     const auto channel = [](int value) {

@@ -121,6 +121,15 @@ void ArtworkJob::Draw(const QString& descriptionPath)
                     QString::number(label.bandTop), QString::number(label.bandHeight),
                     label.text });
             }
+            // Where each label is drawn: a click there is a click on its control.
+            for (const PlannedText& text : plan->texts) {
+                if (text.tag.empty())
+                    continue;
+                const QRect& box = text.box;
+                Describe({ "area", name, QString::fromStdString(text.tag), QString::number(box.x()),
+                    QString::number(box.y()), QString::number(box.width()),
+                    QString::number(box.height()) });
+            }
         }
     }
 

@@ -17,6 +17,8 @@ struct PlannedText {
     QRect box;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool wrap = false;
+    /// The control a label stands beside; empty for any other text.
+    std::string tag {};
 };
 
 /// Everything a page picture shows, placed: the painter only draws what stands here.

@@ -153,7 +153,7 @@ std::optional<PicturePlan> PicturePlanner::Plan(
             box.moveBottomLeft(QPoint(r.left(), r.top() - gapAbove - 1));
             break;
         }
-        plan.texts.push_back({ text, "label", box, alignment });
+        plan.texts.push_back({ text, "label", box, alignment, false, label.tag });
     }
 
     for (const TextEntry& text : picture.texts) {
