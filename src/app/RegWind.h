@@ -92,6 +92,8 @@ public:
     /// The call by modem, which a ModemSession makes over this window.
     bool RunModemSession(FieldList& record) override;
     bool UseX25() const { return m_useX25; }
+    /// The registration over the internet, which an InternetSession makes over this window.
+    bool RunInternetSession(FieldList& record) override;
     Delivery SendByEmail(bool skipPrivate) override;
     /// The tagged lines of the e-mail text: the given list, or the headers with the user
     /// fields merged in.

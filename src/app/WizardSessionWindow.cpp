@@ -5,6 +5,7 @@
 #include "progress/DialogStaticDisplayer.h"
 #include "progress/StatusDialog.h"
 #include "progress/TextDisplayer.h"
+#include "session/InternetSession.h"
 #include "session/ModemSession.h"
 
 #include <QApplication>
@@ -114,6 +115,17 @@ bool RegWind::RunModemSession(FieldList& fields)
     session.SetExchangeDone(m_exchangeDone);
     const bool sent = session.Run();
     m_useX25 = session.UseX25();
+    m_exchangeDone = session.ExchangeDone();
+    return sent;
+}
+
+bool RegWind::RunInternetSession(FieldList& fields)
+{
+    WizardSessionWindow window(*this);
+    InternetSession session(window, fields);
+    session.SetProductPacket(m_productPacket.get());
+    session.SetExchangeDone(m_exchangeDone);
+    const bool sent = session.Run();
     m_exchangeDone = session.ExchangeDone();
     return sent;
 }

@@ -21,6 +21,13 @@ Delivery RunModem(RegistrationHost& host, const Packet& record)
     return SentIf(host.RunModemSession(list));
 }
 
+Delivery RunInternet(RegistrationHost& host, const Packet& record)
+{
+    FieldList list;
+    ReadFields(record, host.TraceDisplayer(), &list, 0);
+    return SentIf(host.RunInternetSession(list));
+}
+
 Delivery RunEmail(RegistrationHost& host, const Packet&)
 {
     return host.SendByEmail(true);

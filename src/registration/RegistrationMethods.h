@@ -24,6 +24,7 @@ Delivery RunModem(RegistrationHost& host, const Packet& record);
 Delivery RunEmail(RegistrationHost& host, const Packet& record);
 Delivery RunMailInCard(RegistrationHost& host, const Packet& record);
 Delivery RunFaxForm(RegistrationHost& host, const Packet& record);
+Delivery RunInternet(RegistrationHost& host, const Packet& record);
 
 /// The methods, in the order of their numbers; an unknown code is the first, the modem.
 inline constexpr std::array kMethods = {
@@ -34,6 +35,7 @@ inline constexpr std::array kMethods = {
     RegistrationMethod { ";INT", nullptr, 'F' },
     RegistrationMethod { ";FTP", nullptr, 'F' },
     RegistrationMethod { ";LID", nullptr, 'F' },
+    RegistrationMethod { ";NET", &RunInternet, 'I' },
 };
 
 /// The number of the method with the code, or 0 (the modem) for any other text.

@@ -13,6 +13,7 @@ public:
     static constexpr char kModem = 'M';
     static constexpr char kEmail = 'E';
     static constexpr char kPrinted = 'B';
+    static constexpr char kInternet = 'I';
     static constexpr char kFailed = 'F';
     static constexpr char kLater = 'L';
     static constexpr char kNever = 'N';
@@ -28,10 +29,10 @@ public:
 
     const std::string& ProductCode() const { return m_productCode; }
 
-    /// M, E and B: the product is registered.
+    /// M, E, B and I: the product is registered.
     static bool IsSuccess(char status)
     {
-        return status == kModem || status == kEmail || status == kPrinted;
+        return status == kModem || status == kEmail || status == kPrinted || status == kInternet;
     }
     /// The status code stored for a product (a reminder's code, blank-padded or not), or 0.
     static char ReadStatus(std::string_view productCode);

@@ -73,11 +73,6 @@ constexpr std::int16_t kNextScreen = 9;
 constexpr std::int16_t kPreviousScreen = 10;
 constexpr std::int16_t kScriptText = 22;
 
-std::string StatusText(int entry, const char* fallback)
-{
-    return LookupString(fallback, entry, "RGWN");
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -92,6 +87,16 @@ FieldTag TagAt(const std::uint8_t* bytes)
 }
 
 } // namespace
+
+bool ModemSession::AsksForDiagnostics(const FieldList& fields)
+{
+    return EqualsIgnoringCase(fields.GetString(kFirstNameTag), kDumpSwitch);
+}
+
+std::string ModemSession::StatusText(int entry, const char* fallback)
+{
+    return LookupString(fallback, entry, "RGWN");
+}
 
 ModemSession::ModemSession(SessionWindow& window, FieldList& fields)
     : m_window(window)
@@ -145,7 +150,7 @@ bool ModemSession::Run()
         PacketExchanger exchanger(false, &device);
         Packet packet;
 
-        if (EqualsIgnoringCase(m_fields.GetString(kFirstNameTag), kDumpSwitch)) {
+        if (AsksForDiagnostics(m_fields)) {
             dumpFile.OpenFile(kDumpFile);
             dumper.SetDisplayer(&dumpFile);
             device.SetLogDisplayer(&dumpFile);
@@ -164,10 +169,9 @@ bool ModemSession::Run()
             if (result && m_useX25)
                 result = LogOn(device, *dialog);
             if (result) {
-                Exchange(device, *dialog, exchanger, packet);
+                Exchange(device, *dialog, exchanger, packet, ModemTexts());
                 HangUp(device, *dialog);
                 ApplyServerCommands(packet);
-                m_exchangeDone = true;
             }
         } catch (const ExchangeFailure&) {
             Abandon(device, *dialog);
@@ -222,8 +226,15 @@ bool ModemSession::LogOn(TapiHayes& device, SessionProgress& dialog)
     return true;
 }
 
-void ModemSession::Exchange(
-    TapiHayes& device, SessionProgress& dialog, PacketExchanger& exchanger, Packet& packet)
+ModemSession::ExchangeTexts ModemSession::ModemTexts()
+{
+    return { StatusText(kSendingProductText, "Sending Product Info"),
+        StatusText(kSendingFieldsText, "Sending your information"),
+        StatusText(kReceivingText, "Receiving information") };
+}
+
+void ModemSession::Exchange(CommDevice& device, SessionProgress& dialog, PacketExchanger& exchanger,
+    Packet& packet, const ExchangeTexts& texts)
 {
     exchanger.StartExchange();
     device.Log("After Exchg");
@@ -237,7 +248,8 @@ void ModemSession::Exchange(
     packet.FinishPacket();
     exchanger.SendPacket(packet);
 
-    device.ShowStatus(StatusText(kSendingProductText, "Sending Product Info"));
+    if (!texts.sendingProduct.empty())
+        device.ShowStatus(texts.sendingProduct);
     dialog.StartAnimation(kStatusIcon, kIconSendFirst, kIconSendLast);
     if (m_productPacket)
         exchanger.SendPacket(*m_productPacket);
@@ -245,11 +257,13 @@ void ModemSession::Exchange(
     packet.StartPacket(Packet::kData);
     WriteFields(&packet, &m_fields, kSkipUnderscore);
     packet.FinishPacket();
-    device.ShowStatus(StatusText(kSendingFieldsText, "Sending your information"));
+    if (!texts.sendingFields.empty())
+        device.ShowStatus(texts.sendingFields);
     exchanger.SendPacket(packet);
 
     dialog.StartAnimation(kStatusIcon, kIconReceiveFirst, kIconReceiveLast);
-    device.ShowStatus(StatusText(kReceivingText, "Receiving information"));
+    if (!texts.receiving.empty())
+        device.ShowStatus(texts.receiving);
     exchanger.ReceivePacket(packet, true, false, 0);
 }
 
@@ -303,6 +317,7 @@ void ModemSession::ApplyServerCommands(Packet& packet)
     std::uint8_t* command = nullptr;
     while (NextCommand(packet, command))
         ExecuteServerCommand(command, CommandRoom(packet, command));
+    m_exchangeDone = true;
 }
 
 void ModemSession::Abandon(TapiHayes& device, SessionProgress& dialog)

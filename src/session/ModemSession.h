@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+class CommDevice;
 class FieldList;
 class Packet;
 class PacketExchanger;
@@ -34,19 +35,36 @@ public:
     /// The whole call; true when the registration went out and the reply came back.
     bool Run();
 
+    /// True when the first name asks for the diagnostic file ("ModemDump", in any case).
+    static bool AsksForDiagnostics(const FieldList& fields);
+    /// Entry of the window's string table "RGWN", or the fallback when it has none.
+    static std::string StatusText(int entry, const char* fallback);
+
     /// True for a number of the X.25 network: long, not the direct line, not toll-free.
     static bool NeedsX25(std::string_view number);
     /// Carries out one command record of the server's reply; room is how many bytes of the
     /// reply lie from the record to its end.
     void ExecuteServerCommand(const std::uint8_t* record, std::size_t room);
 
+    /// The status lines of the exchange; an empty one is not shown.
+    struct ExchangeTexts {
+        std::string sendingProduct;
+        std::string sendingFields;
+        std::string receiving;
+    };
+    /// The modem's status lines.
+    static ExchangeTexts ModemTexts();
+    /// The packet exchange of a call on any line, from the start handshake to the reply in
+    /// packet; an exchange failure is thrown.
+    void Exchange(CommDevice& device, SessionProgress& progress, PacketExchanger& exchanger,
+        Packet& reply, const ExchangeTexts& texts);
+    /// Carries out every command of the reply, then marks the exchange done.
+    void ApplyServerCommands(Packet& reply);
+
 private:
     bool OpenAndDial(TapiHayes& device, SessionProgress& progress, std::string_view number);
     bool LogOn(TapiHayes& device, SessionProgress& progress);
-    void Exchange(
-        TapiHayes& device, SessionProgress& progress, PacketExchanger& exchanger, Packet& reply);
     void HangUp(TapiHayes& device, SessionProgress& progress);
-    void ApplyServerCommands(Packet& reply);
     void Abandon(TapiHayes& device, SessionProgress& progress);
     // Shows text (read out as a failure when it is one), hangs up and closes the line while it
     // is read, then keeps it up for the rest of holdTenths.

@@ -389,6 +389,8 @@ TEST_F(RegWindTest, RegisterCallsTheChosenChannelAndRecordsTheOutcome)
         { ";INT", false, nullptr, 'F', true },
         { ";FTP", false, nullptr, 'F', true },
         { ";LID", false, nullptr, 'F', true },
+        { ";NET", true, "internet", 'I', true },
+        { ";NET", false, "internet", 'F', false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method ? c.method : "absent");
@@ -413,6 +415,8 @@ TEST_F(RegWindTest, RegisterCallsTheChosenChannelAndRecordsTheOutcome)
         EXPECT_EQ(listener.heard, (std::vector<std::string> { std::string("R") + c.letter }));
         bool sent = c.call && c.answer;
         EXPECT_EQ(window->CurrentPageIndex(), sent ? 2 : 1); // the success page
+        // A registered copy leaves without the Quit dialog.
+        EXPECT_EQ(window->Registered(), sent);
         if (c.call) {
             EXPECT_FALSE(channels->topmostDuringCall);
         }

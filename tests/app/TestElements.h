@@ -85,6 +85,14 @@ public:
             SetServerMovedPage(true);
         return answer;
     }
+    bool RunInternetSession(FieldList& record) override
+    {
+        Note("internet");
+        modemRecord = record;
+        if (serverMoves)
+            SetServerMovedPage(true);
+        return answer;
+    }
     Delivery SendByEmail(bool skipPrivate) override
     {
         Note(skipPrivate ? "email" : "email with private fields");

@@ -47,6 +47,11 @@ public:
         const qsizetype end = m_output.indexOf('\n');
         const QByteArray first = m_output.left(end);
         m_output.remove(0, end + 1);
+        // A listening line names its address instead of a terminal.
+        if (first.startsWith("LISTEN ")) {
+            m_listenAddress = first.mid(7).toStdString();
+            return true;
+        }
         if (!first.startsWith("PTY "))
             return false;
         m_slavePath = first.mid(4).toStdString();
@@ -54,6 +59,8 @@ public:
     }
 
     const std::string& SlavePath() const { return m_slavePath; }
+    /// "host:port" of a line started with --listen.
+    const std::string& ListenAddress() const { return m_listenAddress; }
 
     /// A command on the peer's standard input: "go", "hangup" or "quit".
     void Command(const char* command)
@@ -156,6 +163,7 @@ private:
     QProcess m_process;
     QByteArray m_output;
     std::string m_slavePath;
+    std::string m_listenAddress;
 };
 
 } // namespace peers

@@ -102,9 +102,9 @@ TEST_F(ReminderRunnerTest, ARegisteredProductIsNotAskedAboutAndLosesItsReminder)
 {
     Store({ Reminder("MODM", "By modem", kNow - 5), Reminder("FAIL", "Failed once", kNow - 5),
         Reminder("AB", "By e-mail", kNow - 5), Reminder("PRNT", "Printed", kNow - 5),
-        Reminder("LATR", "Later", kNow - 5) });
-    const std::pair<const char*, char> statuses[]
-        = { { "MODM", 'M' }, { "FAIL", 'F' }, { "AB", 'E' }, { "PRNT", 'B' }, { "LATR", 'L' } };
+        Reminder("LATR", "Later", kNow - 5), Reminder("INET", "Over the internet", kNow - 5) });
+    const std::pair<const char*, char> statuses[] = { { "MODM", 'M' }, { "FAIL", 'F' },
+        { "AB", 'E' }, { "PRNT", 'B' }, { "LATR", 'L' }, { "INET", 'I' } };
     for (const auto& [code, status] : statuses)
         ASSERT_TRUE(RegStatusWriter(code).WriteStatus(status));
     m_reminderAnswers.Queue(2);

@@ -386,16 +386,15 @@ private:
                 && !dynamic_cast<NimStateButton*>(p.element))
                 continue;
             std::string code = p.element->GetText();
-            // The methods a script can choose: the file transfer and the reserved one are not.
-            constexpr std::size_t kChoosable = 5;
-            auto known = std::find_if(registration::kMethods.begin(),
-                registration::kMethods.begin() + kChoosable,
+            // The file transfer and the reserved code send nothing: a button for them is a mistake.
+            auto known = std::find_if(registration::kMethods.begin(), registration::kMethods.end(),
                 [&](const RegistrationMethod& method) { return method.code == code; });
-            if (known == registration::kMethods.begin() + kChoosable)
+            if (known == registration::kMethods.end() || known->code == ";FTP"
+                || known->code == ";LID")
                 Report(p.line, Severity::Error,
                     "the method " + Quoted(code)
-                        + " does not exist (;MDR, ;EMR, ;BRR, ;FMR, ;INT): the wizard sends by "
-                          "modem");
+                        + " does not exist (;MDR, ;EMR, ;BRR, ;FMR, ;INT, ;NET): the wizard sends "
+                          "by modem");
         }
     }
 

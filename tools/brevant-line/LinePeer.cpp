@@ -169,6 +169,14 @@ void LinePeer::RecordBytes(std::FILE* file, const std::uint8_t* bytes, std::size
 int LinePeer::Run()
 {
     if (m_options.listen) {
+        if (!m_options.tlsCertificate.empty()) {
+            std::string error;
+            if (!m_tls.Load(m_options.tlsCertificate, m_options.tlsKey, error)) {
+                std::fprintf(stderr, "brevant-line: %s\n", error.c_str());
+                return 2;
+            }
+            m_pty.UseTls(&m_tls);
+        }
         if (!m_pty.Listen(m_options.listenHost, m_options.listenPort)) {
             std::fprintf(stderr, "brevant-line: cannot listen on %s:%d: %s\n",
                 m_options.listenHost.c_str(), m_options.listenPort, std::strerror(errno));

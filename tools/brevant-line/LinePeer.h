@@ -2,6 +2,7 @@
 
 #include "brevant-line/PeerOptions.h"
 #include "brevant-line/PtyMaster.h"
+#include "brevant-line/TlsBridge.h"
 #include "protocol/FrameReader.h"
 #include "protocol/ServerExchange.h"
 
@@ -91,6 +92,8 @@ private:
     void RecordBytes(std::FILE* file, const std::uint8_t* bytes, std::size_t count);
 
     PeerOptions m_options;
+    // Before the line, so the line's hang-up reaches the bridge before it stops.
+    TlsBridge m_tls;
     PtyMaster m_pty;
     std::mt19937 m_random;
     bool m_exit = false;

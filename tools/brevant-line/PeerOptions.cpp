@@ -53,6 +53,7 @@ const char* PeerUsage()
            "then each registration received; exits when its standard input ends.\n"
            "  --help  --version\n"
            "  --listen [HOST:]PORT    wait for one TCP connection instead (0: any free port)\n"
+           "  --tls CERT KEY          with --listen, speak TLS with this PEM chain and key\n"
            "  --modem                 answer AT commands; the server (or the PAD) starts after\n"
            "                          CONNECT\n"
            "  --dial NUMBER=OUTCOME   CONNECT BUSY NOCARRIER NOANSWER NODIALTONE ERROR SILENT\n"
@@ -231,6 +232,8 @@ std::optional<PeerOptions> ParsePeerOptions(
                 options.listenPort = static_cast<int>(number);
                 options.listen = ok;
             }
+        } else if (arg == "--tls") {
+            ok = next(options.tlsCertificate) && next(options.tlsKey);
         } else if (arg == "--reply-type") {
             ok = next(value) && value.size() == 1;
             if (ok)
@@ -300,6 +303,10 @@ std::optional<PeerOptions> ParsePeerOptions(
                 error = "bad argument: " + arg;
             return std::nullopt;
         }
+    }
+    if (!options.tlsCertificate.empty() && !options.listen) {
+        error = "--tls needs --listen";
+        return std::nullopt;
     }
     return options;
 }

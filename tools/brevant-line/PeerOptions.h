@@ -89,6 +89,9 @@ struct PeerOptions {
     bool listen = false;
     std::string listenHost = "127.0.0.1";
     int listenPort = 0;
+    /// With --listen: the connection speaks TLS with this certificate chain and key (PEM).
+    std::string tlsCertificate;
+    std::string tlsKey;
     bool exitWhenDone = false;
     bool hangupWhenDone = false;
     /// The far end ends the call when done, or after accepting this many data packets (-1

@@ -1,5 +1,7 @@
 #include "brevant-line/PtyMaster.h"
 
+#include "brevant-line/TlsBridge.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -95,7 +97,16 @@ bool PtyMaster::Accept()
                 continue;
             char host[INET_ADDRSTRLEN] = {};
             ::inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
-            m_master = connection;
+            if (m_tls) {
+                const int plain = m_tls->Start(connection);
+                if (plain < 0) {
+                    ::close(connection);
+                    return false;
+                }
+                m_master = plain;
+            } else {
+                m_master = connection;
+            }
             m_slavePath = "tcp:" + std::string(host) + ":" + std::to_string(ntohs(peer.sin_port));
             return true;
         }

@@ -5,6 +5,8 @@
 
 namespace peers {
 
+class TlsBridge;
+
 /// The master side of a pseudo-terminal: what the far end of a serial line sees. The slave is
 /// held open as well, so the line stays up while the program under test opens and closes it.
 /// The one place the simulated line touches the system.
@@ -21,6 +23,8 @@ public:
     /// errno set when it cannot. Port 0 takes a free one; ListenAddress names it.
     bool Listen(const std::string& host, int port);
     std::string ListenAddress() const;
+    /// Connections accepted from now on speak TLS through the bridge, which outlives them.
+    void UseTls(TlsBridge* bridge) { m_tls = bridge; }
     /// Waits for the connection, watching standard input; false when the input ends first.
     bool Accept();
     /// Closes both sides: the program under test sees a hang-up.
@@ -56,6 +60,7 @@ private:
     int m_master = -1;
     int m_slave = -1;
     int m_listener = -1;
+    TlsBridge* m_tls = nullptr;
     std::string m_slavePath;
 };
 

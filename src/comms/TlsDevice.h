@@ -1,0 +1,108 @@
+#pragma once
+
+#include "comms/CommDevice.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QSslError;
+class QSslSocket;
+
+/// The CommDevice of the internet line: a TLS connection to the registration server, through
+/// the system's proxy when one is set. The packet exchange runs over it as over a modem. The
+/// device name is the server's address, "host:port".
+class TlsDevice : public CommDevice {
+public:
+    /// Why the last connection could not be made, or ended.
+    enum class Failure {
+        kNone,
+        kNoNetwork,
+        kHostNotFound,
+        kRefused,
+        kTimedOut,
+        kProxyRefused,
+        kUntrusted,
+        kHandshakeFailed,
+        kLost,
+        kCancelled,
+    };
+    /// Why the server's certificate was not trusted.
+    enum class Distrust { kNone, kExpired, kWrongHost, kSelfSigned, kPinMismatch, kUnknownIssuer };
+
+    struct Address {
+        std::string host;
+        std::uint16_t port = 0;
+    };
+    /// "host:port" or "[v6 address]:port"; nothing when either part is missing or bad.
+    static std::optional<Address> ParseAddress(std::string_view text);
+    /// The pin of a certificate: the SHA-256 of its SubjectPublicKeyInfo, in base64.
+    static std::string PinOf(const QSslCertificate& certificate);
+    /// The failure an error of the socket stands for.
+    static Failure FailureOf(int socketError);
+
+    /// Connecting, the proxy and the handshake together may take this long.
+    static constexpr int kConnectLimitTenths = 150;
+    /// A write the line does not take within this long has lost the line.
+    static constexpr int kWriteLimitTenths = 100;
+    /// A read loop that keeps finding bytes still lets the user interface run this often.
+    static constexpr int kPumpIntervalMs = 50;
+
+    explicit TlsDevice(std::string_view address);
+    ~TlsDevice() override;
+
+    /// The server's key must have this pin (base64 or hex, "sha256//" allowed in front); it
+    /// then stands in for the trust store and the host name. Empty removes it. A pin that is
+    /// not a SHA-256 matches no key.
+    void SetPin(std::string_view pin);
+    /// Trusted besides the system's store, such as the vendor's own authority.
+    void AddCaCertificates(const QList<QSslCertificate>& certificates);
+
+    /// Connects, through the proxy, and makes the secure session; 0, kLineError (the reason
+    /// in LastFailure) or kCancelled.
+    int Open() override;
+    /// Drops the connection, if any, and clears the cancel flag; 0.
+    int Close() override;
+    int SendPtr(const std::uint8_t* bytes, int count) override;
+    int ReadAvailable(std::uint8_t* buffer, int maximum, int& count) override;
+    int BytesWaiting() override;
+    /// Clears the cancel flag; 0.
+    int Reset(int options) override;
+    /// Sleeps on the socket, so that a byte ends the wait at once.
+    void AwaitInput(int tenths) override;
+
+    bool IsOpen() const;
+    Failure LastFailure() const { return m_failure; }
+    Distrust LastDistrust() const { return m_distrust; }
+    /// The socket's own words for the last failure, for the log.
+    const std::string& FailureDetail() const { return m_detail; }
+    /// The facts of the secure session for the diagnostic file: protocol, cipher, the
+    /// server's certificate subject and its SHA-256 fingerprint. Empty while closed.
+    std::vector<std::string> SessionFacts() const;
+
+private:
+    int Fail(Failure failure, std::string detail);
+    int LineFailed();
+    void OnSslErrors(const QList<QSslError>& errors);
+    bool PinMatches(const QSslCertificate& certificate) const;
+    void Pump();
+    // One step of the connection's wait: the event loop runs until the socket moves or
+    // tenths have passed.
+    void WaitStep(int tenths);
+
+    std::unique_ptr<QSslSocket> m_socket;
+    QList<QSslCertificate> m_extraCas;
+    QByteArray m_pin;
+    bool m_pinSet = false;
+    Failure m_failure = Failure::kNone;
+    Distrust m_distrust = Distrust::kNone;
+    std::string m_detail;
+    std::int64_t m_lastPump = 0;
+};
