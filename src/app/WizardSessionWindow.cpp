@@ -123,7 +123,7 @@ bool RegWind::RunInternetSession(FieldList& fields)
 {
     WizardSessionWindow window(*this);
     InternetSession session(window, fields);
-    session.SetProductPacket(m_productPacket.get());
+    session.SetProductPacket(m_registration.ProductPacket());
     session.SetExchangeDone(m_exchangeDone);
     const bool sent = session.Run();
     m_exchangeDone = session.ExchangeDone();
