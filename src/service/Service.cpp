@@ -176,8 +176,15 @@ void Service::Stop()
         m_store->Stop();
     for (std::size_t i = 0; i < m_workers.size(); ++i) {
         Worker* worker = m_workers[i];
-        QMetaObject::invokeMethod(worker, &Worker::End, Qt::BlockingQueuedConnection);
-        QMetaObject::invokeMethod(worker, &QObject::deleteLater, Qt::QueuedConnection);
+        // Ended and deleted in its own thread, before that thread's loop stops: a deferred
+        // delete posted now could be left unrun when the loop quits.
+        QMetaObject::invokeMethod(
+            worker,
+            [worker] {
+                worker->End();
+                delete worker;
+            },
+            Qt::BlockingQueuedConnection);
         m_threads[i]->quit();
         m_threads[i]->wait();
         delete m_threads[i];
