@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kStatusTemplate = 2011;
-constexpr int kStatusText = 2012;
 constexpr int kStatusIcon = 2013;
 constexpr int kIconIdle = 2021;
 constexpr int kIconConnecting = 2014;
@@ -110,15 +108,9 @@ bool InternetSession::Run()
 {
     m_failure = TlsDevice::Failure::kNone;
     m_distrust = TlsDevice::Distrust::kNone;
-    cancelRequested = false;
+    Displayer* status = nullptr;
     std::unique_ptr<SessionProgress> dialog
-        = m_window.OpenProgress(kStatusTemplate, &cancelRequested);
-    m_window.SetBusy(true);
-    SetIdleCallback([view = dialog.get()] { view->Animate(); });
-    Displayer* status = dialog->CreateStatusDisplayer(kStatusText);
-    status->SetClearFirst(true);
-    status->SetMinInterval(kStatusMinTenths);
-    dialog->SetIcon(kStatusIcon, kIconIdle);
+        = ModemSession::OpenStatusDialog(m_window, kStatusMinTenths, &status);
 
     bool result = false;
     // Declared before the device, which logs as it closes.

@@ -123,20 +123,28 @@ bool ModemSession::NeedsX25(std::string_view number)
     return true;
 }
 
+std::unique_ptr<SessionProgress> ModemSession::OpenStatusDialog(
+    SessionWindow& window, std::uint16_t minTenths, Displayer** status)
+{
+    cancelRequested = false;
+    std::unique_ptr<SessionProgress> dialog
+        = window.OpenProgress(kStatusTemplate, &cancelRequested);
+    window.SetBusy(true);
+    SetIdleCallback([view = dialog.get()] { view->Animate(); });
+    *status = dialog->CreateStatusDisplayer(kStatusText);
+    (*status)->SetClearFirst(true);
+    (*status)->SetMinInterval(minTenths);
+    dialog->SetIcon(kStatusIcon, kIconIdle);
+    return dialog;
+}
+
 bool ModemSession::Run()
 {
     bool result = true;
 
     // Preparation.
-    cancelRequested = false;
-    std::unique_ptr<SessionProgress> dialog
-        = m_window.OpenProgress(kStatusTemplate, &cancelRequested);
-    m_window.SetBusy(true);
-    SetIdleCallback([view = dialog.get()] { view->Animate(); });
-    Displayer* status = dialog->CreateStatusDisplayer(kStatusText);
-    status->SetClearFirst(true);
-    status->SetMinInterval(kStatusMinTenths);
-    dialog->SetIcon(kStatusIcon, kIconIdle);
+    Displayer* status = nullptr;
+    std::unique_ptr<SessionProgress> dialog = OpenStatusDialog(m_window, kStatusMinTenths, &status);
 
     // Declared before the device, which may still log as it hangs up on destruction.
     FileDisplayer dumpFile;

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class CommDevice;
+class Displayer;
 class FieldList;
 class Packet;
 class PacketExchanger;
@@ -39,6 +41,10 @@ public:
     static bool AsksForDiagnostics(const FieldList& fields);
     /// Entry of the window's string table "RGWN", or the fallback when it has none.
     static std::string StatusText(int entry, const char* fallback);
+    /// Opens the progress dialog a session shows, busies the window and gives back its status
+    /// line, which keeps each text up for at least minTenths.
+    static std::unique_ptr<SessionProgress> OpenStatusDialog(
+        SessionWindow& window, std::uint16_t minTenths, Displayer** status);
 
     /// True for a number of the X.25 network: long, not the direct line, not toll-free.
     static bool NeedsX25(std::string_view number);
