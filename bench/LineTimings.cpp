@@ -133,7 +133,8 @@ public:
         peers::PeerProcess peer(QStringList { "--modem" } + peerArgs);
         if (!peer.Start())
             return std::nullopt;
-        platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+        if (!platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath()))
+            return std::nullopt;
         m_window->SetFieldIn('U', FieldTag(std::string_view("_CAL")), number);
         m_window->BuildProductPacket();
         FieldList record = m_window->UserFields();
@@ -165,7 +166,8 @@ public:
             peers::PeerProcess peer(QStringList { "--modem" } + peerArgs);
             if (!peer.Start())
                 continue;
-            platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+            if (!platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath()))
+                continue;
             m_window->SetFieldIn('U', FieldTag(std::string_view("_CAL")), kTollFree);
             m_window->BuildProductPacket();
             FieldList record = m_window->UserFields();

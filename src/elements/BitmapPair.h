@@ -21,7 +21,10 @@ public:
     /// Draws the normal or the pressed picture at the top-left corner, as it stands.
     void Paint(QPainter& painter, bool pressed) const;
     const QImage& Image(bool pressed) const { return pressed ? m_pressed : m_normal; }
-    PictureState State(bool pressed) const { return pressed ? m_pressedState : m_normalState; }
+    [[nodiscard]] PictureState State(bool pressed) const
+    {
+        return pressed ? m_pressedState : m_normalState;
+    }
     /// The word the two resource names are made from.
     const std::string& Word() const { return m_word; }
 

@@ -210,7 +210,7 @@ protected:
             + args;
         peer = std::make_unique<peers::PeerProcess>(args);
         ASSERT_TRUE(peer->Start());
-        platform::Profile::WriteString(LineService::kDeviceSetting, peer->SlavePath());
+        EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, peer->SlavePath()));
     }
 
     // The modem page with the number to call in place. The international dialer starts on
@@ -635,7 +635,7 @@ double ShareChanged(const QImage& a, const QImage& b, const QRect& rect)
 QImage Rendered(QWidget* parent, const char* text)
 {
     StatusDialog dialog(2011, parent);
-    dialog.CreateDialog();
+    EXPECT_TRUE(dialog.CreateDialog());
     dialog.SetIcon(2013, 2014);
     if (DialogStaticDisplayer* status = dialog.CreateStatusDisplayer(2012))
         status->WriteString(text, false);
@@ -710,7 +710,7 @@ TEST_F(ModemScreenTest, TheFailureTextIsOnTheScreenWhileItIsUp)
         const QImage before = Rendered(window, "Dialing Call");
         ASSERT_EQ(onScreen.size(), failure.size());
         StatusDialog probe(2011, window);
-        probe.CreateDialog();
+        EXPECT_TRUE(probe.CreateDialog());
         const QRect line = FindDialogControl(&probe, 2012)->geometry();
         EXPECT_LT(ShareChanged(onScreen, failure, line), 0.02);
         EXPECT_GT(ShareChanged(onScreen, before, line), 0.02);
