@@ -105,6 +105,24 @@ void MemoryServerLine::Start()
     m_at = Now();
     m_lastActivity = m_at;
     m_exchange.Start();
+    if (m_options.endlessNoiseRate > 0) {
+        // From here on only noise: the program must give up by its own limits.
+        m_exchange.Stop();
+        m_noiseFrom = m_lastOutDue;
+    }
+}
+
+void MemoryServerLine::QueueNoise()
+{
+    if (m_options.endlessNoiseRate <= 0 || m_hungUp)
+        return;
+    // Ten bits a byte.
+    const auto dueOf
+        = [this](long k) { return m_noiseFrom + k * 10'000 / m_options.endlessNoiseRate; };
+    while (dueOf(m_noiseQueued) <= Now() + 1 || m_out.empty()) {
+        m_out.push_back({ static_cast<std::uint8_t>(m_random() & 0xFF), dueOf(m_noiseQueued) });
+        ++m_noiseQueued;
+    }
 }
 
 void MemoryServerLine::FromClient(const std::uint8_t* bytes, int count)
@@ -248,6 +266,7 @@ void MemoryServerLine::RunDue()
 int MemoryServerLine::Deliverable()
 {
     RunDue();
+    QueueNoise();
     if (m_hangupAfterOut >= 0 && m_outDelivered >= m_hangupAfterOut)
         HangUp();
     if (m_hungUp)

@@ -26,13 +26,15 @@ public:
 
     struct Options {
         /// "drop", "corrupt", "duplicate", "delay" or "hangup"; empty for none.
-        std::string fault;
+        std::string fault {};
         double rate = 0.0;
         unsigned seed = 1;
-        Bytes reply;
+        Bytes reply {};
         int silenceMs = 5000;
         int replyDelayMs = 200;
         int delayFaultMs = 1500;
+        /// After the start packet only noise, at this line rate in bit/s; 0 for none.
+        int endlessNoiseRate = 0;
     };
 
     MemoryServerLine(VirtualTime& time, Options options);
@@ -76,6 +78,8 @@ private:
     /// The bytes the program may read now; -1 once the far end has hung up and said all.
     int Deliverable();
     std::int64_t Now() const;
+    /// Keeps the endless noise queued a byte beyond now.
+    void QueueNoise();
 
     VirtualTime& m_time;
     Options m_options;
@@ -91,6 +95,8 @@ private:
     std::int64_t m_lastActivity = 0;
     std::int64_t m_at = 0;
     std::optional<std::int64_t> m_replyDue;
+    std::int64_t m_noiseFrom = 0;
+    long m_noiseQueued = 0;
     bool m_started = false;
     bool m_hungUp = false;
     std::vector<Bytes> m_accepted;
