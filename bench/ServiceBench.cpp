@@ -5,6 +5,7 @@
 
 #include "Goals.h"
 #include "PrivatePostgres.h"
+#include "ServiceChild.h"
 #include "brevant-load/LoadRun.h"
 
 #include <QCoreApplication>
@@ -39,60 +40,22 @@ void Throughput(const std::string& name, const load::RunResult& result, double l
         { name, perRegistration, limitPerSecond > 0 ? 1000 / limitPerSecond : 0, "ms/reg", 2.0 });
 }
 
-/// A brevant-service process of the benchmark's own.
-class ServiceProcess {
+/// A brevant-service process of the benchmark's own, with four workers.
+class ServiceProcess : public testsupport::ServiceChild {
 public:
     explicit ServiceProcess(const QStringList& extra)
+        : ServiceChild(QStringList { "--workers", "4" } + extra)
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(BREVANT_SERVICE_PROGRAM),
-            QStringList { "--state-dir", m_dir.path(), "--tcp-port", "0", "--tls-port", "off",
-                "--start-delay", "0", "--workers", "4" }
-                + extra);
-        QElapsedTimer clock;
-        clock.start();
-        while (m_port == 0 && clock.elapsed() < 10000 && m_process.waitForReadyRead(1000)) {
-            while (m_process.canReadLine()) {
-                const QByteArray line = m_process.readLine().trimmed();
-                if (line.startsWith("LISTEN tcp "))
-                    m_port = static_cast<quint16>(line.mid(line.lastIndexOf(':') + 1).toUInt());
-            }
-        }
-    }
-    ~ServiceProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
     }
     load::Target Target() const
     {
         load::Target target;
-        target.port = m_port;
+        target.port = tcpPort();
         return target;
     }
-    bool started() const { return m_port != 0; }
-    qint64 pid() const { return m_process.processId(); }
-    QString stateDir() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    quint16 m_port = 0;
 };
 
-qint64 ResidentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
+using testsupport::ResidentKiB;
 
 /// Durable single-row insert transactions from one client for the time, in rows a second: the
 /// limit of the disk and the database.

@@ -64,28 +64,42 @@ private:
     {
         if (m_started >= m_settings.count)
             return;
-        const qint64 serial = m_settings.firstSerial + m_started++;
+        ++m_inFlight;
+        Attempt(m_settings.firstSerial + m_started++, 0);
+    }
+
+    void Attempt(qint64 serial, int attempt)
+    {
         auto* client = new LoadClient(
             m_settings.target, RegistrationPayloads(m_settings.product, serial), this);
-        ++m_inFlight;
         auto* timeout = new QTimer(client);
         timeout->setSingleShot(true);
-        connect(timeout, &QTimer::timeout, client, [this, client] { Done(client, {}); });
+        connect(timeout, &QTimer::timeout, client,
+            [this, client, serial, attempt] { Done(client, {}, serial, attempt); });
         connect(client, &LoadClient::Finished, this,
-            [this, client](const LoadClient::Outcome& outcome) { Done(client, outcome); });
+            [this, client, serial, attempt](
+                const LoadClient::Outcome& outcome) { Done(client, outcome, serial, attempt); });
         timeout->start(m_settings.clientTimeoutMs);
         client->Begin();
     }
 
-    void Done(LoadClient* client, const LoadClient::Outcome& outcome)
+    void Done(LoadClient* client, const LoadClient::Outcome& outcome, qint64 serial, int attempt)
     {
         client->disconnect(this);
         client->deleteLater();
+        if (!outcome.ok && attempt < m_settings.retries) {
+            ++m_result.retried;
+            Attempt(serial, attempt + 1);
+            return;
+        }
         --m_inFlight;
         if (outcome.ok) {
             ++m_result.completed;
             m_result.latencyMicros.push_back(outcome.latencyMicros);
             m_result.numbers.push_back(outcome.number);
+            m_result.serials.push_back(serial);
+            if (m_settings.onCompleted)
+                m_settings.onCompleted(m_result.completed);
         } else {
             ++m_result.failed;
             if (m_result.firstError.isEmpty())
