@@ -122,6 +122,31 @@ TEST_F(HaproxyTest, NumbersAreUniqueAcrossInstancesAndARetryOnAnotherIsRecognise
     EXPECT_EQ(recognising, kInstances - 1) << "each retry recognised by another instance";
 }
 
+TEST_F(HaproxyTest, OneRegistrationSentByManyAtOnceIsStoredOnce)
+{
+    // Every instance and every writer of each gets copies at the same moment; some share a
+    // batch, others race in other transactions.
+    constexpr int kCopies = 30;
+    const auto payloads = load::RegistrationPayloads(QStringLiteral("HACC"), 7);
+    std::vector<std::unique_ptr<load::LoadClient>> clients;
+    std::vector<load::LoadClient::Outcome> outcomes;
+    for (int i = 0; i < kCopies; ++i) {
+        clients.push_back(std::make_unique<load::LoadClient>(m_target, payloads));
+        QObject::connect(clients.back().get(), &load::LoadClient::Finished,
+            [&outcomes](const load::LoadClient::Outcome& outcome) { outcomes.push_back(outcome); });
+    }
+    for (auto& client : clients)
+        client->Begin();
+    ASSERT_TRUE(testsupport::SpinUntil([&] { return outcomes.size() == kCopies; }, 20000));
+    std::set<qint64> numbers;
+    for (const auto& outcome : outcomes) {
+        EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+        numbers.insert(outcome.number);
+    }
+    EXPECT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(StoredRows(QStringLiteral("HACC")).size(), 1u);
+}
+
 TEST_F(HaproxyTest, AnInstanceKilledUnderLoadIsTakenOutAndNothingAcknowledgedIsLost)
 {
     constexpr qint64 kCount = 3000;

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -126,8 +127,43 @@ private:
 
 RunResult RunLoad(const RunSettings& settings)
 {
-    Run run(settings);
-    return run.Go();
+    if (settings.threads <= 1) {
+        Run run(settings);
+        return run.Go();
+    }
+    // Each thread plays its share of the clients, with serials of its own.
+    const int threads = std::min(settings.threads, settings.clients);
+    std::vector<RunResult> parts(static_cast<std::size_t>(threads));
+    std::vector<std::unique_ptr<QThread>> running;
+    for (int t = 0; t < threads; ++t) {
+        RunSettings share = settings;
+        share.threads = 1;
+        share.clients = settings.clients / threads + (t < settings.clients % threads ? 1 : 0);
+        share.count = settings.count / threads + (t < settings.count % threads ? 1 : 0);
+        share.rate = settings.rate / threads;
+        share.firstSerial = settings.firstSerial + t * (settings.count / threads + 1);
+        running.emplace_back(QThread::create([share, &parts, t] {
+            Run run(share);
+            parts[static_cast<std::size_t>(t)] = run.Go();
+        }));
+        running.back()->start();
+    }
+    RunResult all;
+    for (int t = 0; t < threads; ++t) {
+        running[static_cast<std::size_t>(t)]->wait();
+        const RunResult& part = parts[static_cast<std::size_t>(t)];
+        all.completed += part.completed;
+        all.failed += part.failed;
+        all.retried += part.retried;
+        all.seconds = std::max(all.seconds, part.seconds);
+        all.latencyMicros.insert(
+            all.latencyMicros.end(), part.latencyMicros.begin(), part.latencyMicros.end());
+        all.numbers.insert(all.numbers.end(), part.numbers.begin(), part.numbers.end());
+        all.serials.insert(all.serials.end(), part.serials.begin(), part.serials.end());
+        if (all.firstError.isEmpty())
+            all.firstError = part.firstError;
+    }
+    return all;
 }
 
 LoadClient::Outcome RegisterOnce(

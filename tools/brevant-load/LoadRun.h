@@ -25,7 +25,11 @@ struct RunSettings {
     /// A registration that failed is sent again, the same one, this many more times at most,
     /// as a user retries after a failure.
     int retries = 0;
-    /// Runs on the run's thread after each acknowledged registration, with the count so far.
+    /// Threads the clients are shared among, each with its own event loop, so that the load
+    /// generator is not what limits a fast service.
+    int threads = 1;
+    /// Runs on the run's thread after each acknowledged registration, with the count so far
+    /// (with several threads: on each, with that thread's count).
     std::function<void(qint64 completed)> onCompleted;
 };
 
@@ -46,8 +50,8 @@ struct RunResult {
     qint64 Percentile(double share) const;
 };
 
-/// Plays many wizards at once on the calling thread's event loop; returns when the count is
-/// reached or the time is up.
+/// Plays many wizards at once on the calling thread's event loop, or on threads of its own;
+/// returns when the count is reached or the time is up.
 RunResult RunLoad(const RunSettings& settings);
 
 /// One registration, waited for on a local event loop for at most timeoutMs.

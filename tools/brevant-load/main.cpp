@@ -35,10 +35,12 @@ int main(int argc, char** argv)
             settings.firstSerial = value.toLongLong();
         else if (option == QLatin1String("--retries"))
             settings.retries = value.toInt();
+        else if (option == QLatin1String("--threads"))
+            settings.threads = value.toInt();
         else {
             std::fprintf(stderr,
                 "usage: brevant-load --port N [--host H] [--tls CA] [--clients N] [--count N] "
-                "[--seconds N] [--rate PER_SECOND] [--first SERIAL] [--retries N]\n");
+                "[--seconds N] [--rate PER_SECOND] [--first SERIAL] [--retries N] [--threads N]\n");
             return 2;
         }
     }
