@@ -29,6 +29,7 @@ public:
     /// with the reason, when HAProxy is missing or does not come up.
     bool Start(const std::vector<Instance>& instances, QString& error);
     quint16 port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
     /// The state HAProxy's checks give each instance ("UP", "DOWN", ...), in their order.
     std::vector<QString> States();
     /// Waits until exactly this many instances are up and the others down; false at the time
