@@ -81,7 +81,8 @@ inline std::string ExpectPage(RegWind* window, int index)
         + std::to_string(index);
 }
 
-/// From the welcome page along the personal branch to the page that sends the registration.
+/// From the welcome page along the personal branch to the page that sends the registration,
+/// whichever of the two applies.
 inline std::string GoToSendingPage(RegWind* window)
 {
     std::string error = Click(window, "-CBT");
@@ -95,7 +96,8 @@ inline std::string GoToSendingPage(RegWind* window)
         error = ExpectPage(window, 3);
     if (error.empty())
         error = Click(window, "-CBT");
-    if (error.empty())
+    // The send page with the internet method stands in for the plain one when a server is named.
+    if (error.empty() && window->CurrentPageIndex() != 5)
         error = ExpectPage(window, 4);
     return error;
 }
