@@ -93,7 +93,7 @@ test-fuzz: fuzz-build
 
 # Every benchmark against its baseline, one table of their goals; fails when one is missed.
 BENCHES = brevant_bench scheduler_bench brevant_line_bench brevant_session_bench \
-	brevant_startup_bench brevant_page_bench brevant_service_bench
+	brevant_startup_bench brevant_page_bench brevant_service_bench brevant_internet_bench
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target $(BENCHES)
 	bash scripts/run-bench $(BUILD) $(BENCHES)
