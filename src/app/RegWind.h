@@ -58,6 +58,9 @@ public:
     RegWind(const ElementLine& line, PageScriptMgr* interpreter);
     ~RegWind() override;
 
+    /// Whether the script wants the window seen; it is shown once its first page is ready.
+    bool ShowsItself() const { return !(m_windFlags & kFlagHidden); }
+
     // Operations of the window in their established order.
     virtual void SetPageValue(const FieldTag& tag, const PimString& value, int mode);
     virtual void RunScriptText(std::string_view text);

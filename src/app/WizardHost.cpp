@@ -2,6 +2,7 @@
 
 #include "app/RegWind.h"
 #include "comms/CountryDialer.h"
+#include "desktop/FirstFrame.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/CtryDialerWind.h"
@@ -45,6 +46,8 @@ NimWind* WizardHost::WindowElement(RegWind* window)
 void WizardHost::ShowFirstPage(RegWind* window)
 {
     window->GotoPage(0);
+    if (!m_holdFirstShow && window->ShowsItself())
+        platform::ShowDrawn(*window);
 }
 
 void WizardHost::SetFieldIn(RegWind* window, char list, const FieldTag& tag, std::string_view text)
