@@ -232,6 +232,7 @@ bool ComLineMgr::OpenLine(std::int32_t* error)
             return false;
         }
         LineService::SetAbortFlag(m_hLine, m_abortFlag);
+        LineService::SetHangUpDeadline(m_hLine, m_hangUpDeadline);
     }
     return m_hLine != 0;
 }
@@ -451,6 +452,13 @@ void ComLineMgr::SetAbortFlag(const bool* flag)
     m_abortFlag = flag;
     if (m_hLine)
         LineService::SetAbortFlag(m_hLine, flag);
+}
+
+void ComLineMgr::SetHangUpDeadline(std::optional<std::int64_t> deadline)
+{
+    m_hangUpDeadline = deadline;
+    if (m_hLine)
+        LineService::SetHangUpDeadline(m_hLine, deadline);
 }
 
 void ComLineMgr::CallDropped()
