@@ -22,6 +22,7 @@
 #include "support/TestTime.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -47,8 +48,9 @@ constexpr std::int64_t kSlackMs = 150;
 
 class DialogProgress : public SessionProgress {
 public:
-    DialogProgress(QWidget* parent, bool* cancelFlag)
+    DialogProgress(QWidget* parent, bool* cancelFlag, std::vector<std::string>& announcedTo)
         : m_dialog(2011, parent)
+        , announced(announcedTo)
     {
         m_dialog.SetCancelFlag(cancelFlag);
         m_dialog.CreateDialog();
@@ -65,10 +67,17 @@ public:
     void StopAnimation(int iconId) override { m_dialog.StopAnimation(iconId); }
     void Animate() override { m_dialog.Animate(); }
     void Hide() override { m_dialog.hide(); }
-    void AnnounceFailure() override { m_dialog.AnnounceFailure(); }
+    // Read out as an alert; the text then up is kept.
+    void AnnounceFailure() override
+    {
+        auto* line = qobject_cast<QLabel*>(FindDialogControl(&m_dialog, 2012));
+        announced.push_back(line ? line->text().trimmed().toStdString() : std::string());
+        m_dialog.AnnounceFailure();
+    }
     std::optional<std::int64_t> CancelTime() const override { return m_dialog.CancelTime(); }
 
     StatusDialog m_dialog;
+    std::vector<std::string>& announced;
 };
 
 // The wizard as the session sees it; Cancel is clicked on the dialog when asked.
@@ -76,7 +85,7 @@ class DialogWindow : public SessionWindow {
 public:
     std::unique_ptr<SessionProgress> OpenProgress(int, bool* cancelFlag) override
     {
-        auto progress = std::make_unique<DialogProgress>(&m_parent, cancelFlag);
+        auto progress = std::make_unique<DialogProgress>(&m_parent, cancelFlag, announced);
         dialog = &progress->m_dialog;
         return progress;
     }
@@ -105,6 +114,7 @@ public:
 
     StatusDialog* dialog = nullptr;
     std::function<void()> beforeClick;
+    std::vector<std::string> announced;
 
 private:
     QWidget m_parent;
@@ -129,7 +139,9 @@ void PrintTo(const PhaseCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class CancelHoldTest : public testing::TestWithParam<PhaseCase> {
+// A whole session with the real dialog on the modem in memory; what the status line showed,
+// and when, is kept, and Cancel is clicked when a text given comes up.
+class SessionOnVirtualModem : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -142,7 +154,7 @@ protected:
             if (line.empty())
                 return;
             m_shown.push_back({ platform::Clock::Milliseconds(), line });
-            if (!m_clicked && GetParam().at[0] != '\0' && line == GetParam().at) {
+            if (!m_clicked && !m_clickOn.empty() && line == m_clickOn) {
                 m_clicked = true;
                 m_window.ClickCancelSoon();
             }
@@ -156,46 +168,66 @@ protected:
         ClearStringTables();
     }
 
+    // Runs the call; the virtual time when the dialog was gone.
+    std::int64_t Run(const VirtualModem::Setup& setup, const char* number)
+    {
+        m_modem.emplace(m_time, setup);
+        if (m_onFirstData)
+            m_modem->OnFirstData(m_onFirstData);
+        FieldList fields;
+        fields.SetString(FieldTag(std::string_view("_CAL")), number);
+        fields.SetString(FieldTag(std::string_view("FNAM")), "Ada");
+        ModemSession session(m_window, fields);
+        EXPECT_FALSE(session.Run());
+        return platform::Clock::Milliseconds();
+    }
+
+    const Shown* Find(const std::string& text, std::int64_t from = 0) const
+    {
+        for (const Shown& s : m_shown) {
+            if (s.text == text && s.at >= from)
+                return &s;
+        }
+        return nullptr;
+    }
     bool Shows(const std::string& text, std::int64_t from, std::int64_t to) const
     {
-        return std::any_of(m_shown.begin(), m_shown.end(),
-            [&](const Shown& s) { return s.text == text && s.at >= from && s.at <= to; });
+        const Shown* s = Find(text, from);
+        return s && s->at <= to;
     }
 
     testsupport::TempEnv m_env;
     testsupport::VirtualTime m_time { 1'000'000 };
-    VirtualModem m_modem { m_time, GetParam().setup };
+    std::optional<VirtualModem> m_modem;
     DialogWindow m_window;
     std::vector<Shown> m_shown;
+    std::string m_clickOn;
+    std::function<void()> m_onFirstData;
     bool m_clicked = false;
 };
 
+class CancelHoldTest : public SessionOnVirtualModem,
+                       public testing::WithParamInterface<PhaseCase> { };
+
 TEST_P(CancelHoldTest, TheDialogClosesThreeAndAHalfSecondsAfterCancelWithTheLineClosed)
 {
-    FieldList fields;
-    fields.SetString(FieldTag(std::string_view("_CAL")), GetParam().number);
-    fields.SetString(FieldTag(std::string_view("FNAM")), "Ada");
-    ModemSession session(m_window, fields);
+    m_clickOn = GetParam().at;
     std::size_t sentBefore = 0;
-    m_window.beforeClick = [&] { sentBefore = m_modem.DataSentFrom(0).size(); };
-    if (GetParam().at[0] == '\0')
-        m_modem.OnFirstData([this] { m_window.ClickCancelSoon(); });
+    m_window.beforeClick = [&] { sentBefore = m_modem->DataSentFrom(0).size(); };
+    if (m_clickOn.empty())
+        m_onFirstData = [this] { m_window.ClickCancelSoon(); };
+    const std::int64_t gone = Run(GetParam().setup, GetParam().number);
 
-    EXPECT_FALSE(session.Run());
-    const std::int64_t gone = platform::Clock::Milliseconds();
-
-    const auto cancelled = std::find_if(
-        m_shown.begin(), m_shown.end(), [](const Shown& s) { return s.text == "Cancelled"; });
-    ASSERT_NE(cancelled, m_shown.end()) << "Cancel was never pressed";
+    const Shown* cancelled = Find("Cancelled");
+    ASSERT_NE(cancelled, nullptr) << "Cancel was never pressed";
     const std::int64_t pressed = cancelled->at;
-
     EXPECT_GE(gone - pressed, kHoldMs);
     EXPECT_LE(gone - pressed, kHoldMs + kSlackMs) << "the dialog stayed too long";
-    ASSERT_TRUE(m_modem.ClosedAt().has_value());
-    EXPECT_LE(*m_modem.ClosedAt(), gone);
+    ASSERT_TRUE(m_modem->ClosedAt().has_value());
+    EXPECT_LE(*m_modem->ClosedAt(), gone);
     EXPECT_TRUE(Shows("Connection Cancelled", pressed, pressed + kHoldMs));
     // Nothing went to the far end after the press but the escape to the modem.
-    const std::string after = m_modem.DataSentFrom(0).substr(sentBefore);
+    const std::string after = m_modem->DataSentFrom(0).substr(sentBefore);
     EXPECT_EQ(after.find_first_not_of('+'), std::string::npos) << after.size() << " bytes";
 }
 
@@ -248,5 +280,52 @@ INSTANTIATE_TEST_SUITE_P(Phases, CancelHoldTest,
         PhaseCase { "ChatteringLine", Chattering(), kTollFree, "Connected" },
         PhaseCase { "ModemIgnoresEscape", NoReply(true), kTollFree, "Receiving information" }),
     [](const testing::TestParamInfo<PhaseCase>& info) { return std::string(info.param.name); });
+
+class FailedCallTest : public SessionOnVirtualModem { };
+
+// The server never sends its start packet: the call ends on the failure, on the screen and read
+// out, and the dialog stays through the hang-up, saying so, until the line is closed.
+TEST_F(FailedCallTest, NoStartPacketEndsOnAnAnnouncedFailureAfterTheLineIsClosed)
+{
+    VirtualModem::Setup setup;
+    setup.dialMs = 500;
+    setup.server = false;
+    // Only closing the line ends this call, after the hang-up's whole wait for the modem.
+    setup.ignoreEscape = true;
+    const std::int64_t gone = Run(setup, kTollFree);
+
+    const Shown* failed = Find("Connection failed");
+    ASSERT_NE(failed, nullptr);
+    ASSERT_TRUE(m_modem->ClosedAt().has_value());
+    const std::int64_t closed = *m_modem->ClosedAt();
+    const Shown* hangingUp = Find("Hanging up", failed->at);
+    ASSERT_NE(hangingUp, nullptr) << "the hang-up outlasted the failure's hold unannounced";
+    EXPECT_LT(hangingUp->at, closed);
+    EXPECT_GE(hangingUp->at - failed->at, 1500);
+    // The dialog ends on what happened, read out as an alert, after the line is closed.
+    EXPECT_EQ(m_shown.back().text, "Connection failed");
+    EXPECT_GE(m_shown.back().at, closed);
+    EXPECT_GE(gone - m_shown.back().at, 1500);
+    EXPECT_EQ(m_window.announced, std::vector<std::string>(2, "Connection failed"));
+    EXPECT_TRUE(platform::MessageBox::ShownBoxes().empty());
+}
+
+// Cancel still works while a failed call is hung up: the wait for the modem ends at once.
+TEST_F(FailedCallTest, CancelDuringTheHangUpOfAFailedCallClosesTheLineAtOnce)
+{
+    VirtualModem::Setup setup;
+    setup.dialMs = 500;
+    setup.server = false;
+    setup.ignoreEscape = true;
+    m_clickOn = "Hanging up";
+    Run(setup, kTollFree);
+
+    const Shown* hangingUp = Find("Hanging up");
+    ASSERT_NE(hangingUp, nullptr);
+    ASSERT_TRUE(m_modem->ClosedAt().has_value());
+    // Its whole wait, guard and answer, would be 7 s.
+    EXPECT_LE(*m_modem->ClosedAt() - hangingUp->at, 500);
+    EXPECT_EQ(m_shown.back().text, "Connection failed");
+}
 
 } // namespace
