@@ -65,6 +65,8 @@ struct PeerOptions {
     bool endless = false;
     /// From CONNECT on, the line carries noise for as long as the call is up.
     bool chatter = false;
+    // The modem takes "+++" for data: only DTR, or the line's end, hangs it up.
+    bool ignoreEscape = false;
 
     // The line and its faults.
     double timeFactor = 1.0;
