@@ -240,7 +240,8 @@ bool ComLineMgr::OpenLine(std::int32_t* error)
             return false;
         }
         LogRefusal(LineService::SetAbortFlag(m_hLine, m_abortFlag), "the cancel flag");
-        LogRefusal(LineService::SetHangUpDeadline(m_hLine, m_hangUpDeadline), "the hang-up deadline");
+        LogRefusal(
+            LineService::SetHangUpDeadline(m_hLine, m_hangUpDeadline), "the hang-up deadline");
     }
     return m_hLine != 0;
 }
@@ -468,7 +469,7 @@ void ComLineMgr::SetHangUpDeadline(std::optional<std::int64_t> deadline)
 {
     m_hangUpDeadline = deadline;
     if (m_hLine)
-        LineService::SetHangUpDeadline(m_hLine, deadline);
+        LogRefusal(LineService::SetHangUpDeadline(m_hLine, deadline), "the hang-up deadline");
 }
 
 void ComLineMgr::CallDropped()
