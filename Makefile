@@ -101,7 +101,7 @@ bench: configure
 # connection flood. `make test` runs the short versions of the same tests.
 soak: configure
 	cmake --build $(BUILD) -j $(JOBS) --target service_tests brevant-service
-	BREVANT_SOAK=1 $(BUILD)/tests/service/service_tests --gtest_filter='Fault*'
+	BREVANT_SOAK=1 $(BUILD)/tests/service/service_tests --gtest_filter='*Fault*'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CORE_BUILD) $(FUZZ_BUILD)

@@ -47,16 +47,20 @@ std::vector<LoadClient::Outcome> RunAll(std::vector<std::unique_ptr<LoadClient>>
     return outcomes;
 }
 
-TEST_F(FaultNetworkTest, AClientThatVanishesAfterAnyByteLeavesAWholeRowOrNone)
+class FaultVanishTest : public FaultNetworkTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(FaultVanishTest, AClientThatVanishesAfterAnyByteLeavesAWholeRowOrNone)
 {
     RunningService running(m_config);
     ASSERT_TRUE(running.started());
     const QString product = QStringLiteral("FLTS");
+    // Over TLS the positions are those of the bytes inside the encryption.
+    const load::Target target = GetParam() ? running.Tls() : running.Tcp();
     // One whole exchange shows where each direction's bytes fall; the serials all have as many
     // digits, so every registration is as long.
     const qint64 first = 1000;
     const LoadClient::Outcome whole
-        = load::RegisterOnce(running.Tcp(), load::RegistrationPayloads(product, first), 10000);
+        = load::RegisterOnce(target, load::RegistrationPayloads(product, first), 10000);
     ASSERT_TRUE(whole.ok) << whole.error.toStdString();
     ASSERT_GT(whole.lastDataEndWritten, 0);
 
@@ -64,14 +68,14 @@ TEST_F(FaultNetworkTest, AClientThatVanishesAfterAnyByteLeavesAWholeRowOrNone)
     std::vector<std::unique_ptr<LoadClient>> clients;
     std::vector<bool> expectRow;
     for (qint64 k = 0; k < whole.bytesWritten; ++k) {
-        clients.push_back(std::make_unique<LoadClient>(running.Tcp(),
-            load::RegistrationPayloads(product, first + 1 + qint64(clients.size()))));
+        clients.push_back(std::make_unique<LoadClient>(
+            target, load::RegistrationPayloads(product, first + 1 + qint64(clients.size()))));
         clients.back()->SetVanishAfter(k);
         expectRow.push_back(k >= whole.lastDataEndWritten);
     }
     for (qint64 k = 0; k < whole.bytesRead; ++k) {
-        clients.push_back(std::make_unique<LoadClient>(running.Tcp(),
-            load::RegistrationPayloads(product, first + 1 + qint64(clients.size()))));
+        clients.push_back(std::make_unique<LoadClient>(
+            target, load::RegistrationPayloads(product, first + 1 + qint64(clients.size()))));
         clients.back()->SetVanishAfterReading(k);
         expectRow.push_back(k >= whole.lastDataSentAtRead);
     }
@@ -105,20 +109,25 @@ TEST_F(FaultNetworkTest, AClientThatVanishesAfterAnyByteLeavesAWholeRowOrNone)
 
     // Each user tries again; the ones already stored get their first number back.
     std::vector<load::Acknowledged> acknowledged { { first, whole.number, 0 } };
-    int sameNumber = 0;
+    std::vector<std::unique_ptr<LoadClient>> retries;
     for (std::size_t i = 0; i < clients.size(); ++i) {
+        retries.push_back(std::make_unique<LoadClient>(
+            target, load::RegistrationPayloads(product, first + 1 + qint64(i))));
+    }
+    const qint64 began = QDateTime::currentMSecsSinceEpoch();
+    const std::vector<LoadClient::Outcome> retried = RunAll(retries);
+    int sameNumber = 0;
+    for (std::size_t i = 0; i < retries.size(); ++i) {
         const qint64 serial = first + 1 + qint64(i);
-        const qint64 began = QDateTime::currentMSecsSinceEpoch();
-        const LoadClient::Outcome retry
-            = load::RegisterOnce(running.Tcp(), load::RegistrationPayloads(product, serial), 10000);
-        ASSERT_TRUE(retry.ok) << retry.error.toStdString();
-        acknowledged.push_back({ serial, retry.number, 0, began });
-        if (before.count(serial) > 0 && before[serial] == retry.number)
+        ASSERT_TRUE(retried[i].ok) << retried[i].error.toStdString();
+        acknowledged.push_back({ serial, retried[i].number, 0, began });
+        if (before.count(serial) > 0 && before[serial] == retried[i].number)
             ++sameNumber;
     }
     running.Stop();
     const load::AuditCounts counts = load::AuditDatabase(File(), product, acknowledged);
-    testsupport::PrintCounts(QStringLiteral("vanishing clients"),
+    testsupport::PrintCounts(
+        QStringLiteral("vanishing clients over ") + (GetParam() ? "TLS" : "TCP"),
         QStringLiteral("positions %1 (written %2, read %3) stored before the retry %4 "
                        "retries given their first number %5 ")
                 .arg(clients.size())
@@ -133,6 +142,9 @@ TEST_F(FaultNetworkTest, AClientThatVanishesAfterAnyByteLeavesAWholeRowOrNone)
     EXPECT_TRUE(counts.Sound()) << counts.Line().toStdString();
     EXPECT_EQ(counts.stored, qint64(clients.size()) + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, FaultVanishTest, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tls" : "Tcp"; });
 
 /// A connection that says nothing, or a part of a frame, and then nothing more.
 struct Staller {
