@@ -1,5 +1,7 @@
 #include "brevant-load/KillLoop.h"
 
+#include "platform/ChildProcess.h"
+
 #include <QEventLoop>
 #include <QTimer>
 
@@ -42,6 +44,8 @@ void KillLoop::Launch()
     QStringList arguments = m_settings.arguments;
     arguments << QStringLiteral("--tcp-port") << QString::number(m_port);
     ++m_starts;
+    // A loop that dies itself must not leave a service behind on the port.
+    platform::EndWithParent(m_process);
     m_process.start(m_settings.program, arguments);
 }
 
