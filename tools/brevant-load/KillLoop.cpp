@@ -3,6 +3,8 @@
 #include "platform/ChildProcess.h"
 
 #include <QEventLoop>
+#include <QFile>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <memory>
@@ -32,8 +34,33 @@ KillLoop::~KillLoop()
     StopService();
 }
 
+namespace {
+
+/// A free loopback port below the range the system picks client ports from. While the service
+/// is down a client's connect could otherwise be given the service's port as its own, or even
+/// connect to itself on it, and the restart would find the port taken.
+quint16 FreePortBelowClientPorts(QRandomGenerator& random)
+{
+    int low = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly))
+        low = QString::fromLatin1(range.readAll()).simplified().section(u' ', 0, 0).toInt();
+    if (low <= 2048)
+        return 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto port = static_cast<quint16>(random.bounded(1024, low));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
+    return 0;
+}
+
+} // namespace
+
 void KillLoop::Start()
 {
+    m_port = FreePortBelowClientPorts(m_random);
     Launch();
 }
 

@@ -18,7 +18,8 @@ class KillLoop : public QObject {
 public:
     struct Settings {
         QString program;
-        /// The service's arguments, without its TCP port: the loop adds "--tcp-port".
+        /// The service's arguments, without its TCP port: the loop adds "--tcp-port", with a
+        /// free port below the system's range of client ports (or 0 where there is none).
         QStringList arguments;
         int kills = 10;
         /// Each kill comes this long after the service said it listens.
