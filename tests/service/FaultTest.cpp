@@ -33,7 +33,7 @@ load::KillRunResult RunKills(const QStringList& serviceArguments)
     kills.program = QStringLiteral(BREVANT_SERVICE_PROGRAM);
     kills.arguments = serviceArguments;
     kills.kills = SoakOr(6, 100);
-    kills.minDelayMs = 30;
+    kills.minDelayMs = 0;
     kills.maxDelayMs = SoakOr(400, 1000);
     kills.seed = QRandomGenerator::global()->generate();
     std::printf("kill loop seed %u\n", kills.seed);

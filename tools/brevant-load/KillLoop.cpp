@@ -74,6 +74,18 @@ void KillLoop::Launch()
     // A loop that dies itself must not leave a service behind on the port.
     platform::EndWithParent(m_process);
     m_process.start(m_settings.program, arguments);
+    if (m_kills >= m_settings.kills)
+        return;
+    // Counted from the start, so that a kill may also land while the service opens its
+    // database or migrates its schema.
+    const int delay = int(m_random.bounded(m_settings.minDelayMs, m_settings.maxDelayMs + 1));
+    const int start = m_starts;
+    QTimer::singleShot(delay, this, [this, start] {
+        if (start != m_starts || m_process.state() == QProcess::NotRunning)
+            return;
+        m_killing = true;
+        m_process.kill();
+    });
 }
 
 void KillLoop::ReadOutput()
@@ -91,20 +103,10 @@ void KillLoop::ReadOutput()
     m_up = true;
     m_failedStarts = 0;
     emit Up();
-    if (m_kills >= m_settings.kills) {
-        if (!m_finished) {
-            m_finished = true;
-            emit Finished();
-        }
-        return;
+    if (m_kills >= m_settings.kills && !m_finished) {
+        m_finished = true;
+        emit Finished();
     }
-    const int delay = int(m_random.bounded(m_settings.minDelayMs, m_settings.maxDelayMs + 1));
-    QTimer::singleShot(delay, this, [this] {
-        if (m_process.state() != QProcess::Running)
-            return;
-        m_killing = true;
-        m_process.kill();
-    });
 }
 
 void KillLoop::Ended(int /*code*/, QProcess::ExitStatus /*status*/)
@@ -115,6 +117,8 @@ void KillLoop::Ended(int /*code*/, QProcess::ExitStatus /*status*/)
         return;
     if (killed) {
         ++m_kills;
+        if (!m_up)
+            ++m_killsBeforeUp;
     } else if (++m_failedStarts > m_settings.maxFailedStarts) {
         m_error = QStringLiteral("the service ended by itself %1 times in a row: %2")
                       .arg(m_failedStarts)
@@ -166,7 +170,10 @@ KillRunResult RunKillsUnderLoad(
     KillRunResult result;
     result.kills = loop.kills();
     result.error = loop.error();
-    result.line = QStringLiteral("kills %1 starts %2").arg(loop.kills()).arg(loop.starts());
+    result.line = QStringLiteral("kills %1 (before listening %2) starts %3")
+                      .arg(loop.kills())
+                      .arg(loop.killsBeforeUp())
+                      .arg(loop.starts());
     if (load) {
         result.acknowledged = load->acknowledged();
         result.finished = load->drained();

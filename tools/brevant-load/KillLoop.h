@@ -10,7 +10,7 @@
 
 namespace load {
 
-/// Runs a service program, kills it with SIGKILL at a random moment after it listens, and
+/// Runs a service program, kills it with SIGKILL at a random moment after it was started, and
 /// starts it again on the same port and database, a set number of times. After the last kill
 /// it starts the service once more and leaves it running.
 class KillLoop : public QObject {
@@ -22,7 +22,7 @@ public:
         /// free port below the system's range of client ports (or 0 where there is none).
         QStringList arguments;
         int kills = 10;
-        /// Each kill comes this long after the service said it listens.
+        /// Each kill comes this long after the service was started.
         int minDelayMs = 50;
         int maxDelayMs = 500;
         quint32 seed = 1;
@@ -39,6 +39,8 @@ public:
 
     quint16 port() const { return m_port; }
     int kills() const { return m_kills; }
+    /// Kills that came while the service was still opening its database.
+    int killsBeforeUp() const { return m_killsBeforeUp; }
     int starts() const { return m_starts; }
     bool failed() const { return !m_error.isEmpty(); }
     const QString& error() const { return m_error; }
@@ -61,6 +63,7 @@ private:
     QByteArray m_output;
     quint16 m_port = 0;
     int m_kills = 0;
+    int m_killsBeforeUp = 0;
     int m_starts = 0;
     int m_failedStarts = 0;
     bool m_up = false;
