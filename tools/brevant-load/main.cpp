@@ -20,7 +20,7 @@ namespace {
 
 const char* const kUsage
     = "usage: brevant-load --port N [--host H] [--tls CA] [--clients N] [--count N] "
-      "[--seconds N] [--rate PER_SECOND] [--first SERIAL]\n"
+      "[--seconds N] [--rate PER_SECOND] [--first SERIAL] [--retries N] [--threads N]\n"
       "       brevant-load --retry --port N [--clients N] [--seconds N] [--audit DATABASE]\n"
       "       brevant-load --kills N [--clients N] [--audit DATABASE] -- SERVICE [ARGUMENTS]\n";
 
@@ -65,6 +65,10 @@ bool Parse(const QStringList& args, Options& options)
             settings.rate = value.toDouble();
         else if (option == QLatin1String("--first"))
             settings.firstSerial = value.toLongLong();
+        else if (option == QLatin1String("--retries"))
+            settings.retries = value.toInt();
+        else if (option == QLatin1String("--threads"))
+            settings.threads = value.toInt();
         else if (option == QLatin1String("--kills"))
             options.kills = value.toInt();
         else if (option == QLatin1String("--audit"))
@@ -132,9 +136,11 @@ int Retry(const Options& options)
 int Plain(const load::RunSettings& settings)
 {
     const load::RunResult result = load::RunLoad(settings);
-    std::printf("completed %lld failed %lld seconds %.3f rate %.1f p50_us %lld p99_us %lld\n",
+    std::printf(
+        "completed %lld failed %lld retried %lld seconds %.3f rate %.1f p50_us %lld p99_us %lld\n",
         static_cast<long long>(result.completed), static_cast<long long>(result.failed),
-        result.seconds, result.Rate(), static_cast<long long>(result.Percentile(0.5)),
+        static_cast<long long>(result.retried), result.seconds, result.Rate(),
+        static_cast<long long>(result.Percentile(0.5)),
         static_cast<long long>(result.Percentile(0.99)));
     if (!result.firstError.isEmpty())
         std::fprintf(
