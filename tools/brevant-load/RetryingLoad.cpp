@@ -43,9 +43,16 @@ void RetryingLoad::Attempt(std::size_t index)
     LoadClient* client = slot.client;
     auto* timeout = new QTimer(client);
     timeout->setSingleShot(true);
-    connect(timeout, &QTimer::timeout, this, [this, index] { Finished(index, {}); });
+    // Whichever comes first ends the attempt; the other then finds its client replaced.
+    connect(timeout, &QTimer::timeout, this, [this, index, client] {
+        if (m_slots[index].client == client)
+            Finished(index, {});
+    });
     connect(client, &LoadClient::Finished, this,
-        [this, index](const LoadClient::Outcome& outcome) { Finished(index, outcome); });
+        [this, index, client](const LoadClient::Outcome& outcome) {
+            if (m_slots[index].client == client)
+                Finished(index, outcome);
+        });
     timeout->start(m_settings.attemptTimeoutMs);
     client->Begin();
 }
