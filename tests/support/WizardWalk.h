@@ -5,6 +5,7 @@
 #include "elements/NimEdit.h"
 #include "elements/NimPopup.h"
 #include "elements/NimRegPage.h"
+#include "elements/PimToggleButton.h"
 #include "record/FieldTag.h"
 
 #include <QLineEdit>
@@ -100,6 +101,23 @@ inline std::string GoToSendingPage(RegWind* window)
     if (error.empty() && window->CurrentPageIndex() != 5)
         error = ExpectPage(window, 4);
     return error;
+}
+
+/// On the sending page, picks the internet method.
+inline std::string ChooseInternet(RegWind* window)
+{
+    if (auto* internet = Current<PimToggleButton>(window, ";NET")) {
+        QTest::mouseClick(internet, Qt::LeftButton, {}, QPoint(5, 5));
+        return internet->GetValue() == 1 ? std::string() : "the internet method cannot be chosen";
+    }
+    // A page without its own internet toggle: the first method's toggle carries the code,
+    // which the window dispatches on, so the real internet method still runs.
+    auto* first = Current<PimToggleButton>(window, ";MDR");
+    if (!first)
+        return "the sending page offers no method to choose";
+    first->SetText(";NET");
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(5, 5));
+    return {};
 }
 
 } // namespace walk
