@@ -118,7 +118,9 @@ Click RegisterOnce(WizardHost& host, MeteredPauses& pauses, bool internet)
         click.cpuMs = CpuMs() - cpuStart;
         click.pausedMs = pauses.TakeSlept();
         const char letter = internet ? RegStatusWriter::kInternet : RegStatusWriter::kModem;
-        click.ok = window->LastResult() == letter && window->CurrentPageIndex() == 5;
+        // The thank-you page is the script's last.
+        click.ok = window->LastResult() == letter
+            && window->CurrentPageIndex() == window->PageCount() - 1;
     }
     host.DestroyWindow(window);
     return click;

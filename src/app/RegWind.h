@@ -68,7 +68,12 @@ public:
 
     /// Appends the page; false when the window already holds its twenty.
     bool AddPage(NimRegPage* page, bool isMethodPage);
+    /// Shows the page, or, when it is a send page that does not apply, the next one that does
+    /// in the direction of travel.
     void GotoPage(int index);
+    /// False for a send page that gives way: the one offering the internet method while the
+    /// vendor names no server, the one without it while a server is named.
+    bool PageApplies(int index) const;
     /// Gathers the current page's values into the record; false only when validation failed.
     bool CollectPage(bool validate);
     void FillPage(const FieldList& list, bool firstVisit);
@@ -160,6 +165,8 @@ protected:
 private:
     /// The first page with the tag, or -1.
     int FindPage(const FieldTag& tag) const;
+    bool OffersInternet(int index) const;
+    int ApplyingPage(int index) const;
     void FollowRule();
     void EndProgram();
     bool CollectElement(

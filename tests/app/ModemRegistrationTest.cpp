@@ -299,7 +299,7 @@ TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
     EXPECT_EQ(peer->WaitDone(10000), "ok");
     peer->Stop();
 
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "M");
     EXPECT_TRUE(window->ExchangeDone());
     EXPECT_FALSE(window->UseX25());
@@ -328,9 +328,14 @@ TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
     ASSERT_EQ(checker.exitCode(), 0) << checker.readAllStandardError().toStdString();
     QFile fields(sheet.path() + "/fields.md");
     ASSERT_TRUE(fields.open(QIODevice::ReadOnly));
-    const std::vector<std::string> sheetRecord
-        = check::ReadSheetRecord(fields.readAll().toStdString());
+    std::vector<std::string> sheetRecord = check::ReadSheetRecord(fields.readAll().toStdString());
     ASSERT_EQ(sheetRecord.size(), payloads.size());
+    // The sheet walks the shipped vendor values, whose server puts the internet method first;
+    // the record is otherwise the same whichever line carries it.
+    ASSERT_EQ(sheetRecord[2].find(";MTH:;MDR"), std::string::npos);
+    const std::string::size_type method = sheetRecord[2].find(";MTH:;NET");
+    ASSERT_NE(method, std::string::npos);
+    sheetRecord[2].replace(method, 9, ";MTH:;MDR");
     for (std::size_t i = 0; i < payloads.size(); ++i)
         EXPECT_EQ(sheetRecord[i], Text(payloads[i])) << "packet " << i + 1;
 
@@ -373,7 +378,8 @@ TEST_F(ModemRegistrationTest, ServerCommandsMoveThePageOrDoNothing)
         const char* word;
         int page;
     };
-    for (const Case& c : { Case { "NSCR", 5 }, Case { "PSCR", 3 } }) {
+    // The send page of the internet method does not apply without a server: NSCR passes it.
+    for (const Case& c : { Case { "NSCR", testsupport::kThanksPage }, Case { "PSCR", 3 } }) {
         SCOPED_TRACE(c.word);
         StartPeer({ "--reply-hex", QString::fromStdString(Hex({ CommandRecord(c.word, "") })) });
         if (window->CurrentPageIndex() != 4)
@@ -389,7 +395,7 @@ TEST_F(ModemRegistrationTest, ServerCommandsMoveThePageOrDoNothing)
     // An empty reply carries out nothing and the registration is complete.
     StartPeer({ "--reply-hex", "" });
     EXPECT_TRUE(Register());
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_FALSE(window->ServerMovedPage());
 }
 
@@ -433,7 +439,7 @@ TEST_F(X25RegistrationTest, AnAccessNumberLogsOnToTheNetworkFirst)
     const std::vector<Bytes> payloads = peer->Payloads("in-data");
     ASSERT_EQ(payloads.size(), 3u);
     EXPECT_EQ(Text(payloads[0]), std::string("TYPE:Register\0", 14));
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "M");
 }
 
@@ -597,7 +603,7 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
     shown.clear();
     StartPeer({});
     EXPECT_TRUE(Register()) << (shown.empty() ? "" : shown.back());
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "M");
 }
 

@@ -174,30 +174,20 @@ protected:
         ASSERT_TRUE(keyboard.Key("space"));
         ASSERT_TRUE(TabTo("-CBT"));
         ASSERT_TRUE(keyboard.Key("Return"));
-        ASSERT_EQ(window->CurrentPageIndex(), 4);
+        ASSERT_EQ(window->CurrentPageIndex(), testsupport::kInternetSendPage);
 
         ChooseInternetByKeyboard();
         ASSERT_TRUE(TabTo("-CBT"));
         ASSERT_TRUE(keyboard.Key("space"));
         ASSERT_EQ(window->LastResult(), RegStatusWriter::kInternet);
-        ASSERT_EQ(window->CurrentPageIndex(), 5);
+        ASSERT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     }
 
     void ChooseInternetByKeyboard()
     {
-        // The method group opens on its choice; the arrow keys move it.
-        if (testsupport::Current<PimToggleButton>(window, ";NET")) {
-            for (int i = 0; i < 5 && FocusedTag() != ";NET"; ++i)
-                ASSERT_TRUE(keyboard.Key("Up"));
-            ASSERT_EQ(FocusedTag(), ";NET");
-            return;
-        }
-        // A page without its own internet toggle: the first method's carries the code.
-        ASSERT_EQ(FocusedTag(), ";MDR");
-        testsupport::Current<PimToggleButton>(window, ";MDR")->SetText(";NET");
-        if (auto* number = testsupport::Current<NimEdit>(window, "_CAL");
-            number && number->LineEdit()->isEnabled() && number->LineEdit()->isVisible())
-            TypeInto("_CAL", "1-800-555-0142");
+        // The method group opens on its choice, the internet; the arrow keys would move it.
+        ASSERT_NE(testsupport::Current<PimToggleButton>(window, ";NET"), nullptr);
+        ASSERT_EQ(FocusedTag(), ";NET");
     }
 
     XKeyboard keyboard;

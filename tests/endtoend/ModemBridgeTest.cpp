@@ -17,13 +17,15 @@ TEST_F(ModemBridgeTest, AModemCallBridgedToTheServiceIsStored)
         { "--modem", "--bridge", "127.0.0.1:" + QString::number(service->Port("tcp")) });
     ASSERT_TRUE(modem.Start());
     platform::Profile::WriteString(LineService::kDeviceSetting, modem.SlavePath());
+    // No internet server named: the send page offers the modem first.
+    NameServer("");
 
     testsupport::GoToSendingPage(window);
     testsupport::Click(window, "-CBT");
     const auto& boxes = platform::MessageBox::ShownBoxes();
     ASSERT_EQ(window->LastResult(), RegStatusWriter::kModem)
         << (boxes.empty() ? "" : boxes.back().text);
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     modem.Stop();
     service->Stop();
 

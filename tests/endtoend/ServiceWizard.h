@@ -71,6 +71,7 @@ protected:
             << (boxes.empty() ? "" : boxes.back().text);
         EXPECT_EQ(
             platform::Profile::ReadString(RegStatusWriter::StatusKey("LDGL")).substr(0, 1), "I");
+        EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     }
 
     /// The one row the registration left, with the fields as the customer gave them.
