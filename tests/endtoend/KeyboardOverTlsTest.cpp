@@ -85,6 +85,11 @@ private:
     std::set<std::pair<quint64, quint32>> m_released;
 };
 
+// The text fields of the personal page, each typed in full.
+const std::map<std::string, std::string> kTyped
+    = { { "FNAM", "Ada" }, { "LNAM", "Lovelace" }, { "ADD1", "12 St James's Square" },
+          { "CITY", "London" }, { "ZIPC", "SW1Y 4JH" }, { "PHON", "020 7946 0958" } };
+
 class KeyboardOverTlsTest : public endtoend::ServiceWizardTest {
 protected:
     void SetUp() override
@@ -153,12 +158,8 @@ protected:
 
         ASSERT_EQ(FocusedTag(), "-SL1");
         ASSERT_TRUE(keyboard.Key("space")); // Mr.
-        TypeInto("FNAM", "Ada");
-        TypeInto("LNAM", "Lovelace");
-        TypeInto("ADD1", "12 St James's Square");
-        TypeInto("CITY", "London");
-        TypeInto("ZIPC", "SW1Y 4JH");
-        TypeInto("PHON", "020 7946 0958");
+        for (const auto& [tag, text] : kTyped)
+            TypeInto(tag, QString::fromStdString(text));
         ChooseByLetters("CTRY", country);
         if (testsupport::Current<NimPopup>(window, "STAT"))
             ChooseByLetters("STAT", "V");
@@ -198,10 +199,10 @@ TEST_F(KeyboardOverTlsTest, AWholeRegistrationFromTheKeyboardAlone)
     StartService({});
     RegisterByKeyboard("UU"); // United States, then United Kingdom
     service->Stop();
-    ExpectTheCustomersRow(SqliteRows(),
-        { { "SALU", "Mr." }, { "FNAM", "Ada" }, { "LNAM", "Lovelace" }, { "CITY", "London" },
-            { "CTRY", "United Kingdom" }, { "EMAL", "ada@example.org" }, { "INF3", "1" },
-            { ";MTH", ";NET" } });
+    std::map<std::string, std::string> expected = kTyped;
+    expected.insert({ { "SALU", "Mr." }, { "CTRY", "United Kingdom" },
+        { "EMAL", "ada@example.org" }, { "INF3", "1" }, { ";MTH", ";NET" } });
+    ExpectTheCustomersRow(SqliteRows(), expected);
 }
 
 TEST_F(KeyboardOverTlsTest, AWholeRegistrationFromTheKeyboardAloneInFrench)
@@ -212,9 +213,10 @@ TEST_F(KeyboardOverTlsTest, AWholeRegistrationFromTheKeyboardAloneInFrench)
     SwitchToFrench();
     RegisterByKeyboard("R");
     service->Stop();
-    ExpectTheCustomersRow(SqliteRows(),
-        { { "SALU", "M." }, { "FNAM", "Ada" }, { "CTRY", "Royaume-Uni" },
-            { "EMAL", "ada@example.org" }, { ";MTH", ";NET" } });
+    std::map<std::string, std::string> expected = kTyped;
+    expected.insert({ { "SALU", "M." }, { "CTRY", "Royaume-Uni" }, { "EMAL", "ada@example.org" },
+        { "INF3", "1" }, { ";MTH", ";NET" } });
+    ExpectTheCustomersRow(SqliteRows(), expected);
 }
 
 } // namespace
