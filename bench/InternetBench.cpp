@@ -162,6 +162,14 @@ struct Figures {
     std::vector<double> click, lineAndCpu, internetCpu, bare, modemCpu;
 };
 
+bool WriteSetting(std::string_view key, const std::string& value)
+{
+    if (platform::Profile::WriteString(key, value))
+        return true;
+    std::fprintf(stderr, "internet_bench: the settings file could not be written\n");
+    return false;
+}
+
 bool MeasureInternet(WizardHost& host, MeteredPauses& pauses, Figures& figures)
 {
     const testsupport::TestCertificates& certs = testsupport::TestCertificates::Shared();
@@ -171,10 +179,11 @@ bool MeasureInternet(WizardHost& host, MeteredPauses& pauses, Figures& figures)
         std::fprintf(stderr, "internet_bench: the service did not start\n");
         return false;
     }
-    platform::Profile::WriteString(
-        InternetSession::kCaFileSetting, certs.Authority().toStdString());
-    platform::Profile::WriteString(
-        InternetSession::kServerSetting, "localhost:" + std::to_string(service.port()));
+    if (!WriteSetting(InternetSession::kCaFileSetting, certs.Authority().toStdString()))
+        return false;
+    if (!WriteSetting(
+            InternetSession::kServerSetting, "localhost:" + std::to_string(service.port())))
+        return false;
     load::Target target;
     target.port = service.port();
     target.tls = true;
@@ -199,7 +208,8 @@ bool MeasureInternet(WizardHost& host, MeteredPauses& pauses, Figures& figures)
                     "cpu %.1f ms\n",
             i, click.wallMs, click.pausedMs, click.cpuMs, figures.bare.back(), CpuMs() - bareCpu);
     }
-    platform::Profile::WriteString(InternetSession::kServerSetting, "");
+    if (!WriteSetting(InternetSession::kServerSetting, ""))
+        return false;
     return true;
 }
 
@@ -211,7 +221,8 @@ bool MeasureModem(WizardHost& host, MeteredPauses& pauses, Figures& figures)
             std::fprintf(stderr, "internet_bench: the simulated modem did not start\n");
             return false;
         }
-        platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+        if (!WriteSetting(LineService::kDeviceSetting, peer.SlavePath()))
+            return false;
         const Click click = RegisterOnce(host, pauses, false);
         if (!click.ok) {
             std::fprintf(stderr, "internet_bench: registration %d by modem failed\n", i);

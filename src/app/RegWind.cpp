@@ -125,8 +125,6 @@ RegWind::RegWind(const ElementLine& line, PageScriptMgr* interpreter)
             area.top() + (area.height() - this->height()) / 2);
     }
     elements::KeepActive(*this);
-    if (!(m_windFlags & kFlagHidden))
-        show();
 }
 
 RegWind::~RegWind()

@@ -474,7 +474,7 @@ TEST_F(RegWindTest, ModemRegistrationMovedByTheServerIsRecordedButNotASuccess)
     channels->serverMoves = true;
     Command(RegWind::kCmdNext);
     QTest::keyClicks(On<TestEdit>(1, "FNAM"), "Ada");
-    window->CollectPage(false);
+    ASSERT_TRUE(window->CollectPage(false));
     EXPECT_FALSE(window->Register());
     EXPECT_EQ(window->LastResult(), 'M');
     EXPECT_EQ(window->CurrentPageIndex(), 1);

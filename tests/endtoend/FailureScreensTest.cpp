@@ -117,8 +117,8 @@ protected:
         ASSERT_TRUE(Certs().Ok()) << "openssl could not make the test certificates";
         // The failure's three seconds, and the exchange's time-outs, pass quickly.
         pauses.SetFactor(0.02);
-        platform::Profile::WriteString(
-            InternetSession::kCaFileSetting, Certs().Authority().toStdString());
+        EXPECT_TRUE(platform::Profile::WriteString(
+            InternetSession::kCaFileSetting, Certs().Authority().toStdString()));
         ASSERT_TRUE(QDir().mkpath(kFolder));
     }
 
@@ -126,8 +126,8 @@ protected:
 
     void Configure(const FailureCase& c)
     {
-        platform::Profile::WriteString(
-            InternetSession::kPinSetting, c.wrongPin ? Pin("selfsigned") : std::string());
+        EXPECT_TRUE(platform::Profile::WriteString(
+            InternetSession::kPinSetting, c.wrongPin ? Pin("selfsigned") : std::string()));
         peer.reset();
         std::string address = c.address ? c.address : "";
         if (c.certificate) {
@@ -142,7 +142,7 @@ protected:
         } else if (address.empty()) {
             address = "localhost:" + std::to_string(testsupport::PrivateProxy::FreePort());
         }
-        platform::Profile::WriteString(InternetSession::kServerSetting, address);
+        EXPECT_TRUE(platform::Profile::WriteString(InternetSession::kServerSetting, address));
     }
 
     static std::string Pin(const QString& name) { return Certs().OpenSslPin(name).toStdString(); }

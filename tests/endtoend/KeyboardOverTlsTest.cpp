@@ -175,13 +175,14 @@ protected:
         ASSERT_TRUE(keyboard.Key("space"));
         ASSERT_TRUE(TabTo("-CBT"));
         ASSERT_TRUE(keyboard.Key("Return"));
-        ASSERT_EQ(window->CurrentPageIndex(), testsupport::kInternetSendPage);
+        // With a server named, the send page shown is the one that offers the internet.
+        ASSERT_NE(testsupport::Current<PimToggleButton>(window, ";NET"), nullptr);
 
         ChooseInternetByKeyboard();
         ASSERT_TRUE(TabTo("-CBT"));
         ASSERT_TRUE(keyboard.Key("space"));
         ASSERT_EQ(window->LastResult(), RegStatusWriter::kInternet);
-        ASSERT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
+        ASSERT_EQ(window->CurrentPageIndex(), window->PageCount() - 1) << "not the thank-you page";
     }
 
     void ChooseInternetByKeyboard()

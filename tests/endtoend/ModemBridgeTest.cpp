@@ -16,7 +16,7 @@ TEST_F(ModemBridgeTest, AModemCallBridgedToTheServiceIsStored)
     peers::PeerProcess modem(
         { "--modem", "--bridge", "127.0.0.1:" + QString::number(service->Port("tcp")) });
     ASSERT_TRUE(modem.Start());
-    platform::Profile::WriteString(LineService::kDeviceSetting, modem.SlavePath());
+    ASSERT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, modem.SlavePath()));
     // No internet server named: the send page offers the modem first.
     NameServer("");
 

@@ -35,8 +35,8 @@ protected:
     {
         ShippedWizard::SetUp();
         ASSERT_TRUE(Certs().Ok()) << "openssl could not make the test certificates";
-        platform::Profile::WriteString(
-            InternetSession::kCaFileSetting, Certs().Authority().toStdString());
+        EXPECT_TRUE(platform::Profile::WriteString(
+            InternetSession::kCaFileSetting, Certs().Authority().toStdString()));
     }
     void TearDown() override
     {
@@ -54,8 +54,8 @@ protected:
             + database);
         QString error;
         ASSERT_TRUE(service->Start(2, error)) << error.toStdString();
-        platform::Profile::WriteString(
-            InternetSession::kServerSetting, "localhost:" + std::to_string(service->Port("tls")));
+        EXPECT_TRUE(platform::Profile::WriteString(
+            InternetSession::kServerSetting, "localhost:" + std::to_string(service->Port("tls"))));
     }
 
     void RegisterOverTheInternet()
