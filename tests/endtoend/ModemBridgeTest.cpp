@@ -38,6 +38,8 @@ TEST_F(ModemBridgeTest, AModemCallBridgedToTheServiceIsStored)
     EXPECT_EQ(rows[0].fields.at(";MTH"), ";MDR");
     // The toll-free number the modem dialled goes with the registration.
     EXPECT_EQ(rows[0].fields.at("CtMn"), "1-800-555-0142");
+    // The service's reply reaches the wizard over the bridge as well.
+    ExpectTheNumberShown(rows[0]);
 }
 
 } // namespace
