@@ -39,10 +39,9 @@ run-us: configure
 	cmake --build $(BUILD) -j $(JOBS) --target brevant-us
 	$(BUILD)/src/app/brevant-us
 
-# A modem registration against the simulated line, with private settings under the build tree;
-# headless when there is no display.
-# LINE=modem registers by modem instead of over the internet; SERVICE=1 registers with
-# brevant-service and prints the row it stored.
+# A registration over TLS with the simulated server, with private settings under the build
+# tree; headless when there is no display. LINE=modem registers by modem instead; SERVICE=1
+# registers with brevant-service and prints the row it stored.
 demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target brevant brevant-line brevant-demo-walk brevant-service
 	LINE=$(LINE) SERVICE=$(SERVICE) bash scripts/demo $(BUILD)
