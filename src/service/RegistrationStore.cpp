@@ -181,6 +181,12 @@ bool RegistrationStore::Open(const QString& address, const QString& stateDir, QS
         Close();
         return false;
     }
+    // The batch statement's plan is the same for every batch; planning it anew each time cost
+    // more than running it.
+    if (m_postgres && !Exec(QStringLiteral("SET plan_cache_mode = force_generic_plan"), error)) {
+        Close();
+        return false;
+    }
     if (!Migrate(error)) {
         Close();
         return false;
