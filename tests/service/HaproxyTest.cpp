@@ -2,12 +2,9 @@
 // unique across them, a retry on another instance is recognised, and one killed under load
 // loses nothing that a client saw acknowledged.
 
+#include "PostgresSuite.h"
 #include "PrivateHaproxy.h"
-#include "PrivatePostgres.h"
 #include "ServiceChild.h"
-#include "ServiceHarness.h"
-
-#include <QSqlError>
 
 #include <cstdio>
 #include <map>
@@ -20,26 +17,13 @@ using testsupport::ServiceChild;
 
 constexpr int kInstances = 3;
 
-class HaproxyTest : public ::testing::Test {
+class HaproxyTest : public testsupport::PostgresSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_cluster = new testsupport::PrivatePostgres;
-        if (!s_cluster->Create(s_error)) {
-            delete s_cluster;
-            s_cluster = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_cluster;
-        s_cluster = nullptr;
-    }
-
     void SetUp() override
     {
-        if (!s_cluster)
-            GTEST_SKIP() << "no private PostgreSQL: " << s_error.toStdString();
+        PostgresSuite::SetUp();
+        if (IsSkipped())
+            return;
         if (testsupport::PrivateHaproxy::Program().isEmpty())
             GTEST_SKIP() << "haproxy is not installed";
         std::vector<testsupport::PrivateHaproxy::Instance> ports;
@@ -54,24 +38,14 @@ protected:
         m_target.port = m_haproxy.port();
     }
 
-    /// Number and the serial in the last name of each stored row of a product.
+    /// Number and digest of each stored row of a product.
     std::vector<std::pair<qint64, QString>> StoredRows(const QString& product)
     {
         std::vector<std::pair<qint64, QString>> rows;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(s_cluster->port());
-            db.setUserName(QStringLiteral("postgres"));
-            db.setDatabaseName(QStringLiteral("postgres"));
-            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-            for (const QStringList& row : testsupport::Rows(db,
-                     QStringLiteral("SELECT number, digest FROM registrations WHERE product = '%1'")
-                         .arg(product)))
-                rows.emplace_back(row[0].toLongLong(), row[1]);
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        for (const QStringList& row :
+            Query(QStringLiteral("SELECT number, digest FROM registrations WHERE product = '%1'")
+                      .arg(product)))
+            rows.emplace_back(row[0].toLongLong(), row[1]);
         return rows;
     }
 
@@ -81,15 +55,10 @@ protected:
             testsupport::HttpGet(m_instances[instance]->statusPort(), "/metrics"), name);
     }
 
-    static testsupport::PrivatePostgres* s_cluster;
-    static QString s_error;
     std::vector<std::unique_ptr<ServiceChild>> m_instances;
     testsupport::PrivateHaproxy m_haproxy;
     load::Target m_target;
 };
-
-testsupport::PrivatePostgres* HaproxyTest::s_cluster = nullptr;
-QString HaproxyTest::s_error;
 
 TEST_F(HaproxyTest, NumbersAreUniqueAcrossInstancesAndARetryOnAnotherIsRecognised)
 {

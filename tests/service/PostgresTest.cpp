@@ -1,65 +1,30 @@
 // The service on a PostgreSQL cluster of the test's own: two instances share it, and it goes
 // away and comes back under them.
 
-#include "PrivatePostgres.h"
-#include "ServiceHarness.h"
+#include "PostgresSuite.h"
 
 #include "service/ServiceContext.h"
-
-#include <QSqlError>
 
 namespace {
 
 using testsupport::RunningService;
 
-class PostgresTest : public ::testing::Test {
+class PostgresTest : public testsupport::PostgresSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_cluster = new testsupport::PrivatePostgres;
-        if (!s_cluster->Create(s_error)) {
-            delete s_cluster;
-            s_cluster = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_cluster;
-        s_cluster = nullptr;
-    }
     void SetUp() override
     {
-        if (!s_cluster)
-            GTEST_SKIP() << "no private PostgreSQL: " << s_error.toStdString();
+        PostgresSuite::SetUp();
+        if (IsSkipped())
+            return;
         m_config = testsupport::TestConfig(m_dir.path());
         m_config.database = s_cluster->Address();
     }
 
-    qint64 RowCount()
-    {
-        QSqlDatabase db
-            = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(s_cluster->port());
-        db.setUserName(QStringLiteral("postgres"));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-        const qint64 count
-            = testsupport::Rows(db, "SELECT COUNT(*) FROM registrations")[0][0].toLongLong();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
-        return count;
-    }
+    qint64 RowCount() { return Query("SELECT COUNT(*) FROM registrations")[0][0].toLongLong(); }
 
-    static testsupport::PrivatePostgres* s_cluster;
-    static QString s_error;
     QTemporaryDir m_dir;
     service::ServiceConfig m_config;
 };
-
-testsupport::PrivatePostgres* PostgresTest::s_cluster = nullptr;
-QString PostgresTest::s_error;
 
 TEST_F(PostgresTest, TwoInstancesShareNumbersAndRecogniseEachOthersRetries)
 {
