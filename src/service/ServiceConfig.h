@@ -57,7 +57,7 @@ struct ServiceConfig {
 [[nodiscard]] bool LoadConfigFile(const QString& path, ServiceConfig& config, QString& error);
 
 /// A duration such as "500ms", "30s", "5m", "24h", or a bare number of seconds.
-std::optional<qint64> ParseDuration(const QString& text);
+[[nodiscard]] std::optional<qint64> ParseDuration(const QString& text);
 
 /// Applies one setting by its name, as the file and the command line both name them.
 [[nodiscard]] bool ApplySetting(

@@ -68,7 +68,7 @@ private:
 
     void Run(int writer);
     /// Commits the batch and tells each its result; false when it did not commit.
-    bool Commit(RegistrationStore& store, std::vector<Request>& batch);
+    [[nodiscard]] bool Commit(RegistrationStore& store, std::vector<Request>& batch);
 
     Settings m_settings;
     std::mutex m_mutex;

@@ -47,12 +47,12 @@ struct RunResult {
 
     double Rate() const { return seconds > 0 ? completed / seconds : 0; }
     /// The latency below which the given share (0 to 1) of the replies came.
-    qint64 Percentile(double share) const;
+    [[nodiscard]] qint64 Percentile(double share) const;
 };
 
 /// Plays many wizards at once on the calling thread's event loop, or on threads of its own;
 /// returns when the count is reached or the time is up.
-RunResult RunLoad(const RunSettings& settings);
+[[nodiscard]] RunResult RunLoad(const RunSettings& settings);
 
 /// One registration, waited for on a local event loop for at most timeoutMs.
 LoadClient::Outcome RegisterOnce(
