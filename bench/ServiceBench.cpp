@@ -328,6 +328,8 @@ void BM_PostgresScaling(benchmark::State& state)
             }
             load::Target target;
             target.port = haproxy.port();
+            // The writers connect at their first batch: the server's processes are counted
+            // again afterwards, those born during the run from nothing.
             const std::vector<qint64> postgres = PostgresProcesses(cluster.port());
             const double services0 = ProcessorSeconds(servicePids);
             const double postgres0 = ProcessorSeconds(postgres);
@@ -340,7 +342,7 @@ void BM_PostgresScaling(benchmark::State& state)
             std::printf("| %d | %.0f | %.0f %% | %.2f | %.2f | %.2f | %.2f |\n", count,
                 result.Rate(), waits.WalShare() * 100,
                 (ProcessorSeconds(servicePids) - services0) / seconds,
-                (ProcessorSeconds(postgres) - postgres0) / seconds,
+                (ProcessorSeconds(PostgresProcesses(cluster.port())) - postgres0) / seconds,
                 (testsupport::ProcessorSeconds(haproxy.pid()) - haproxy0) / seconds,
                 (OwnProcessorSeconds() - own0) / seconds);
             std::fflush(stdout);

@@ -181,9 +181,9 @@ bool RegistrationStore::Open(const QString& address, const QString& stateDir, QS
         Close();
         return false;
     }
-    // The batch statement's plan is the same for every batch; planning it anew each time cost
-    // more than running it.
-    if (m_postgres && !Exec(QStringLiteral("SET plan_cache_mode = force_generic_plan"), error)) {
+    // A plan kept from when the table was small scans it whole for every batch once it is
+    // large: each batch is planned with the table as it is.
+    if (m_postgres && !Exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"), error)) {
         Close();
         return false;
     }
