@@ -5,6 +5,9 @@
 #include "PostgresSuite.h"
 #include "PrivateHaproxy.h"
 #include "ServiceChild.h"
+#include "ServiceHarness.h"
+
+#include <QSqlError>
 
 #include <cstdio>
 #include <map>
@@ -38,14 +41,24 @@ protected:
         m_target.port = m_haproxy.port();
     }
 
-    /// Number and digest of each stored row of a product.
+    /// Number and the serial in the last name of each stored row of a product.
     std::vector<std::pair<qint64, QString>> StoredRows(const QString& product)
     {
         std::vector<std::pair<qint64, QString>> rows;
-        for (const QStringList& row :
-            Query(QStringLiteral("SELECT number, digest FROM registrations WHERE product = '%1'")
-                      .arg(product)))
-            rows.emplace_back(row[0].toLongLong(), row[1]);
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(s_cluster->port());
+            db.setUserName(QStringLiteral("postgres"));
+            db.setDatabaseName(QStringLiteral("postgres"));
+            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+            for (const QStringList& row : testsupport::Rows(db,
+                     QStringLiteral("SELECT number, digest FROM registrations WHERE product = '%1'")
+                         .arg(product)))
+                rows.emplace_back(row[0].toLongLong(), row[1]);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
         return rows;
     }
 

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "PrivatePostgres.h"
-#include "ServiceHarness.h"
-
-#include <QSqlDatabase>
-#include <QSqlError>
 
 #include <gtest/gtest.h>
 
 namespace testsupport {
 
-/// Tests that share one private PostgreSQL cluster, made for the suite; they are skipped where
-/// PostgreSQL is not installed.
+/// Tests on a PostgreSQL cluster made for their suite, skipped with the reason where none can
+/// be made.
 class PostgresSuite : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -33,26 +29,8 @@ protected:
             GTEST_SKIP() << "no private PostgreSQL: " << s_error.toStdString();
     }
 
-    /// The rows of a query on the cluster's database, each column as text.
-    static std::vector<QStringList> Query(const QString& sql)
-    {
-        std::vector<QStringList> rows;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(s_cluster->port());
-            db.setUserName(QStringLiteral("postgres"));
-            db.setDatabaseName(QStringLiteral("postgres"));
-            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-            rows = Rows(db, sql);
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
-        return rows;
-    }
-
-    inline static PrivatePostgres* s_cluster = nullptr;
-    inline static QString s_error;
+    static inline PrivatePostgres* s_cluster = nullptr;
+    static inline QString s_error;
 };
 
 } // namespace testsupport

@@ -2,8 +2,11 @@
 // away and comes back under them.
 
 #include "PostgresSuite.h"
+#include "ServiceHarness.h"
 
 #include "service/ServiceContext.h"
+
+#include <QSqlError>
 
 namespace {
 
@@ -14,13 +17,27 @@ protected:
     void SetUp() override
     {
         PostgresSuite::SetUp();
-        if (IsSkipped())
-            return;
         m_config = testsupport::TestConfig(m_dir.path());
-        m_config.database = s_cluster->Address();
+        if (s_cluster)
+            m_config.database = s_cluster->Address();
     }
 
-    qint64 RowCount() { return Query("SELECT COUNT(*) FROM registrations")[0][0].toLongLong(); }
+    qint64 RowCount()
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(s_cluster->port());
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        const qint64 count
+            = testsupport::Rows(db, "SELECT COUNT(*) FROM registrations")[0][0].toLongLong();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return count;
+    }
 
     QTemporaryDir m_dir;
     service::ServiceConfig m_config;
