@@ -4,6 +4,7 @@
 #include "channels/FieldText.h"
 #include "channels/PrintForm.h"
 #include "elements/CodePageCheck.h"
+#include "elements/DecodeAhead.h"
 #include "elements/FocusRing.h"
 #include "elements/MethodPage.h"
 #include "elements/NimControl.h"
@@ -228,6 +229,8 @@ void RegWind::GotoPage(int index)
     if (!title.empty())
         setWindowTitle(platform::FromAnsi(title));
     page->RestoreDefaultButton();
+    // Continue goes there most often; its pictures are ready by the time the person is.
+    elements::DecodeAhead(Page(index + 1));
 }
 
 bool RegWind::CollectElement(
