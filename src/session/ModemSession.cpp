@@ -104,6 +104,9 @@ public:
 
     void Show(std::string text, bool failure)
     {
+        // A text that says so itself needs no "Hanging up" after it.
+        if (text == HangingUpText())
+            m_noteHangUp = false;
         m_pending = std::move(text);
         m_pendingFailure = failure;
         Step();
@@ -117,13 +120,17 @@ public:
                 m_line->WriteString(m_pending, true);
             if (m_pendingFailure)
                 m_dialog.AnnounceFailure();
+            m_noteShown = m_hangingUp;
             m_pending.clear();
             if (!m_until)
                 m_until = now + m_hold.tenths * 100;
         }
-        if (m_lineOpen && !m_hangingUp && m_pending.empty() && m_until && now >= *m_until) {
+        if (m_lineOpen && m_noteHangUp && !m_hangingUp && m_pending.empty() && m_until
+            && now >= *m_until) {
             m_hangingUp = true;
-            Show(ModemSession::StatusText(kHangingUpText, "Hanging up"), false);
+            m_pending = HangingUpText();
+            m_pendingFailure = false;
+            Step();
         }
     }
     // The hang-up is over: a "Hanging up" not yet shown is no longer true.
@@ -133,7 +140,7 @@ public:
         if (m_hangingUp)
             m_pending.clear();
     }
-    bool HangingUpShown() const { return m_hangingUp; }
+    bool HangingUpShown() const { return m_noteShown; }
     // Waits out the hold, and the text it holds, in steps short enough to follow both.
     void Finish()
     {
@@ -152,6 +159,11 @@ public:
 private:
     static constexpr std::int64_t kStepMs = 100;
 
+    static std::string HangingUpText()
+    {
+        return ModemSession::StatusText(kHangingUpText, "Hanging up");
+    }
+
     Displayer* m_line;
     SessionProgress& m_dialog;
     ModemSession::EndHold m_hold;
@@ -159,7 +171,9 @@ private:
     std::string m_pending;
     bool m_pendingFailure = false;
     bool m_lineOpen = true;
+    bool m_noteHangUp = true;
     bool m_hangingUp = false;
+    bool m_noteShown = false;
 };
 
 } // namespace
