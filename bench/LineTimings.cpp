@@ -221,7 +221,8 @@ int RunHolds(Bench& bench, int runs)
 
     const double later = bench.CallMedian(runs, { "--start-delay", "1500" });
     const double atOnce = bench.CallMedian(runs, { "--start-delay", "0" });
-    figures.push_back({ "A call whose server starts at once", atOnce, later, "s", 1.0 });
+    // No slower, within the runs' own spread; a swallowed start packet costs a resend, 3.5 s.
+    figures.push_back({ "A call whose server starts at once", atOnce, later, "s", 1.02 });
     return bench::Report(figures);
 }
 

@@ -104,9 +104,6 @@ public:
 
     void Show(std::string text, bool failure)
     {
-        // A text that says so itself needs no "Hanging up" after it.
-        if (text == HangingUpText())
-            m_noteHangUp = false;
         m_pending = std::move(text);
         m_pendingFailure = failure;
         Step();
@@ -125,8 +122,7 @@ public:
             if (!m_until)
                 m_until = now + m_hold.tenths * 100;
         }
-        if (m_lineOpen && m_noteHangUp && !m_hangingUp && m_pending.empty() && m_until
-            && now >= *m_until) {
+        if (m_lineOpen && !m_hangingUp && m_pending.empty() && m_until && now >= *m_until) {
             m_hangingUp = true;
             m_pending = HangingUpText();
             m_pendingFailure = false;
@@ -171,7 +167,6 @@ private:
     std::string m_pending;
     bool m_pendingFailure = false;
     bool m_lineOpen = true;
-    bool m_noteHangUp = true;
     bool m_hangingUp = false;
     bool m_noteShown = false;
 };
@@ -377,7 +372,8 @@ void ModemSession::HangUp(TapiHayes& device, SessionProgress& dialog)
     dialog.StopAnimation(kIconDialing);
     // The last acknowledgement goes out meanwhile, and Cancel is heard.
     device.Idle(20);
-    HangUpShowing(device, dialog, StatusText(kHangingUpText, "Hanging up"), { 0, {} }, false);
+    device.ShowStatus(StatusText(kHangingUpText, "Hanging up"));
+    HangUpShowing(device, dialog, {}, { 0, {} }, false);
     dialog.SetIcon(kStatusIcon, kIconIdle);
 }
 
@@ -391,7 +387,8 @@ void ModemSession::HangUpShowing(TapiHayes& device, SessionProgress& dialog,
     const std::string& text, const EndHold& hold, bool failure)
 {
     EndingStatus ending(m_status, dialog, hold);
-    ending.Show(text, failure);
+    if (!text.empty())
+        ending.Show(text, failure);
     // A cancel gives the hang-up no more than the cancel's own hold; after it the modem goes
     // on hook by DTR. A press during the hang-up counts from then.
     bool bounded = false;
