@@ -20,6 +20,7 @@
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "progress/DialogControl.h"
+#include "progress/DialogStaticDisplayer.h"
 #include "progress/StatusDialog.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QPoint>
 #include <QPointer>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,6 +40,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -86,6 +89,19 @@ public:
     {
         QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
         m_poll.start(5);
+    }
+
+    void Written(std::string_view text)
+    {
+        if (!m_seen
+            && QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed()
+                == QString::fromStdString(m_at))
+            m_seen = Steady::now();
+    }
+    void SessionEnded()
+    {
+        if (m_seen && !m_gone)
+            m_gone = Steady::now();
     }
 
     std::optional<double> Elapsed() const
@@ -141,12 +157,20 @@ public:
         peers::PeerProcess peer(QStringList { "--modem" } + peerArgs);
         if (!peer.Start())
             return std::nullopt;
-        platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+        if (!platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath()))
+            return std::nullopt;
         m_window->SetFieldIn('U', FieldTag(std::string_view("_CAL")), number);
         m_window->BuildProductPacket();
         FieldList record = m_window->UserFields();
         CallWatch watch(at, clickName);
+        // A text the session puts up and takes down again without handling events in between
+        // is seen as it is written; the dialog is gone at the latest when the session returns.
+        if (!clickName)
+            DialogStaticDisplayer::SetOutputObserver(
+                [&watch](std::string_view text) { watch.Written(text); });
         m_window->RunModemSession(record);
+        DialogStaticDisplayer::SetOutputObserver({});
+        watch.SessionEnded();
         QApplication::processEvents();
         peer.Stop();
         return watch.Elapsed();
@@ -172,7 +196,8 @@ public:
             peers::PeerProcess peer(QStringList { "--modem" } + peerArgs);
             if (!peer.Start())
                 continue;
-            platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+            if (!platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath()))
+                continue;
             m_window->SetFieldIn('U', FieldTag(std::string_view("_CAL")), kTollFree);
             m_window->BuildProductPacket();
             FieldList record = m_window->UserFields();

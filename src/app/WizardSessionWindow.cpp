@@ -21,7 +21,9 @@ public:
         : m_dialog(templateId, parent)
     {
         m_dialog.SetCancelFlag(cancelFlag);
-        m_dialog.CreateDialog();
+        // The session goes on without its dialog; only the progress is not shown.
+        if (!m_dialog.CreateDialog())
+            qWarning("The progress dialog's template %d is missing.", templateId);
     }
 
     Displayer* CreateStatusDisplayer(int controlId) override

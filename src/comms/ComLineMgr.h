@@ -42,10 +42,10 @@ public:
     ComLineMgr& operator=(const ComLineMgr&) = delete;
 
     /// 1 when the call connected, 0 otherwise.
-    virtual int Dial(std::string_view number);
+    [[nodiscard]] virtual int Dial(std::string_view number);
     /// Initialises the service and opens the line, as far as not yet done; error receives a
     /// failing result.
-    virtual bool OpenLine(std::int32_t* error);
+    [[nodiscard]] virtual bool OpenLine(std::int32_t* error);
 
     void CloseLine();
     void DropCall();
@@ -54,7 +54,7 @@ public:
     void CallDropped();
     /// Dispatches notifications until the call connects, ends, the abort flag is raised or
     /// 50 seconds have passed; 1 when connected.
-    int WaitForConnect();
+    [[nodiscard]] int WaitForConnect();
     LineService::CallParams& CallParams();
     /// The user's text for a line error; empty for 0.
     static std::string ErrorText(std::int32_t code);
@@ -83,12 +83,12 @@ public:
 
     /// The connected call's port; null otherwise.
     const std::shared_ptr<platform::SerialPort>& CommHandle() const { return m_commHandle; }
-    bool IsConnected() const { return m_isConnected; }
-    bool CallEnded() const { return m_callEnded; }
+    [[nodiscard]] bool IsConnected() const { return m_isConnected; }
+    [[nodiscard]] bool CallEnded() const { return m_callEnded; }
     std::uint32_t CallState() const { return m_callState; }
-    bool CallStateChanged() const { return m_callStateChanged; }
-    std::int32_t LastReply() const { return m_lastReply; }
-    bool ReplyReceived() const { return m_replyReceived; }
+    [[nodiscard]] bool CallStateChanged() const { return m_callStateChanged; }
+    [[nodiscard]] std::int32_t LastReply() const { return m_lastReply; }
+    [[nodiscard]] bool ReplyReceived() const { return m_replyReceived; }
     LineService::AppHandle LineApp() const { return m_hLineApp; }
     LineService::LineHandle Line() const { return m_hLine; }
     LineService::CallHandle Call() const { return m_hCall; }

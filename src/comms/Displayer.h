@@ -35,16 +35,16 @@ public:
     virtual std::uint16_t SetMinInterval(std::uint16_t tenths);
     virtual void Output(const char* text, std::size_t length) = 0;
 
-    bool IsEnabled() const { return m_enabled; }
+    [[nodiscard]] bool IsEnabled() const { return m_enabled; }
     std::uint16_t MinInterval() const { return m_minInterval; }
     /// The process clock, in milliseconds, when the last write ended; nothing before the first.
-    std::optional<std::int64_t> LastWriteTime() const { return m_lastWrite; }
+    [[nodiscard]] std::optional<std::int64_t> LastWriteTime() const { return m_lastWrite; }
     /// The process clock, in milliseconds, from which a write no longer waits for the interval.
-    std::int64_t ReadyAt() const;
+    [[nodiscard]] std::int64_t ReadyAt() const;
 
 private:
     // Returns the earliest time this write may count as done.
-    std::optional<std::int64_t> WaitForInterval() const;
+    [[nodiscard]] std::optional<std::int64_t> WaitForInterval() const;
     void WriteOut(const char* text, std::size_t length, bool lineEnd);
 
     bool m_enabled = true;

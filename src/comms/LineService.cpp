@@ -630,8 +630,9 @@ std::int32_t LineService::Open(AppHandle app, std::uint32_t deviceId, LineHandle
     auto port = SerialPort::Create();
     if (!port->Open(found->second.devicePath))
         return kErrResourceUnavail;
-    if (params && params->maxRate > 0)
-        port->SetSpeed(static_cast<int>(params->maxRate));
+    // A rate the port refuses leaves it at its own; the modem's answer below tells.
+    if (params && params->maxRate > 0 && !port->SetSpeed(static_cast<int>(params->maxRate)))
+        qWarning("The modem's port refused %u bit/s.", params->maxRate);
     // Whatever an earlier call left in the port must not pass for an answer now, and a
     // command line it left half typed in the modem is ended before the reset.
     DiscardInput(*port);

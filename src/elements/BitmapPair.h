@@ -8,6 +8,7 @@
 #include <string_view>
 
 class QPainter;
+class QRect;
 
 namespace elements {
 
@@ -18,10 +19,14 @@ public:
     BitmapPair() = default;
     explicit BitmapPair(std::string_view word);
 
-    /// Draws the normal or the pressed picture at the top-left corner, as it stands.
-    void Paint(QPainter& painter, bool pressed) const;
+    /// Draws the normal or the pressed picture at area's top-left corner, as it stands, inside
+    /// area and on whole device pixels.
+    void Paint(QPainter& painter, bool pressed, const QRect& area) const;
     const QImage& Image(bool pressed) const { return pressed ? m_pressed : m_normal; }
-    PictureState State(bool pressed) const { return pressed ? m_pressedState : m_normalState; }
+    [[nodiscard]] PictureState State(bool pressed) const
+    {
+        return pressed ? m_pressedState : m_normalState;
+    }
     /// The word the two resource names are made from.
     const std::string& Word() const { return m_word; }
 

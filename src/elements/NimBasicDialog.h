@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QPointer>
 
+class CHoverButton;
+class QAbstractButton;
 struct ElementLine;
 
 /// A dialog used as a child widget of the registration window: the base of the pages. Its
@@ -25,7 +27,9 @@ public:
     /// What Enter in a text field does: presses the default button, or else sends the
     /// command of Continue (the navigation button of that name, else the rightmost one).
     /// False when the page has neither.
-    bool RunDefaultCommand();
+    [[nodiscard]] bool RunDefaultCommand();
+    /// The button RunDefaultCommand would press; none when the page has none.
+    QWidget* DefaultCommandButton() const;
 
     NimWind* DefaultButton() const { return m_defaultButtonWindow ? m_defaultButton : nullptr; }
 
@@ -39,6 +43,9 @@ protected:
 
 private:
     void ApplyDefaultButton();
+    QAbstractButton* DefaultButtonOnShow() const;
+    /// The navigation button of that name, else the rightmost one.
+    CHoverButton* ContinueButton() const;
 
     NimWind* m_defaultButton = nullptr;
     // Tells whether the button element is still there: elements may be destroyed singly.

@@ -18,6 +18,8 @@
 #include "script/NimStringTable.h"
 #include "session/SessionWindow.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -245,9 +247,13 @@ bool ModemSession::Run()
         Packet packet;
 
         if (AsksForDiagnostics(m_fields)) {
-            dumpFile.OpenFile(kDumpFile);
-            dumper.SetDisplayer(&dumpFile);
-            device.SetLogDisplayer(&dumpFile);
+            // Without its file the diagnostics stay in the window's log.
+            if (dumpFile.OpenFile(kDumpFile)) {
+                dumper.SetDisplayer(&dumpFile);
+                device.SetLogDisplayer(&dumpFile);
+            } else {
+                qWarning("The diagnostic file %s could not be opened.", kDumpFile.data());
+            }
             device.SetVerbose(1);
             m_window.Beep();
         }

@@ -31,15 +31,15 @@ public:
     void SetProductPacket(Packet* packet) { m_productPacket = packet; }
     /// After an exchange the next one is an order rather than a registration.
     void SetExchangeDone(bool done) { m_exchangeDone = done; }
-    bool ExchangeDone() const { return m_exchangeDone; }
+    [[nodiscard]] bool ExchangeDone() const { return m_exchangeDone; }
     /// Whether the last call went through the X.25 network.
-    bool UseX25() const { return m_useX25; }
+    [[nodiscard]] bool UseX25() const { return m_useX25; }
 
     /// The whole call; true when the registration went out and the reply came back.
-    bool Run();
+    [[nodiscard]] bool Run();
 
     /// True when the first name asks for the diagnostic file ("ModemDump", in any case).
-    static bool AsksForDiagnostics(const FieldList& fields);
+    [[nodiscard]] static bool AsksForDiagnostics(const FieldList& fields);
     /// Entry of the window's string table "RGWN", or the fallback when it has none.
     static std::string StatusText(int entry, const char* fallback);
     /// Opens the progress dialog a session shows, busies the window and gives back its status
@@ -48,7 +48,7 @@ public:
         SessionWindow& window, std::uint16_t minTenths, Displayer** status);
 
     /// True for a number of the X.25 network: long, not the direct line, not toll-free.
-    static bool NeedsX25(std::string_view number);
+    [[nodiscard]] static bool NeedsX25(std::string_view number);
     /// Carries out one command record of the server's reply; room is how many bytes of the
     /// reply lie from the record to its end.
     void ExecuteServerCommand(const std::uint8_t* record, std::size_t room);
@@ -77,8 +77,9 @@ public:
     };
 
 private:
-    bool OpenAndDial(TapiHayes& device, SessionProgress& progress, std::string_view number);
-    bool LogOn(TapiHayes& device, SessionProgress& progress);
+    [[nodiscard]] bool OpenAndDial(
+        TapiHayes& device, SessionProgress& progress, std::string_view number);
+    [[nodiscard]] bool LogOn(TapiHayes& device, SessionProgress& progress);
     void HangUp(TapiHayes& device, SessionProgress& progress);
     void Abandon(TapiHayes& device, SessionProgress& progress);
     // Shows text (read out as a failure when it is one; none when empty) while the line is hung

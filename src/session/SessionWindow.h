@@ -48,8 +48,8 @@ public:
     virtual void ShowChild(const FieldTag& tag, bool show) = 0;
     virtual int BroadcastEvent(int code, std::intptr_t param) = 0;
     /// False when the window has no script interpreter to run text with.
-    virtual bool CanRunScript() const = 0;
+    [[nodiscard]] virtual bool CanRunScript() const = 0;
     virtual void RunScriptText(std::string_view text) = 0;
-    virtual int CurrentPageIndex() const = 0;
+    [[nodiscard]] virtual int CurrentPageIndex() const = 0;
     virtual void SetServerMovedPage(bool moved) = 0;
 };

@@ -210,7 +210,7 @@ protected:
             + args;
         peer = std::make_unique<peers::PeerProcess>(args);
         ASSERT_TRUE(peer->Start());
-        platform::Profile::WriteString(LineService::kDeviceSetting, peer->SlavePath());
+        EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, peer->SlavePath()));
     }
 
     // The modem page with the number to call in place. The international dialer starts on
@@ -302,7 +302,7 @@ TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
     EXPECT_EQ(peer->WaitDone(10000), "ok");
     peer->Stop();
 
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "M");
     EXPECT_TRUE(window->ExchangeDone());
     EXPECT_FALSE(window->UseX25());
@@ -331,9 +331,14 @@ TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
     ASSERT_EQ(checker.exitCode(), 0) << checker.readAllStandardError().toStdString();
     QFile fields(sheet.path() + "/fields.md");
     ASSERT_TRUE(fields.open(QIODevice::ReadOnly));
-    const std::vector<std::string> sheetRecord
-        = check::ReadSheetRecord(fields.readAll().toStdString());
+    std::vector<std::string> sheetRecord = check::ReadSheetRecord(fields.readAll().toStdString());
     ASSERT_EQ(sheetRecord.size(), payloads.size());
+    // The sheet walks the shipped vendor values, whose server puts the internet method first;
+    // the record is otherwise the same whichever line carries it.
+    ASSERT_EQ(sheetRecord[2].find(";MTH:;MDR"), std::string::npos);
+    const std::string::size_type method = sheetRecord[2].find(";MTH:;NET");
+    ASSERT_NE(method, std::string::npos);
+    sheetRecord[2].replace(method, 9, ";MTH:;MDR");
     for (std::size_t i = 0; i < payloads.size(); ++i)
         EXPECT_EQ(sheetRecord[i], Text(payloads[i])) << "packet " << i + 1;
 
@@ -376,7 +381,8 @@ TEST_F(ModemRegistrationTest, ServerCommandsMoveThePageOrDoNothing)
         const char* word;
         int page;
     };
-    for (const Case& c : { Case { "NSCR", 5 }, Case { "PSCR", 3 } }) {
+    // The send page of the internet method does not apply without a server: NSCR passes it.
+    for (const Case& c : { Case { "NSCR", testsupport::kThanksPage }, Case { "PSCR", 3 } }) {
         SCOPED_TRACE(c.word);
         StartPeer({ "--reply-hex", QString::fromStdString(Hex({ CommandRecord(c.word, "") })) });
         if (window->CurrentPageIndex() != 4)
@@ -392,7 +398,7 @@ TEST_F(ModemRegistrationTest, ServerCommandsMoveThePageOrDoNothing)
     // An empty reply carries out nothing and the registration is complete.
     StartPeer({ "--reply-hex", "" });
     EXPECT_TRUE(Register());
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_FALSE(window->ServerMovedPage());
 }
 
@@ -436,7 +442,7 @@ TEST_F(X25RegistrationTest, AnAccessNumberLogsOnToTheNetworkFirst)
     const std::vector<Bytes> payloads = peer->Payloads("in-data");
     ASSERT_EQ(payloads.size(), 3u);
     EXPECT_EQ(Text(payloads[0]), std::string("TYPE:Register\0", 14));
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "M");
 }
 
@@ -608,7 +614,7 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
     shown.clear();
     StartPeer({});
     EXPECT_TRUE(Register()) << (shown.empty() ? "" : shown.back());
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "M");
 }
 
@@ -646,7 +652,7 @@ double ShareChanged(const QImage& a, const QImage& b, const QRect& rect)
 QImage Rendered(QWidget* parent, const char* text)
 {
     StatusDialog dialog(2011, parent);
-    dialog.CreateDialog();
+    EXPECT_TRUE(dialog.CreateDialog());
     dialog.SetIcon(2013, 2014);
     if (DialogStaticDisplayer* status = dialog.CreateStatusDisplayer(2012))
         status->WriteString(text, false);
@@ -721,7 +727,7 @@ TEST_F(ModemScreenTest, TheFailureTextIsOnTheScreenWhileItIsUp)
         const QImage before = Rendered(window, "Dialing Call");
         ASSERT_EQ(onScreen.size(), failure.size());
         StatusDialog probe(2011, window);
-        probe.CreateDialog();
+        EXPECT_TRUE(probe.CreateDialog());
         const QRect line = FindDialogControl(&probe, 2012)->geometry();
         EXPECT_LT(ShareChanged(onScreen, failure, line), 0.02);
         EXPECT_GT(ShareChanged(onScreen, before, line), 0.02);

@@ -53,7 +53,7 @@ public:
         , announced(announcedTo)
     {
         m_dialog.SetCancelFlag(cancelFlag);
-        m_dialog.CreateDialog();
+        EXPECT_TRUE(m_dialog.CreateDialog());
     }
     Displayer* CreateStatusDisplayer(int controlId) override
     {
@@ -145,7 +145,7 @@ class SessionOnVirtualModem : public testing::Test {
 protected:
     void SetUp() override
     {
-        platform::Profile::WriteString(LineService::kDeviceSetting, "/dev/null");
+        EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, "/dev/null"));
         platform::MessageBox::InstallRecorder();
         DialogStaticDisplayer::SetOutputObserver([this](std::string_view text) {
             std::string line(text);

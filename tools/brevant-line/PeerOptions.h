@@ -103,7 +103,7 @@ struct PeerOptions {
 };
 
 /// Parses the arguments; nothing, with the reason in error, when they are wrong.
-std::optional<PeerOptions> ParsePeerOptions(
+[[nodiscard]] std::optional<PeerOptions> ParsePeerOptions(
     const std::vector<std::string>& args, std::string& error);
 
 const char* PeerUsage();
