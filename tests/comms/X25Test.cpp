@@ -7,6 +7,7 @@
 #include "comms/FileDisplayer.h"
 #include "comms/HayesDevice.h"
 #include "comms/LineService.h"
+#include "comms/MemoryPad.h"
 #include "comms/RecordingDisplayer.h"
 #include "comms/SerialDevice.h"
 #include "comms/TapiHayes.h"
@@ -20,12 +21,14 @@
 #include "platform/VendorSettings.h"
 #include "script/NimStringTable.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <QFile>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -198,12 +201,43 @@ TEST_F(X25Test, AWholeLogonCallsTheServerAndAcceptsALongerBanner)
     }
 }
 
-TEST_F(X25Test, EachAnswerLeftOutFailsTheLogonOnceItsWaitIsOver)
+// A modem with its call up, on a line in memory to the PAD.
+class ModemWithACall : public HayesDevice {
+public:
+    ModemWithACall()
+        : HayesDevice("/dev/null")
+    {
+        SetConnected();
+    }
+};
+
+// The logon against a PAD in memory, on virtual time: its waits cost no real time and are
+// counted exactly.
+class X25WaitTest : public testing::Test {
+protected:
+    void SetUp() override { platform::MessageBox::InstallRecorder(); }
+    void TearDown() override { platform::MessageBox::RemoveRecorder(); }
+
+    testsupport::TempEnv m_env;
+    testsupport::VirtualTime m_time { 1'000'000 };
+};
+
+TEST_F(X25WaitTest, AWholeLogonToThePadInMemory)
+{
+    commstest::MemoryPad pad(m_time, {});
+    ModemWithACall modem;
+    ASSERT_EQ(modem.SerialDevice::Open(), 0);
+    EXPECT_EQ(X25(&modem).Logon(), 0);
+    EXPECT_THAT(pad.Heard(), ElementsAreArray(kWholeDialogue));
+    EXPECT_EQ(std::count(pad.Record().begin(), pad.Record().end(), "pad handover"), 1);
+}
+
+TEST_F(X25WaitTest, EachAnswerLeftOutFailsTheLogonOnceItsWaitIsOver)
 {
     struct Case {
         const char* omitted;
         std::size_t linesSent;
-        // The fixed waits and the limit before the failure, in simulated milliseconds.
+        // The fixed waits and the limit before the failure, in milliseconds.
         std::int64_t atLeastMs;
     };
     const Case cases[] = {
@@ -215,15 +249,20 @@ TEST_F(X25Test, EachAnswerLeftOutFailsTheLogonOnceItsWaitIsOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.omitted);
-        ASSERT_TRUE(Connect({ "--pad-omit", c.omitted }));
-        const std::int64_t start = m_time.Elapsed();
-        EXPECT_EQ(X25(m_device.get()).Logon(), X25::kLogonFailed);
-        EXPECT_GE(m_time.Elapsed() - start, c.atLeastMs);
-        HangUp();
+        commstest::MemoryPad pad(m_time, { .omit = { c.omitted } });
+        ModemWithACall modem;
+        ASSERT_EQ(modem.SerialDevice::Open(), 0);
+        const std::int64_t start = m_time.Milliseconds();
+        EXPECT_EQ(X25(&modem).Logon(), X25::kLogonFailed);
+        const std::int64_t elapsed = m_time.Milliseconds() - start;
+        EXPECT_GE(elapsed, c.atLeastMs);
+        EXPECT_LE(elapsed, c.atLeastMs + 2000);
         const std::vector<std::string> expected(
             kWholeDialogue.begin(), kWholeDialogue.begin() + c.linesSent);
-        EXPECT_THAT(PadInput(), ElementsAreArray(expected));
-        EXPECT_EQ(m_peer->CountExact(std::string("pad-omitted ") + c.omitted), 1);
+        EXPECT_THAT(pad.Heard(), ElementsAreArray(expected));
+        EXPECT_EQ(std::count(pad.Record().begin(), pad.Record().end(),
+                      std::string("pad-omitted ") + c.omitted),
+            1);
     }
 }
 
