@@ -441,39 +441,40 @@ TEST(X25EchoTest, AnEchoedSecretIsMaskedWhereverTheReadsSplitIt)
     }
 }
 
-TEST_F(X25Test, AProfileOverrideIsWhatThePadReceives)
+TEST_F(X25WaitTest, AProfileOverrideIsWhatThePadReceives)
 {
     struct Case {
         const char* key;
         std::string stored;
-        const char* option;
-        const char* value;
+        commstest::MemoryPad::Options pad;
         std::string seen;
         const char* unseen;
     };
     const Case cases[] = {
-        { "X25/ServerAddress", "311069990001", "--pad-address", "311069990001",
-            "pad-in 311069990001", nullptr },
-        { "X25/NetworkUser", Scrambled("55A12B34"), "--pad-nui", "55A12B34", "pad-in NUI 55A12B34",
+        { "X25/ServerAddress", "311069990001", { .address = "311069990001" }, "pad-in 311069990001",
             nullptr },
-        { "X25/Password", Scrambled("11Q22W33"), "--pad-password", "11Q22W33", "pad-in 11Q22W33",
+        { "X25/NetworkUser", Scrambled("55A12B34"), { .identity = "55A12B34" },
+            "pad-in NUI 55A12B34", nullptr },
+        { "X25/Password", Scrambled("11Q22W33"), { .password = "11Q22W33" }, "pad-in 11Q22W33",
             nullptr },
         // A value is one command: a line break of its own does not add a second.
-        { "X25/ServerAddress", "311069990001\rPROF 1", "--pad-address", "311069990001",
+        { "X25/ServerAddress", "311069990001\rPROF 1", { .address = "311069990001" },
             "pad-in 311069990001", "pad-in PROF 1" },
-        { "X25/Password", Scrambled("11Q22W33\rPROF 1"), "--pad-password", "11Q22W33",
+        { "X25/Password", Scrambled("11Q22W33\rPROF 1"), { .password = "11Q22W33" },
             "pad-in 11Q22W33", "pad-in PROF 1" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         ASSERT_TRUE(platform::Profile::WriteString(c.key, c.stored));
-        ASSERT_TRUE(Connect({ c.option, c.value }));
-        EXPECT_EQ(X25(m_device.get()).Logon(), 0);
-        HangUp();
+        commstest::MemoryPad pad(m_time, c.pad);
+        ModemWithACall modem;
+        ASSERT_EQ(modem.SerialDevice::Open(), 0);
+        EXPECT_EQ(X25(&modem).Logon(), 0);
         platform::Profile::Remove(c.key);
-        EXPECT_EQ(m_peer->CountExact(c.seen), 1);
+        const std::vector<std::string> heard = pad.Heard();
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), c.seen), 1);
         if (c.unseen) {
-            EXPECT_EQ(m_peer->CountExact(c.unseen), 0);
+            EXPECT_EQ(std::count(heard.begin(), heard.end(), c.unseen), 0);
         }
     }
 }
