@@ -1,4 +1,4 @@
-# The two commands a newcomer needs: `make run` and `make test`; `make demo` shows a modem
+# The two commands a newcomer needs: `make run` and `make test`; `make demo` shows a
 # registration, `make install` and `make package` install it.
 
 BUILD      ?= build
@@ -41,9 +41,11 @@ run-us: configure
 
 # A modem registration against the simulated line, with private settings under the build tree;
 # headless when there is no display.
+# LINE=modem registers by modem instead of over the internet; SERVICE=1 registers with
+# brevant-service and prints the row it stored.
 demo: configure
-	cmake --build $(BUILD) -j $(JOBS) --target brevant brevant-line brevant-demo-walk
-	bash scripts/demo $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target brevant brevant-line brevant-demo-walk brevant-service
+	LINE=$(LINE) SERVICE=$(SERVICE) bash scripts/demo $(BUILD)
 
 # Installs under PREFIX (default /usr/local), stripped as the package is; DESTDIR works as usual.
 PREFIX ?= /usr/local
@@ -91,7 +93,7 @@ test-fuzz: fuzz-build
 
 # Every benchmark against its baseline, one table of their goals; fails when one is missed.
 BENCHES = brevant_bench scheduler_bench brevant_line_bench brevant_session_bench \
-	brevant_startup_bench brevant_page_bench brevant_service_bench
+	brevant_startup_bench brevant_page_bench brevant_service_bench brevant_internet_bench
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target $(BENCHES)
 	bash scripts/run-bench $(BUILD) $(BENCHES)

@@ -123,7 +123,10 @@ void BM_ShippedRecordAt2400(benchmark::State& state)
             state.SkipWithError("the line did not open");
             return;
         }
-        device.SetBaud(1);
+        if (device.SetBaud(1) != 0) {
+            state.SkipWithError("the line's speed could not be set");
+            return;
+        }
         const Steady::time_point start = Steady::now();
         peer.Go();
         const peers::ExchangeOutcome outcome = peers::RunClientExchange(device, packets);

@@ -59,7 +59,10 @@ void BM_ModemSessionCpuShare(benchmark::State& state)
             state.SkipWithError("the simulated line did not start");
             break;
         }
-        platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+        if (!platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath())) {
+            state.SkipWithError("the modem setting could not be written");
+            break;
+        }
         window->BuildProductPacket();
         FieldList record = window->UserFields();
         const std::clock_t cpuStart = std::clock();

@@ -28,12 +28,12 @@ public:
     ~CTallowApp() override;
 
     /// Start-up; false when the application must end at once.
-    bool InitInstance();
+    [[nodiscard]] bool InitInstance();
     /// A page script to run instead of the program's own (the vendor's preview); call before
     /// InitInstance.
     void SetScriptText(std::string text) { m_scriptText = std::move(text); }
     /// True when the script made a registration window, so there is something to run.
-    bool HasWindow() const { return m_window != nullptr; }
+    [[nodiscard]] bool HasWindow() const { return m_window != nullptr; }
 
     PageScriptMgr* Interpreter() const { return m_interpreter.get(); }
     RegWind* Window() const { return m_window; }

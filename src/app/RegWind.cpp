@@ -22,6 +22,7 @@
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
 #include "script/ScriptHost.h"
+#include "session/InternetSession.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -45,6 +46,7 @@ constexpr int kSelectAll = 32767;
 
 const FieldTag kMethodTag(std::string_view(";MTH"));
 const FieldTag kLanguageTag(std::string_view("-Lng"));
+constexpr std::string_view kInternetCode = ";NET";
 
 // Carries the selection of the language selector to the deferred switch.
 class LanguageSwitchEvent : public QEvent {
@@ -123,8 +125,6 @@ RegWind::RegWind(const ElementLine& line, PageScriptMgr* interpreter)
             area.top() + (area.height() - this->height()) / 2);
     }
     elements::KeepActive(*this);
-    if (!(m_windFlags & kFlagHidden))
-        show();
 }
 
 RegWind::~RegWind()
@@ -158,12 +158,45 @@ bool RegWind::AddPage(NimRegPage* page, bool isMethodPage)
     return true;
 }
 
+bool RegWind::OffersInternet(int index) const
+{
+    NimRegPage* page = Page(index);
+    NimWind* methods = page ? page->FindByTag(kMethodTag) : nullptr;
+    return methods && methods->FindByText(kInternetCode);
+}
+
+bool RegWind::PageApplies(int index) const
+{
+    NimRegPage* page = Page(index);
+    if (!page || !page->FindByTag(kMethodTag))
+        return true;
+    const bool offersInternet = OffersInternet(index);
+    // A send page without the internet gives way only to one that has it.
+    bool standIn = offersInternet;
+    for (int i = 0; !standIn && i < m_pageCount; ++i)
+        standIn = OffersInternet(i);
+    if (!standIn)
+        return true;
+    return offersInternet == InternetSession::IsConfigured();
+}
+
+int RegWind::ApplyingPage(int index) const
+{
+    const int step = index < m_currentPage ? -1 : 1;
+    for (int i = index; i >= 0 && i < m_pageCount; i += step) {
+        if (PageApplies(i))
+            return i;
+    }
+    return index;
+}
+
 void RegWind::GotoPage(int index)
 {
     if (index < 0)
         index = 0;
     if (index >= m_pageCount)
         index = m_pageCount - 1;
+    index = ApplyingPage(index);
     if (index == m_currentPage)
         return;
     NimRegPage* current = CurrentPage();

@@ -58,6 +58,9 @@ public:
     RegWind(const ElementLine& line, PageScriptMgr* interpreter);
     ~RegWind() override;
 
+    /// Whether the script wants the window seen; it is shown once its first page is ready.
+    bool ShowsItself() const { return !(m_windFlags & kFlagHidden); }
+
     // Operations of the window in their established order.
     virtual void SetPageValue(const FieldTag& tag, const PimString& value, int mode);
     virtual void RunScriptText(std::string_view text);
@@ -67,20 +70,25 @@ public:
     int HandleEvent(NimWind* source, int code, std::intptr_t param) override;
 
     /// Appends the page; false when the window already holds its twenty.
-    bool AddPage(NimRegPage* page, bool isMethodPage);
+    [[nodiscard]] bool AddPage(NimRegPage* page, bool isMethodPage);
+    /// Shows the page, or, when it is a send page that does not apply, the next one that does
+    /// in the direction of travel.
     void GotoPage(int index);
+    /// False for a send page that gives way: the one offering the internet method while the
+    /// vendor names no server, the one without it while a server is named.
+    bool PageApplies(int index) const;
     /// Gathers the current page's values into the record; false only when validation failed.
-    bool CollectPage(bool validate);
+    [[nodiscard]] bool CollectPage(bool validate);
     void FillPage(const FieldList& list, bool firstVisit);
     void ResetPages();
     void SwitchLanguage(int selection);
     void GotoSuccessPage();
     /// Runs the Quit or Later dialog; true when the wizard may end.
-    bool ConfirmLeave(bool later);
+    [[nodiscard]] bool ConfirmLeave(bool later);
     /// Sends the registration by the chosen method; true on success.
-    bool Register() { return m_registration.Register(); }
+    [[nodiscard]] bool Register() { return m_registration.Register(); }
     /// The method number chosen under ";MTH"; the modem for anything else.
-    int SelectMethod() const { return m_registration.SelectMethod(); }
+    [[nodiscard]] int SelectMethod() const { return m_registration.SelectMethod(); }
     void RecordRegisteredItem() { m_registration.RecordRegisteredItem(); }
     void BuildProductPacket() { m_registration.BuildProductPacket(); }
     const Packet* ProductPacket() const { return m_registration.ProductPacket(); }
@@ -90,16 +98,16 @@ public:
 
     // The registration channels and the display of their outcome.
     /// The call by modem, which a ModemSession makes over this window.
-    bool RunModemSession(FieldList& record) override;
-    bool UseX25() const { return m_useX25; }
+    [[nodiscard]] bool RunModemSession(FieldList& record) override;
+    [[nodiscard]] bool UseX25() const { return m_useX25; }
     /// The registration over the internet, which an InternetSession makes over this window.
-    bool RunInternetSession(FieldList& record) override;
-    Delivery SendByEmail(bool skipPrivate) override;
+    [[nodiscard]] bool RunInternetSession(FieldList& record) override;
+    [[nodiscard]] Delivery SendByEmail(bool skipPrivate) override;
     /// The tagged lines of the e-mail text: the given list, or the headers with the user
     /// fields merged in.
     void WriteFieldText(
         std::string& out, char separator, bool skipPrivate, const FieldList* list = nullptr) const;
-    bool PrintForm(bool mailInCard) override;
+    [[nodiscard]] bool PrintForm(bool mailInCard) override;
     /// The first page tagged thanks; without one, the success page.
     void GotoSuccessPage(const FieldTag& thanks) override;
     void SetTopmost(bool topmost) override;
@@ -115,8 +123,8 @@ public:
     FieldList& PageValues() { return m_registration.PageValues(); }
     FieldList& Headers() { return m_registration.Headers(); }
 
-    int PageCount() const { return m_pageCount; }
-    int CurrentPageIndex() const { return m_currentPage; }
+    [[nodiscard]] int PageCount() const { return m_pageCount; }
+    [[nodiscard]] int CurrentPageIndex() const { return m_currentPage; }
     NimRegPage* Page(int index) const;
     NimRegPage* CurrentPage() const { return Page(m_currentPage); }
     MethodPage* GetMethodPage() const { return m_methodPage; }
@@ -124,28 +132,28 @@ public:
     std::uint32_t WindowFlags() const { return m_windFlags; }
 
     void SetCancelTemplate(int dialogTemplate) { m_cancelTemplate = dialogTemplate; }
-    int CancelTemplate() const
+    [[nodiscard]] int CancelTemplate() const
     {
         return m_cancelTemplate ? m_cancelTemplate : kDefaultCancelTemplate;
     }
     void SetMailOption(bool useMailSystem) { m_mailOption = useMailSystem; }
-    bool MailOption() const { return m_mailOption; }
+    [[nodiscard]] bool MailOption() const { return m_mailOption; }
     void SetSuccessPageTag(const FieldTag& tag) { m_successPageTag = tag; }
     void SetFtpRedirect(std::string_view location) { m_ftpRedirect = location; }
     void SetCancelCommand(int command) { m_cancelCommand = command; }
-    int CancelCommand() const { return m_cancelCommand; }
+    [[nodiscard]] int CancelCommand() const { return m_cancelCommand; }
     /// True when the status file was last saved for this same product.
     void SetRestoreFlag(bool restore) { m_registration.SetRestoreFlag(restore); }
-    bool RestoreFlag() const { return m_registration.RestoreFlag(); }
-    bool ServerMovedPage() const { return m_registration.ServerMovedPage(); }
+    [[nodiscard]] bool RestoreFlag() const { return m_registration.RestoreFlag(); }
+    [[nodiscard]] bool ServerMovedPage() const { return m_registration.ServerMovedPage(); }
     void SetServerMovedPage(bool moved) { m_registration.SetServerMovedPage(moved); }
-    bool ExchangeDone() const { return m_exchangeDone; }
+    [[nodiscard]] bool ExchangeDone() const { return m_exchangeDone; }
     void SetExchangeDone(bool done) { m_exchangeDone = done; }
     char LastResult() const { return m_registration.LastResult(); }
     /// True once a registration has gone out (modem, e-mail or print) in this run.
-    bool Registered() const { return m_registration.Registered(); }
+    [[nodiscard]] bool Registered() const { return m_registration.Registered(); }
     /// True once a command has asked the program to end.
-    bool QuitPosted() const { return m_quitPosted; }
+    [[nodiscard]] bool QuitPosted() const { return m_quitPosted; }
 
 protected:
     bool event(QEvent* event) override;
@@ -159,10 +167,12 @@ protected:
 
 private:
     /// The first page with the tag, or -1.
-    int FindPage(const FieldTag& tag) const;
+    [[nodiscard]] int FindPage(const FieldTag& tag) const;
+    bool OffersInternet(int index) const;
+    int ApplyingPage(int index) const;
     void FollowRule();
     void EndProgram();
-    bool CollectElement(
+    [[nodiscard]] bool CollectElement(
         NimWind* element, bool validate, std::vector<std::uint8_t>& records, NimWind*& failed);
 
     std::array<NimRegPage*, kMaxPages> m_pages {};

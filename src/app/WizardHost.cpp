@@ -2,6 +2,7 @@
 
 #include "app/RegWind.h"
 #include "comms/CountryDialer.h"
+#include "desktop/FirstFrame.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/CtryDialerWind.h"
@@ -45,6 +46,8 @@ NimWind* WizardHost::WindowElement(RegWind* window)
 void WizardHost::ShowFirstPage(RegWind* window)
 {
     window->GotoPage(0);
+    if (!m_holdFirstShow && window->ShowsItself())
+        platform::ShowDrawn(*window);
 }
 
 void WizardHost::SetFieldIn(RegWind* window, char list, const FieldTag& tag, std::string_view text)
@@ -105,7 +108,11 @@ NimWind* WizardHost::CreatePage(PageKind kind, const ElementLine& line, PageScri
         page = new NimRegPage(line, window);
         break;
     }
-    window->AddPage(page, kind == PageKind::MethodPage);
+    // A page the window cannot take ends the script there, as a full window does.
+    if (!window->AddPage(page, kind == PageKind::MethodPage)) {
+        delete page;
+        return nullptr;
+    }
     return page;
 }
 
@@ -130,7 +137,10 @@ void WizardHost::DefineConstraint(const ConstraintLine& line)
 void WizardHost::SetConstraint(
     RegWind* window, NimWind* page, const FieldTag& tag, std::string_view name)
 {
-    AttachConstraint(window, page, tag, name);
+    // The script still runs; the checker reports the same line as an error.
+    if (!AttachConstraint(window, page, tag, name))
+        qWarning("The script sets the constraint %.*s, which it never defines.",
+            static_cast<int>(name.size()), name.data());
 }
 
 void WizardHost::ClearConstraints()

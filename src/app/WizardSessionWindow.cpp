@@ -21,7 +21,9 @@ public:
         : m_dialog(templateId, parent)
     {
         m_dialog.SetCancelFlag(cancelFlag);
-        m_dialog.CreateDialog();
+        // The session goes on without its dialog; only the progress is not shown.
+        if (!m_dialog.CreateDialog())
+            qWarning("The progress dialog's template %d is missing.", templateId);
     }
 
     Displayer* CreateStatusDisplayer(int controlId) override
@@ -37,6 +39,7 @@ public:
     void Animate() override { m_dialog.Animate(); }
     void Hide() override { m_dialog.hide(); }
     void AnnounceFailure() override { m_dialog.AnnounceFailure(); }
+    std::optional<std::int64_t> CancelTime() const override { return m_dialog.CancelTime(); }
 
 private:
     StatusDialog m_dialog;

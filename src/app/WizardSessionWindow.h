@@ -17,9 +17,9 @@ public:
     void SetPageValue(const FieldTag& tag, const PimString& value, int mode) override;
     void ShowChild(const FieldTag& tag, bool show) override;
     int BroadcastEvent(int code, std::intptr_t param) override;
-    bool CanRunScript() const override;
+    [[nodiscard]] bool CanRunScript() const override;
     void RunScriptText(std::string_view text) override;
-    int CurrentPageIndex() const override;
+    [[nodiscard]] int CurrentPageIndex() const override;
     void SetServerMovedPage(bool moved) override;
 
 private:

@@ -283,7 +283,7 @@ CPrintMeView::CPrintMeView(QWidget* parent, platform::Edition edition)
     m_bitmapWindow->setProperty("controlId", kBitmapWindowId);
     m_bitmapWindow->setGeometry(kBitmapWindowGeometry);
     // The picture is not shipped, so the window stays blank; the view is never shown anyway.
-    m_bitmapWindow->Dib().LoadFromResource(kBitmapResource);
+    (void)m_bitmapWindow->Dib().LoadFromResource(kBitmapResource);
     m_bitmapWindow->show();
     g_current = this;
 }

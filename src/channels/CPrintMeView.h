@@ -35,7 +35,7 @@ public:
 
     /// Prints one page: the mail-in card, or the fax form. False when the person cancelled the
     /// print dialog or the job could not be printed (which the person is told).
-    virtual bool PrintRegistrationForm(bool mailIn);
+    [[nodiscard]] virtual bool PrintRegistrationForm(bool mailIn);
     /// The fields to print, not owned; null clears them.
     virtual void SetPrintList(const FieldList* list);
     /// The registration window's title, which names the print jobs.
@@ -46,14 +46,14 @@ public:
     /// a printer only.
     void OnDraw(QPainter& painter, bool toPrinter);
 
-    bool MailIn() const { return m_mailIn; }
-    bool Cancelled() const { return m_cancelled; }
+    [[nodiscard]] bool MailIn() const { return m_mailIn; }
+    [[nodiscard]] bool Cancelled() const { return m_cancelled; }
     platform::Edition Edition() const { return m_edition; }
     CDibWnd* BitmapWindow() const { return m_bitmapWindow; }
 
 protected:
     /// Runs the print dialog; false, with the cancelled flag set, when the person cancelled.
-    virtual bool OnPreparePrinting(QPrinter& printer);
+    [[nodiscard]] virtual bool OnPreparePrinting(QPrinter& printer);
     /// The return address, postage box, fold and tape marks, on a painter in our units with
     /// the form font selected.
     virtual void DrawMailCard(QPainter& painter);

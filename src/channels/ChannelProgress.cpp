@@ -22,7 +22,9 @@ ChannelProgress::ChannelProgress(QWidget* owner, const std::string& status)
     , m_dialog(kStatusTemplate, m_top)
 {
     m_dialog.SetCancelFlag(&m_cancelled);
-    m_dialog.CreateDialog();
+    // The work goes on without its dialog; only the progress is not shown.
+    if (!m_dialog.CreateDialog())
+        qWarning("The progress dialog's template %d is missing.", kStatusTemplate);
     if (m_top && m_top->isEnabled())
         m_top->setEnabled(false);
     else

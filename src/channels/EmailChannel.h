@@ -19,7 +19,7 @@ std::string EmailFileName();
 /// to a file of the person's choice for them to send. True when the message was sent or the
 /// file saved; false when the person cancelled or the send or save failed (after saying so).
 /// savedToFile, when given, tells which route was taken.
-bool SendByEmail(const Packet* productPacket, const FieldList& userFields, bool mailFlag,
-    bool privateFilter, QWidget* owner, bool* savedToFile = nullptr);
+[[nodiscard]] bool SendByEmail(const Packet* productPacket, const FieldList& userFields,
+    bool mailFlag, bool privateFilter, QWidget* owner, bool* savedToFile = nullptr);
 
 } // namespace channels

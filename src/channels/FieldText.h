@@ -16,7 +16,7 @@ FieldList MergedFieldList(
 
 /// Tags that never leave the program on these channels: ';' method codes, '_' wizard values
 /// and lower-case private fields.
-bool IsPrivateTag(const std::uint8_t* tag);
+[[nodiscard]] bool IsPrivateTag(const std::uint8_t* tag);
 
 /// Appends one line per field: the four tag bytes, ':', the value bytes, then the separator,
 /// and a line feed after a carriage return separator. With privateFilter, private tags are

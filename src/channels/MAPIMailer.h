@@ -21,7 +21,7 @@ public:
     MAPIMailer(const MAPIMailer&) = delete;
     MAPIMailer& operator=(const MAPIMailer&) = delete;
 
-    virtual bool IsAvailable();
+    [[nodiscard]] virtual bool IsAvailable();
     /// The window kept disabled, under the progress dialog, while the mail system works.
     virtual void SetOwner(QWidget* owner);
     virtual void SetAddresses(std::string_view originatorName, std::string_view recipientAddress,
@@ -31,9 +31,9 @@ public:
     /// True when the mail system took the message. The progress dialog shows while it works,
     /// and its Cancel stops the send. A missing or broken mail program and a refused send are
     /// reported to the person here; a stopped send or refused sender is not.
-    virtual bool Send();
+    [[nodiscard]] virtual bool Send();
     /// Whether the mail system is usable, found out once per mailer.
-    virtual bool CheckMapi();
+    [[nodiscard]] virtual bool CheckMapi();
 
     const std::string& RecipientAddress() const { return m_recipientAddress; }
     const std::string& OriginatorName() const { return m_originatorName; }

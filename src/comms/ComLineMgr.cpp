@@ -102,6 +102,14 @@ std::string FillIn(std::string_view text, std::initializer_list<std::string_view
     return out;
 }
 
+// Releasing a call or a line goes on whatever the service answers; a refusal means a handle
+// mix-up, which the log keeps.
+void LogRefusal(std::int32_t result, const char* request)
+{
+    if (result != 0)
+        qWarning("The line service refused %s (%08X).", request, static_cast<unsigned>(result));
+}
+
 } // namespace
 
 ComLineMgr::ComLineMgr()
@@ -231,7 +239,9 @@ bool ComLineMgr::OpenLine(std::int32_t* error)
             }
             return false;
         }
-        LineService::SetAbortFlag(m_hLine, m_abortFlag);
+        LogRefusal(LineService::SetAbortFlag(m_hLine, m_abortFlag), "the cancel flag");
+        LogRefusal(
+            LineService::SetHangUpDeadline(m_hLine, m_hangUpDeadline), "the hang-up deadline");
     }
     return m_hLine != 0;
 }
@@ -283,7 +293,9 @@ void ComLineMgr::TranslateNumber(
     if (dialable)
         dialable->assign(number);
     LineService::DeviceId id;
-    LineService::GetID(m_hLine, 0, 0, LineService::kCallSelectLine, "tapi/line", &id);
+    // Without its line there is nothing to translate for; the call then fails on its own.
+    if (LineService::GetID(m_hLine, 0, 0, LineService::kCallSelectLine, "tapi/line", &id) != 0)
+        return;
     LineService::TranslateOutput output;
     if (LineService::TranslateAddress(
             m_hLineApp, id.deviceId, LineService::kApiVersion, number, 0, 0, &output)
@@ -347,7 +359,7 @@ void ComLineMgr::OnCallState(
         ForgetCommHandle();
         m_isConnected = false;
         if (m_hCall) {
-            LineService::DeallocateCall(m_hCall);
+            LogRefusal(LineService::DeallocateCall(m_hCall), "to release an idle call");
             m_hCall = 0;
         }
         Notify(text);
@@ -429,7 +441,7 @@ void ComLineMgr::DropCall()
         const bool idle = LineService::GetCallStatus(m_hCall, &status) == 0
             && status.callState == LineService::kCallStateIdle;
         if (!idle)
-            LineService::Drop(m_hCall, nullptr, 0);
+            LogRefusal(LineService::Drop(m_hCall, nullptr, 0), "to hang up");
         // Only a call that has gone idle can be released; a handle the service no longer
         // knows is not worth waiting for.
         for (int i = 0; i < kDeallocateTries; ++i) {
@@ -450,24 +462,31 @@ void ComLineMgr::SetAbortFlag(const bool* flag)
 {
     m_abortFlag = flag;
     if (m_hLine)
-        LineService::SetAbortFlag(m_hLine, flag);
+        LogRefusal(LineService::SetAbortFlag(m_hLine, flag), "the cancel flag");
+}
+
+void ComLineMgr::SetHangUpDeadline(std::optional<std::int64_t> deadline)
+{
+    m_hangUpDeadline = deadline;
+    if (m_hLine)
+        LogRefusal(LineService::SetHangUpDeadline(m_hLine, deadline), "the hang-up deadline");
 }
 
 void ComLineMgr::CallDropped()
 {
     if (m_hCall)
-        LineService::CallDropped(m_hCall);
+        LogRefusal(LineService::CallDropped(m_hCall), "a dropped call");
 }
 
 void ComLineMgr::CloseLine()
 {
     DropCall();
     if (m_hLine) {
-        LineService::Close(m_hLine);
+        LogRefusal(LineService::Close(m_hLine), "to close the line");
         m_hLine = 0;
     }
     if (m_hLineApp) {
-        LineService::Shutdown(m_hLineApp);
+        LogRefusal(LineService::Shutdown(m_hLineApp), "to shut down");
         m_hLineApp = 0;
     }
 }

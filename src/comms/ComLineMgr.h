@@ -42,10 +42,10 @@ public:
     ComLineMgr& operator=(const ComLineMgr&) = delete;
 
     /// 1 when the call connected, 0 otherwise.
-    virtual int Dial(std::string_view number);
+    [[nodiscard]] virtual int Dial(std::string_view number);
     /// Initialises the service and opens the line, as far as not yet done; error receives a
     /// failing result.
-    virtual bool OpenLine(std::int32_t* error);
+    [[nodiscard]] virtual bool OpenLine(std::int32_t* error);
 
     void CloseLine();
     void DropCall();
@@ -54,7 +54,7 @@ public:
     void CallDropped();
     /// Dispatches notifications until the call connects, ends, the abort flag is raised or
     /// 50 seconds have passed; 1 when connected.
-    int WaitForConnect();
+    [[nodiscard]] int WaitForConnect();
     LineService::CallParams& CallParams();
     /// The user's text for a line error; empty for 0.
     static std::string ErrorText(std::int32_t code);
@@ -74,18 +74,21 @@ public:
     void SetNotificationTarget(NotifyFunction function, TapiSerial* device);
     /// The flag that ends a connect wait at once; not owned.
     void SetAbortFlag(const bool* flag);
+    /// The process clock time by which hanging up stops waiting for the modem and drops DTR;
+    /// nothing for no bound.
+    void SetHangUpDeadline(std::optional<std::int64_t> deadline);
     /// The port named by Modem/Device when empty; a "CmDv" value otherwise.
     void SetDeviceName(std::string_view name) { m_deviceName.assign(name); }
     const std::string& DeviceName() const { return m_deviceName; }
 
     /// The connected call's port; null otherwise.
     const std::shared_ptr<platform::SerialPort>& CommHandle() const { return m_commHandle; }
-    bool IsConnected() const { return m_isConnected; }
-    bool CallEnded() const { return m_callEnded; }
+    [[nodiscard]] bool IsConnected() const { return m_isConnected; }
+    [[nodiscard]] bool CallEnded() const { return m_callEnded; }
     std::uint32_t CallState() const { return m_callState; }
-    bool CallStateChanged() const { return m_callStateChanged; }
-    std::int32_t LastReply() const { return m_lastReply; }
-    bool ReplyReceived() const { return m_replyReceived; }
+    [[nodiscard]] bool CallStateChanged() const { return m_callStateChanged; }
+    [[nodiscard]] std::int32_t LastReply() const { return m_lastReply; }
+    [[nodiscard]] bool ReplyReceived() const { return m_replyReceived; }
     LineService::AppHandle LineApp() const { return m_hLineApp; }
     LineService::LineHandle Line() const { return m_hLine; }
     LineService::CallHandle Call() const { return m_hCall; }
@@ -113,6 +116,7 @@ private:
     bool m_dropping = false;
     bool m_callEnded = false;
     const bool* m_abortFlag = nullptr;
+    std::optional<std::int64_t> m_hangUpDeadline;
     std::uint32_t m_apiVersion = 0;
     std::string m_deviceName;
     // Why the last OpenLine failed, when the user can be told better than "no line".

@@ -32,38 +32,38 @@ public:
 
     /// Keeps at most 255 characters of the port or line name.
     virtual void SetDeviceName(std::string_view name);
-    virtual int Open() = 0;
+    [[nodiscard]] virtual int Open() = 0;
     virtual int Close() = 0;
-    virtual int Send(const void* bytes, int count);
+    [[nodiscard]] virtual int Send(const void* bytes, int count);
     /// Writes the bytes; 0, kLineError or kCancelled.
-    virtual int SendPtr(const std::uint8_t* bytes, int count) = 0;
+    [[nodiscard]] virtual int SendPtr(const std::uint8_t* bytes, int count) = 0;
     /// Copies at most maximum bytes that have already arrived, never waiting; count is 0 when
     /// nothing has. 0 or kLineError.
-    virtual int ReadAvailable(std::uint8_t* buffer, int maximum, int& count) = 0;
+    [[nodiscard]] virtual int ReadAvailable(std::uint8_t* buffer, int maximum, int& count) = 0;
     /// Reads until count bytes have come or more than maxIdle polls of 0.1 second in a row
     /// brought nothing; the number read, or kCancelled.
-    virtual int ReadStream(std::uint8_t* buffer, int count, int maxIdle);
+    [[nodiscard]] virtual int ReadStream(std::uint8_t* buffer, int count, int maxIdle);
     /// Exactly count bytes, each chunk within maxPolls polls; count, or a status of 0 or less.
-    virtual int ComInMin(std::uint8_t* buffer, int count, std::int16_t maxPolls);
+    [[nodiscard]] virtual int ComInMin(std::uint8_t* buffer, int count, std::int16_t maxPolls);
     /// One chunk of at most maximum bytes within maxPolls polls; its size, or a status.
-    virtual int ComIn(std::uint8_t* buffer, int maximum, std::int16_t maxPolls);
+    [[nodiscard]] virtual int ComIn(std::uint8_t* buffer, int maximum, std::int16_t maxPolls);
     /// Waits until text has arrived, within limit hundredths; then, when settle is not 0,
     /// discards input until the line is quiet. 0, kTimedOut or kCancelled.
-    virtual int WaitForString(std::string_view text, int limit, int settle);
-    virtual int BytesWaiting() = 0;
+    [[nodiscard]] virtual int WaitForString(std::string_view text, int limit, int settle);
+    [[nodiscard]] virtual int BytesWaiting() = 0;
     /// Discards input until a read after a pause of interval finds nothing, or until limit
     /// has passed (0 for no limit). 0, kTimedOut or kLineError.
-    virtual int TossInput(int interval, int limit);
+    [[nodiscard]] virtual int TossInput(int interval, int limit);
     /// TossInput that stops as soon as the bytes start arrive, keeping them and whatever
     /// follows for the next read; an empty start tosses as TossInput does.
-    int TossInputBefore(std::string_view start, int interval, int limit);
-    virtual int Reset(int options) = 0;
+    [[nodiscard]] int TossInputBefore(std::string_view start, int interval, int limit);
+    [[nodiscard]] virtual int Reset(int options) = 0;
     /// One poll step of the waits: up to tenths of a second, less when input arrives first.
     /// Handles no events.
     virtual void AwaitInput(int tenths);
     /// Waits tenths of a second, letting the user interface run every tenth, so that Cancel is
     /// heard; false, sooner, once the device is cancelled.
-    virtual bool Idle(int tenths);
+    [[nodiscard]] virtual bool Idle(int tenths);
     /// Stores the per-read wait (kept in sixtieths) and returns the previous stored value.
     virtual int SetReadWait(int hundredths);
 
@@ -80,15 +80,15 @@ public:
     virtual void SetVerbose(std::int16_t verbose);
     virtual void SetLogDisplayer(Displayer* displayer);
 
-    virtual int ElapsedSeconds() const;
+    [[nodiscard]] virtual int ElapsedSeconds() const;
 
     /// Sends one line of a string resource, descrambled on request, with the terminator
     /// appended when it is not 0. An empty line sends nothing and gives 0.
-    virtual int SendIndirect(
+    [[nodiscard]] virtual int SendIndirect(
         std::int16_t resourceId, std::int16_t line, char terminator, bool descramble);
     /// Sends text as that line of the resource would be sent. A secret line is logged and
     /// dumped masked, and so is its echo until ForgetSecrets.
-    int SendStoredLine(std::string text, std::int16_t resourceId, std::int16_t line,
+    [[nodiscard]] int SendStoredLine(std::string text, std::int16_t resourceId, std::int16_t line,
         char terminator, bool descramble, bool secret);
     /// Ends the masking of the secrets sent so far in what the line echoes.
     void ForgetSecrets();
@@ -100,11 +100,11 @@ public:
 
     const std::string& DeviceName() const { return m_deviceName; }
     const std::string& DialString() const { return m_dialString; }
-    int ReadWait() const { return m_readWait; }
+    [[nodiscard]] int ReadWait() const { return m_readWait; }
     Displayer* LogDisplayer() const { return m_logDisplayer; }
 
     /// Once set, every wait on the device returns at once until it is cleared.
-    bool IsCancelled() const { return m_cancelled; }
+    [[nodiscard]] bool IsCancelled() const { return m_cancelled; }
     void SetCancelled(bool cancelled) { m_cancelled = cancelled; }
 
 protected:
@@ -118,7 +118,7 @@ protected:
     /// repeat is split between reads.
     void DumpReceived(const std::uint8_t* bytes, std::size_t count);
     /// ReadAvailable, after the bytes a drain kept.
-    int ReadInput(std::uint8_t* buffer, int maximum, int& count);
+    [[nodiscard]] int ReadInput(std::uint8_t* buffer, int maximum, int& count);
 
     bool m_cancelled = false;
     /// Set while a secret is being sent, so that a dump shows a mask in place of its bytes.
@@ -139,7 +139,7 @@ private:
 
     // Keeps seen from the first start on and says so; otherwise leaves in it only what may
     // begin a start.
-    bool KeepFrom(std::string_view start, std::vector<std::uint8_t>& seen);
+    [[nodiscard]] bool KeepFrom(std::string_view start, std::vector<std::uint8_t>& seen);
 
     std::vector<EchoWatch> m_secrets;
     // Bytes a drain took from the line but left for the next read.
@@ -159,7 +159,7 @@ extern bool cancelRequested;
 void DelayTenths(int n);
 /// One pass of keeping the user interface alive. True, and cancelled set when given, once a
 /// cancel has been requested.
-bool PumpMessages(bool* cancelled = nullptr);
+[[nodiscard]] bool PumpMessages(bool* cancelled = nullptr);
 /// The function each pump calls, such as the progress dialog's animation step; empty removes
 /// it.
 void SetIdleCallback(std::function<void()> callback);

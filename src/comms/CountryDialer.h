@@ -56,8 +56,8 @@ public:
     /// pointer is valid until the next call.
     virtual Record* NewRecord();
 
-    int Count() const { return static_cast<int>(m_records.size()); }
-    int Capacity() const { return m_capacity; }
+    [[nodiscard]] int Count() const { return static_cast<int>(m_records.size()); }
+    [[nodiscard]] int Capacity() const { return m_capacity; }
     const Record& At(int index) const;
 
 private:

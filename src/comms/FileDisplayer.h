@@ -15,8 +15,8 @@ public:
 
     /// Closes any open file, then creates or truncates the named one (a path in the ANSI code
     /// page). On failure no file is open and later writes go nowhere.
-    virtual bool OpenFile(std::string_view name);
-    bool IsOpen() const;
+    [[nodiscard]] virtual bool OpenFile(std::string_view name);
+    [[nodiscard]] bool IsOpen() const;
 
     /// A log is never cleared.
     void Clear() override;

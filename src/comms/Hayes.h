@@ -52,9 +52,9 @@ inline constexpr Result kResults[] = {
 
 /// The code of one answer line without its line ends ("BUSY", "CONNECT 9600"), or nothing
 /// when it is no result (an echo, data).
-std::optional<std::int16_t> LineResult(std::string_view line);
+[[nodiscard]] std::optional<std::int16_t> LineResult(std::string_view line);
 
 /// True for a code that says the call is up.
-bool IsConnect(std::int16_t code);
+[[nodiscard]] bool IsConnect(std::int16_t code);
 
 } // namespace hayes

@@ -31,8 +31,9 @@ HayesDevice::HayesDevice(std::string_view name)
 
 HayesDevice::~HayesDevice()
 {
-    if (IsOpen())
-        SendCommand("S0=0");
+    // A line that fails now is closed next; the log keeps that the modem may still answer.
+    if (IsOpen() && SendCommand("S0=0") != 0)
+        Log("Auto-answer could not be switched off");
 }
 
 std::int16_t HayesDevice::IsConnected() const
@@ -116,15 +117,18 @@ int HayesDevice::EscapeToCommandMode()
 
 bool HayesDevice::ProbeAt(int baudIndex, bool escapeFirst, int& status)
 {
-    status = 0;
-    SetBaud(baudIndex);
+    status = SetBaud(baudIndex);
+    if (status != 0)
+        return false;
     if (escapeFirst) {
         status = EscapeToCommandMode();
         if (status != 0)
             return false;
     }
     TossInput(30, kDrainLimit);
-    SendCommand("E0");
+    status = SendCommand("E0");
+    if (status != 0)
+        return false;
     const std::optional<std::string> answer = ReadResponse();
     if (!answer || MatchResponse(*answer) != 0)
         return false;
@@ -162,14 +166,16 @@ std::int16_t HayesDevice::SyncModem()
 
 int HayesDevice::Reset(int baudIndexOption)
 {
-    TapiSerial::Reset(kKeepBaud);
+    if (const int status = TapiSerial::Reset(kKeepBaud); status != 0)
+        return status;
     ShowLineMessage("Resetting Modem");
     DelayTenths(kResetSettleTenths);
     TossInput(100, kDrainLimit);
     SyncModem();
     DelayTenths(kAfterSyncTenths);
     TossInput(20, kDrainLimit);
-    SendCommand("Z");
+    if (const int status = SendCommand("Z"); status != 0)
+        return status;
     if (IsSpeedIndex(baudIndexOption))
         m_baudIndex = baudIndexOption;
     const std::int16_t result = SyncModem();

@@ -24,14 +24,14 @@ public:
     ~HayesDevice() override;
 
     /// The modem reset; a speed index 0 to 5 replaces the remembered one.
-    int Reset(int baudIndexOption) override;
+    [[nodiscard]] int Reset(int baudIndexOption) override;
     virtual std::int16_t IsConnected() const;
 
     /// Sends prefix, echo and quiet commands, the command and the command end; 0, or the
     /// status of the send.
-    int SendCommand(std::string_view command);
+    [[nodiscard]] int SendCommand(std::string_view command);
     /// The modem's answer, or nothing when none came or the wait was cancelled.
-    std::optional<std::string> ReadResponse();
+    [[nodiscard]] std::optional<std::string> ReadResponse();
     /// The code of the first result row found inside the answer, word forms before digit forms
     /// and each from the last row; kNoMatch when none is.
     std::int16_t MatchResponse(std::string_view answer, std::string* wordForm = nullptr);
@@ -40,9 +40,9 @@ public:
     /// 'H' selects the prefix "AT"; anything else selects "AAT" and is kept as 'T'.
     void SetModemType(int type);
 
-    bool ModemOk() const { return m_modemOk; }
-    int BaudIndex() const { return m_baudIndex; }
-    int ModemType() const { return m_modemType; }
+    [[nodiscard]] bool ModemOk() const { return m_modemOk; }
+    [[nodiscard]] int BaudIndex() const { return m_baudIndex; }
+    [[nodiscard]] int ModemType() const { return m_modemType; }
     /// Pause before and after each step of the escape sequence, in tenths.
     void SetGuardTime(int tenths) { m_guardTime = tenths; }
 
@@ -52,9 +52,9 @@ protected:
 
 private:
     // Drops to command mode from a call that may still be up.
-    int EscapeToCommandMode();
+    [[nodiscard]] int EscapeToCommandMode();
     // One probe at a speed; true when the modem answered OK.
-    bool ProbeAt(int baudIndex, bool escapeFirst, int& status);
+    [[nodiscard]] bool ProbeAt(int baudIndex, bool escapeFirst, int& status);
 
     int m_modemType = kHayesType;
     bool m_modemOk = false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,7 @@ class SerialPort;
 }
 
 /// A LINEERR code as the line functions return it.
-constexpr std::int32_t LineError(std::uint32_t code)
+[[nodiscard]] constexpr std::int32_t LineError(std::uint32_t code)
 {
     return static_cast<std::int32_t>(code);
 }
@@ -144,45 +145,50 @@ public:
     /// The modem's port as configured in the profile; empty when none is.
     static std::string ConfiguredDevice();
     /// The escape's guard time, from the vendor's settings.
-    static int EscapeGuardMs();
+    [[nodiscard]] static int EscapeGuardMs();
 
     /// No modem configured, or none at the named path, fails as a missing telephony service:
     /// kErrOperationUnavail.
-    static std::int32_t Initialize(AppHandle* app, Callback callback, std::string_view appName,
-        std::uint32_t* deviceCount, std::string_view deviceName = {});
-    static std::int32_t NegotiateAPIVersion(AppHandle app, std::uint32_t deviceId,
+    [[nodiscard]] static std::int32_t Initialize(AppHandle* app, Callback callback,
+        std::string_view appName, std::uint32_t* deviceCount, std::string_view deviceName = {});
+    [[nodiscard]] static std::int32_t NegotiateAPIVersion(AppHandle app, std::uint32_t deviceId,
         std::uint32_t lowVersion, std::uint32_t highVersion, std::uint32_t* version,
         ExtensionId* extension);
     /// Opens the modem's port and checks that the modem answers.
-    static std::int32_t Open(AppHandle app, std::uint32_t deviceId, LineHandle* line,
+    [[nodiscard]] static std::int32_t Open(AppHandle app, std::uint32_t deviceId, LineHandle* line,
         std::uint32_t apiVersion, std::uint32_t extVersion, std::uintptr_t callbackInstance,
         std::uint32_t privileges, std::uint32_t mediaModes, const CallParams* params);
     /// The dialable form of a number: its dialling characters without the formatting ones.
     /// Anything else in it is refused, so that a number can never carry modem commands.
-    static std::int32_t TranslateAddress(AppHandle app, std::uint32_t deviceId,
+    [[nodiscard]] static std::int32_t TranslateAddress(AppHandle app, std::uint32_t deviceId,
         std::uint32_t apiVersion, std::string_view address, std::uint32_t card, std::uint32_t flags,
         TranslateOutput* output);
     /// Starts dialling; a request id whose reply follows, then the call's states.
-    static std::int32_t MakeCall(LineHandle line, CallHandle* call, std::string_view address,
-        std::uint32_t countryCode, const CallParams* params);
-    static std::int32_t GetID(LineHandle line, std::uint32_t addressId, CallHandle call,
-        std::uint32_t select, std::string_view deviceClass, DeviceId* id);
-    static std::int32_t GetCallStatus(CallHandle call, CallStatus* status);
+    [[nodiscard]] static std::int32_t MakeCall(LineHandle line, CallHandle* call,
+        std::string_view address, std::uint32_t countryCode, const CallParams* params);
+    [[nodiscard]] static std::int32_t GetID(LineHandle line, std::uint32_t addressId,
+        CallHandle call, std::uint32_t select, std::string_view deviceClass, DeviceId* id);
+    [[nodiscard]] static std::int32_t GetCallStatus(CallHandle call, CallStatus* status);
     /// Hangs the modem up; the call is idle when this returns.
-    static std::int32_t Drop(CallHandle call, const char* userUserInfo, std::uint32_t size);
+    [[nodiscard]] static std::int32_t Drop(
+        CallHandle call, const char* userUserInfo, std::uint32_t size);
     /// Only an idle call can be deallocated; its queued notifications are dropped.
-    static std::int32_t DeallocateCall(CallHandle call);
+    [[nodiscard]] static std::int32_t DeallocateCall(CallHandle call);
     /// Closes the line and its port; its queued notifications are dropped.
-    static std::int32_t Close(LineHandle line);
-    static std::int32_t Shutdown(AppHandle app);
+    [[nodiscard]] static std::int32_t Close(LineHandle line);
+    [[nodiscard]] static std::int32_t Shutdown(AppHandle app);
 
     /// A flag that, raised while the modem is being hung up, cuts the hang-up short: the modem
     /// is put on hook by DTR without waiting for its answers. Not owned; null for none.
-    static std::int32_t SetAbortFlag(LineHandle line, const bool* flag);
+    [[nodiscard]] static std::int32_t SetAbortFlag(LineHandle line, const bool* flag);
+    /// The process clock time, in milliseconds, by which a hang-up of the line stops waiting
+    /// for the modem and puts it on hook by DTR; nothing for no such bound.
+    [[nodiscard]] static std::int32_t SetHangUpDeadline(
+        LineHandle line, std::optional<std::int64_t> deadline);
     /// The call's reader found it gone (its carrier, or the modem's NO CARRIER): it becomes
     /// idle at once, without a notification, and no hang-up is sent to a modem that has hung
     /// up already.
-    static std::int32_t CallDropped(CallHandle call);
+    [[nodiscard]] static std::int32_t CallDropped(CallHandle call);
 
     /// Handles queued notifications, waiting at most maxMilliseconds for one to arrive.
     static void WaitForNotification(int maxMilliseconds);

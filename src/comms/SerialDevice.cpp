@@ -109,8 +109,10 @@ int SerialDevice::SetBaud(int index)
     assert(index >= 0 && index < kSpeedCount && "SetBaud takes an index into kSpeeds");
     if (!IsOpen())
         return 0;
-    m_port->SetSpeed(kSpeeds[index]);
-    if (m_logDisplayer)
+    // The port keeps its old speed; the modem's answer, or its silence, shows whether it suits.
+    if (!m_port->SetSpeed(kSpeeds[index]))
+        Log("The port refused speed " + std::to_string(kSpeeds[index]));
+    else if (m_logDisplayer)
         Log(std::string("Set Baud to ") + static_cast<char>('0' + index));
     return 0;
 }
@@ -257,8 +259,8 @@ int SerialDevice::BytesWaiting()
 
 int SerialDevice::Reset(int)
 {
-    if (IsOpen())
-        m_port->ClearError();
+    if (IsOpen() && !m_port->ClearError())
+        Log("The port's error state could not be cleared");
     m_cancelled = false;
     return 0;
 }

@@ -27,14 +27,14 @@ public:
     ~SerialDevice() override;
 
     /// Opens the port by name and configures it; 0, or -1 when it cannot be opened.
-    int Open() override;
+    [[nodiscard]] int Open() override;
     /// Closes the port, if any, and clears the cancel flag; 0.
     int Close() override;
-    int SendPtr(const std::uint8_t* bytes, int count) override;
-    int ReadAvailable(std::uint8_t* buffer, int maximum, int& count) override;
-    int BytesWaiting() override;
+    [[nodiscard]] int SendPtr(const std::uint8_t* bytes, int count) override;
+    [[nodiscard]] int ReadAvailable(std::uint8_t* buffer, int maximum, int& count) override;
+    [[nodiscard]] int BytesWaiting() override;
     /// Clears the port's error state and the cancel flag; 0.
-    int Reset(int options) override;
+    [[nodiscard]] int Reset(int options) override;
     /// Sleeps on the port itself, so that a byte ends the wait at once.
     void AwaitInput(int tenths) override;
 
@@ -42,15 +42,15 @@ public:
     /// port.
     virtual void DumpCommState(Displayer* displayer);
     /// Configures an open port; 0, or -1 without one.
-    virtual int OpenX();
+    [[nodiscard]] virtual int OpenX();
 
     /// Sets the speed from kSpeeds; the index is trusted. 0.
-    int SetBaud(int index);
+    [[nodiscard]] int SetBaud(int index);
 
     /// The path Open uses: the device name, or else the modem's port as the line service reads
     /// it (empty when none is configured).
     std::string PortName() const;
-    bool IsOpen() const;
+    [[nodiscard]] bool IsOpen() const;
     /// The open port, shared with whoever handed it over (a connected call's line).
     const std::shared_ptr<platform::SerialPort>& PortHandle() const { return m_port; }
     /// Takes over a port that is already open, such as a connected call's line.
@@ -62,7 +62,7 @@ public:
     /// carrier does: the modem is back in command mode, and nothing more may be sent into it.
     void WatchForNoCarrier(bool on);
     /// True once the call was lost: the carrier went, or the modem said NO CARRIER.
-    bool LineDropped() const { return m_lineDropped; }
+    [[nodiscard]] bool LineDropped() const { return m_lineDropped; }
 
 protected:
     /// The call was lost; the port is already let go.
@@ -70,8 +70,8 @@ protected:
 
 private:
     // Feeds received bytes to the NO CARRIER watch; true when the modem said it.
-    bool SawNoCarrier(const std::uint8_t* bytes, int count);
-    int DropLine(const char* why);
+    [[nodiscard]] bool SawNoCarrier(const std::uint8_t* bytes, int count);
+    [[nodiscard]] int DropLine(const char* why);
     void ReportFailure(int error);
     // A line that hung up or failed stays unusable: the device lets it go and is cancelled.
     int LineFailed(int error);
@@ -79,7 +79,7 @@ private:
     // Lets the user interface run, at least every kPumpIntervalMs however many bytes arrive.
     void Pump();
     // A port that reports carrier and has had it, and has it no more, has lost the call.
-    bool CarrierLost();
+    [[nodiscard]] bool CarrierLost();
 
     std::shared_ptr<platform::SerialPort> m_port;
     std::int64_t m_lastPump = 0;

@@ -14,7 +14,7 @@ public:
 
     /// Dials through the line manager; true once connected, with the call's port configured.
     /// The second argument is accepted and left untouched.
-    virtual bool DialNumber(std::string_view number, void* unused = nullptr);
+    [[nodiscard]] virtual bool DialNumber(std::string_view number, void* unused = nullptr);
     /// Closes the line and lets go of the port.
     virtual void HangUp();
 };

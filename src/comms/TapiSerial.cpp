@@ -17,8 +17,7 @@ TapiSerial::~TapiSerial()
 
 int TapiSerial::Open()
 {
-    std::int32_t error = 0;
-    m_lineManager.OpenLine(&error);
+    // Dialling opens the line, and tells the user once when it cannot.
     if (m_lineManager.Dial(DialString()) == 0)
         return 0;
     SetPortHandle(m_lineManager.CommHandle());

@@ -14,9 +14,9 @@ public:
     ~TapiSerial() override;
 
     /// Opens the line and dials the dial string; 1 with the connected call's port, else 0.
-    int Open() override;
+    [[nodiscard]] int Open() override;
     /// The serial reset.
-    int Reset(int options) override;
+    [[nodiscard]] int Reset(int options) override;
 
     /// The flag that ends a connect wait at once; not owned.
     virtual void SetAbortFlag(const bool* flag);

@@ -10,13 +10,13 @@ public:
     Timer(const Timer&) = default;
     Timer& operator=(const Timer&) = default;
 
-    virtual std::int64_t ElapsedSeconds() const;
-    virtual std::int64_t ElapsedMinutes() const;
-    virtual std::int64_t ElapsedHundredths() const;
+    [[nodiscard]] virtual std::int64_t ElapsedSeconds() const;
+    [[nodiscard]] virtual std::int64_t ElapsedMinutes() const;
+    [[nodiscard]] virtual std::int64_t ElapsedHundredths() const;
     virtual void Restart();
 
 private:
-    std::int64_t Elapsed() const;
+    [[nodiscard]] std::int64_t Elapsed() const;
 
     std::int64_t m_start = 0;
 };

@@ -42,11 +42,11 @@ public:
         std::uint16_t port = 0;
     };
     /// "host:port" or "[v6 address]:port"; nothing when either part is missing or bad.
-    static std::optional<Address> ParseAddress(std::string_view text);
+    [[nodiscard]] static std::optional<Address> ParseAddress(std::string_view text);
     /// The pin of a certificate: the SHA-256 of its SubjectPublicKeyInfo, in base64.
     static std::string PinOf(const QSslCertificate& certificate);
     /// The failure an error of the socket stands for.
-    static Failure FailureOf(int socketError);
+    [[nodiscard]] static Failure FailureOf(int socketError);
 
     /// Connecting, the proxy and the handshake together may take this long.
     static constexpr int kConnectLimitTenths = 150;
@@ -67,19 +67,19 @@ public:
 
     /// Connects, through the proxy, and makes the secure session; 0, kLineError (the reason
     /// in LastFailure) or kCancelled.
-    int Open() override;
+    [[nodiscard]] int Open() override;
     /// Drops the connection, if any, and clears the cancel flag; 0.
     int Close() override;
-    int SendPtr(const std::uint8_t* bytes, int count) override;
-    int ReadAvailable(std::uint8_t* buffer, int maximum, int& count) override;
-    int BytesWaiting() override;
+    [[nodiscard]] int SendPtr(const std::uint8_t* bytes, int count) override;
+    [[nodiscard]] int ReadAvailable(std::uint8_t* buffer, int maximum, int& count) override;
+    [[nodiscard]] int BytesWaiting() override;
     /// Clears the cancel flag; 0.
-    int Reset(int options) override;
+    [[nodiscard]] int Reset(int options) override;
     /// Sleeps on the socket, so that a byte ends the wait at once.
     void AwaitInput(int tenths) override;
 
-    bool IsOpen() const;
-    Failure LastFailure() const { return m_failure; }
+    [[nodiscard]] bool IsOpen() const;
+    [[nodiscard]] Failure LastFailure() const { return m_failure; }
     Distrust LastDistrust() const { return m_distrust; }
     /// The socket's own words for the last failure, for the log.
     const std::string& FailureDetail() const { return m_detail; }
@@ -88,10 +88,10 @@ public:
     std::vector<std::string> SessionFacts() const;
 
 private:
-    int Fail(Failure failure, std::string detail);
+    [[nodiscard]] int Fail(Failure failure, std::string detail);
     int LineFailed();
     void OnSslErrors(const QList<QSslError>& errors);
-    bool PinMatches(const QSslCertificate& certificate) const;
+    [[nodiscard]] bool PinMatches(const QSslCertificate& certificate) const;
     void Pump();
     // One step of the connection's wait: the event loop runs until the socket moves or
     // tenths have passed.

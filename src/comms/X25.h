@@ -18,7 +18,7 @@ public:
 
     /// 0 when logged on or when there is nothing to do (no device, no call); kLogonFailed when
     /// an awaited answer did not come in time or Cancel was pressed.
-    virtual int Logon();
+    [[nodiscard]] virtual int Logon();
 
 private:
     CommDevice* m_device = nullptr;

@@ -16,9 +16,9 @@ public:
     /// title (the wizard's window title where there is one), font and size. A dialog
     /// with a parent is set in smaller type where it would be wider than the parent's window.
     /// False when the template is missing or cannot be read; dialog is then left as it was.
-    static bool Apply(int number, QDialog& dialog);
+    [[nodiscard]] static bool Apply(int number, QDialog& dialog);
 
     /// Horizontal and vertical pixels per four and per eight dialog units of the font.
-    static int BaseUnitX(const QFont& font);
-    static int BaseUnitY(const QFont& font);
+    [[nodiscard]] static int BaseUnitX(const QFont& font);
+    [[nodiscard]] static int BaseUnitY(const QFont& font);
 };

@@ -18,13 +18,13 @@ public:
     /// The Save As dialog, opened in the working folder on the suggested name, with no filter
     /// and no default extension; it asks before an existing file is replaced. The absolute path
     /// chosen, or nothing when the person cancelled.
-    static std::optional<QString> GetSaveFileName(
+    [[nodiscard]] static std::optional<QString> GetSaveFileName(
         QWidget* parent, const QString& suggestedName, const QString& caption = {})
     {
         return Service<FileDialogs>::Get().AskSaveFileName(parent, suggestedName, caption);
     }
 
-    virtual std::optional<QString> AskSaveFileName(
+    [[nodiscard]] virtual std::optional<QString> AskSaveFileName(
         QWidget* parent, const QString& suggestedName, const QString& caption)
         = 0;
     /// The dialogs that wait for the person.

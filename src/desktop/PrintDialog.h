@@ -13,12 +13,12 @@ class PrintDialog {
 public:
     virtual ~PrintDialog() = default;
     /// Lets the person choose and set up the printer; true when they chose to print.
-    static bool Exec(QPrinter& printer, QWidget* parent)
+    [[nodiscard]] static bool Exec(QPrinter& printer, QWidget* parent)
     {
         return Service<PrintDialog>::Get().Ask(printer, parent);
     }
 
-    virtual bool Ask(QPrinter& printer, QWidget* parent) = 0;
+    [[nodiscard]] virtual bool Ask(QPrinter& printer, QWidget* parent) = 0;
     /// The dialog that waits for the person.
     static PrintDialog& Real();
 };

@@ -13,12 +13,12 @@ enum class ActivationKeys {
 };
 
 /// True when the key, with no modifier but the keypad's, is one of keys.
-bool IsActivationKey(const QKeyEvent& event, ActivationKeys keys);
+[[nodiscard]] bool IsActivationKey(const QKeyEvent& event, ActivationKeys keys);
 
 /// Takes an activation key: accepts it and, once per press (never on its auto-repeat), runs
 /// activate. False, with the event untouched, for any other key.
 template <typename Activate>
-bool TakeActivationKey(QKeyEvent& event, ActivationKeys keys, Activate&& activate);
+[[nodiscard]] bool TakeActivationKey(QKeyEvent& event, ActivationKeys keys, Activate&& activate);
 
 } // namespace elements
 
@@ -27,7 +27,7 @@ bool TakeActivationKey(QKeyEvent& event, ActivationKeys keys, Activate&& activat
 namespace elements {
 
 template <typename Activate>
-bool TakeActivationKey(QKeyEvent& event, ActivationKeys keys, Activate&& activate)
+[[nodiscard]] bool TakeActivationKey(QKeyEvent& event, ActivationKeys keys, Activate&& activate)
 {
     if (!IsActivationKey(event, keys))
         return false;

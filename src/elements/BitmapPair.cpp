@@ -22,7 +22,7 @@ QImage LoadBitmap(std::string_view name, PictureState& state)
     std::optional<PictureFile> file = ReadPicture(name, &state);
     if (!file)
         return {};
-    QImage image = QImage::fromData(file->bytes, file->format);
+    QImage image = DecodePicture(*file);
     if (image.isNull())
         state = PictureState::Damaged;
     return image;

@@ -23,7 +23,10 @@ public:
     /// area and on whole device pixels.
     void Paint(QPainter& painter, bool pressed, const QRect& area) const;
     const QImage& Image(bool pressed) const { return pressed ? m_pressed : m_normal; }
-    PictureState State(bool pressed) const { return pressed ? m_pressedState : m_normalState; }
+    [[nodiscard]] PictureState State(bool pressed) const
+    {
+        return pressed ? m_pressedState : m_normalState;
+    }
     /// The word the two resource names are made from.
     const std::string& Word() const { return m_word; }
 

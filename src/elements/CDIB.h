@@ -22,9 +22,9 @@ public:
 
     /// Drops the picture held so far; false when the resource is missing or its data is
     /// damaged (State tells which). The data is checked whole here, though decoded later.
-    bool LoadFromResource(std::string_view name);
+    [[nodiscard]] bool LoadFromResource(std::string_view name);
     /// A resource known by number, as the print view names its pictures.
-    bool LoadFromResource(int identifier);
+    [[nodiscard]] bool LoadFromResource(int identifier);
     /// Draws the picture unscaled from the top-left corner, clipped to width x height.
     void PaintScaled(QPainter& painter, int width, int height) const;
     /// The picture's width and height; 0 x 0 without one.
@@ -34,13 +34,13 @@ public:
     virtual int RealizePalette(QWidget* window, bool background);
     virtual void SetBackgroundPalette(bool on);
 
-    bool IsLoaded() const { return !m_size.isEmpty(); }
+    [[nodiscard]] bool IsLoaded() const { return !m_size.isEmpty(); }
     elements::PictureState State() const { return m_state; }
-    bool BackgroundPalette() const { return m_backgroundPalette; }
+    [[nodiscard]] bool BackgroundPalette() const { return m_backgroundPalette; }
     /// The decoded picture; decoding happens here the first time.
     const QImage& Image() const;
     /// Whether the pixels have been decoded yet.
-    bool IsDecoded() const { return m_decoded; }
+    [[nodiscard]] bool IsDecoded() const { return m_decoded; }
     /// The resource name last loaded.
     const std::string& Name() const { return m_name; }
 

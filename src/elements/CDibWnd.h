@@ -19,7 +19,7 @@ public:
     /// Gives the top-level window around this one a client area of the picture's size,
     /// without moving or activating it; nothing when this window is the top-level one.
     virtual void FitFrameToPicture();
-    virtual bool RealizeIfTrue(bool on);
+    [[nodiscard]] virtual bool RealizeIfTrue(bool on);
 
     CDIB& Dib() { return m_dib; }
     const CDIB& Dib() const { return m_dib; }

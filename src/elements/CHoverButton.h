@@ -19,7 +19,7 @@ public:
     CHoverButton(const ElementLine& line, NimWind* parent);
     ~CHoverButton() override;
 
-    bool IsHovering() const { return m_hovering; }
+    [[nodiscard]] bool IsHovering() const { return m_hovering; }
     /// The bitmap word the script gave, which names the pictures and the button's text.
     const std::string& BitmapWord() const { return m_word; }
 

@@ -30,9 +30,9 @@ public:
     ChoiceChildren(const ChoiceChildren&) = delete;
     ChoiceChildren& operator=(const ChoiceChildren&) = delete;
 
-    int Count() const;
+    [[nodiscard]] int Count() const;
     QAccessibleInterface* At(int row) const;
-    int IndexOf(const QAccessibleInterface* child) const;
+    [[nodiscard]] int IndexOf(const QAccessibleInterface* child) const;
     const ChoiceRows& Rows() const { return m_rows; }
 
 private:
@@ -51,7 +51,7 @@ public:
     /// owner is the combo's interface, which keeps this one.
     ChoiceListAccessible(QAccessibleInterface* owner, ChoiceRows rows, std::function<bool()> open);
 
-    bool isValid() const override;
+    [[nodiscard]] bool isValid() const override;
     QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* childAt(int x, int y) const override;

@@ -35,21 +35,21 @@ public:
     /// it takes to keep the menu on the owner's screen, in as many columns as it takes to
     /// fit the screen's height), and waits until it closes. Gives the
     /// identifier of the chosen item, or 0 when it closed without a choice.
-    int Exec(const QPoint& topLeft);
+    [[nodiscard]] int Exec(const QPoint& topLeft);
 
-    int EntryCount() const { return static_cast<int>(m_entries.size()); }
+    [[nodiscard]] int EntryCount() const { return static_cast<int>(m_entries.size()); }
     QString EntryText(int entry) const;
     /// The item's identifier; 0 for an entry that opens a sub-menu.
-    int EntryId(int entry) const;
+    [[nodiscard]] int EntryId(int entry) const;
     ColumnMenu* SubMenu(int entry) const;
-    int ColumnCount() const;
-    int ColumnOf(int entry) const;
+    [[nodiscard]] int ColumnCount() const;
+    [[nodiscard]] int ColumnOf(int entry) const;
     /// Where the entry is drawn, in the menu's coordinates.
     QRect EntryRect(int entry) const;
     /// The text of the item with the identifier, in this menu or one of its sub-menus.
-    std::optional<QString> ItemText(int id) const;
+    [[nodiscard]] std::optional<QString> ItemText(int id) const;
     /// The entry under the pointer or the keyboard's choice, or -1.
-    int Highlighted() const { return m_highlighted; }
+    [[nodiscard]] int Highlighted() const { return m_highlighted; }
     /// The sub-menu shown beside this one, if any.
     ColumnMenu* OpenSubMenu() const { return m_openSubMenu; }
 
@@ -82,7 +82,7 @@ private:
     /// The menu of this one's family (the top-level one or its open sub-menu) under the
     /// point on the screen, the sub-menu first.
     ColumnMenu* MenuAt(const QPoint& global);
-    int EntryAt(const QPoint& local) const;
+    [[nodiscard]] int EntryAt(const QPoint& local) const;
     void Hover(int entry);
     void Highlight(int entry);
     void OpenSub(int entry, bool highlightFirst);
@@ -92,7 +92,7 @@ private:
     void Step(int direction);
     void StepColumn(int direction);
     void JumpToLetter(const QString& letter);
-    bool IsItem(int entry) const;
+    [[nodiscard]] bool IsItem(int entry) const;
 
     std::vector<Entry> m_entries;
     ColumnMenu* m_parentMenu = nullptr;

@@ -28,12 +28,12 @@ public:
 
     /// Tells the user about the first rule the text breaks, and gives false; true when it
     /// breaks none.
-    virtual bool Check(std::string_view text) const;
+    [[nodiscard]] virtual bool Check(std::string_view text) const;
     virtual std::uint32_t GetFlags() const;
 
     const std::string& GetName() const { return m_name; }
-    std::int32_t GetMinimum() const { return m_minimum; }
-    std::int32_t GetMaximum() const { return m_maximum; }
+    [[nodiscard]] std::int32_t GetMinimum() const { return m_minimum; }
+    [[nodiscard]] std::int32_t GetMaximum() const { return m_maximum; }
 
 private:
     std::string m_name;
@@ -49,6 +49,7 @@ Constraint* FindConstraint(std::string_view name);
 /// Gives the named constraint to the first element with the tag in the whole window and to
 /// the one in page (either may be none). False, changing nothing, when no constraint has
 /// the name.
-bool AttachConstraint(NimWind* window, NimWind* page, const FieldTag& tag, std::string_view name);
+[[nodiscard]] bool AttachConstraint(
+    NimWind* window, NimWind* page, const FieldTag& tag, std::string_view name);
 /// Destroys every constraint; the elements that point at them must be gone by then.
 void ClearConstraints();

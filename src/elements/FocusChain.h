@@ -20,13 +20,13 @@ QWidget* FocusContainer(QWidget& widget);
 
 /// Moves the focus from start (or the tab stop that holds it) to the next (or previous) tab
 /// stop inside container, wrapping round at its ends. False when there is nowhere to go.
-bool MoveFocusFrom(QWidget& container, QWidget* start, bool forward);
+[[nodiscard]] bool MoveFocusFrom(QWidget& container, QWidget* start, bool forward);
 
 /// MoveFocusFrom the focused widget inside container.
-bool MoveFocusWithin(QWidget& container, bool forward);
+[[nodiscard]] bool MoveFocusWithin(QWidget& container, bool forward);
 
 /// The dialog keys a container handles itself once its focused control has passed them on:
 /// the arrow keys step the focus among the container's controls. True when it took the key.
-bool HandleDialogArrowKey(QWidget& container, const QKeyEvent& event);
+[[nodiscard]] bool HandleDialogArrowKey(QWidget& container, const QKeyEvent& event);
 
 } // namespace elements

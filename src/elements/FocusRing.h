@@ -15,11 +15,11 @@ public:
     explicit FocusRing(QWidget* page);
 
     QWidget* Target() const { return m_target; }
-    bool ShowsRefusal() const;
+    [[nodiscard]] bool ShowsRefusal() const;
 
     /// Marks the control as refused; the ring shows it once the control has the focus.
     static void MarkRefused(QWidget* control);
-    static bool IsMarkedRefused(const QWidget* control);
+    [[nodiscard]] static bool IsMarkedRefused(const QWidget* control);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -28,8 +28,12 @@ int MethodPage::HandleEvent(NimWind* source, int code, std::intptr_t param)
         UpdateMethodFromControl(true);
         if (m_methodIndex == kWebMethod) {
             NimRegPage::HandleEvent(this, kNextPageCommand, 0);
-            if (m_webIndex < m_webCount)
-                platform::Shell::openUrl(m_webAddresses[static_cast<std::size_t>(m_webIndex)]);
+            if (m_webIndex < m_webCount) {
+                const std::string& address = m_webAddresses[static_cast<std::size_t>(m_webIndex)];
+                // Only http, https and mailto are opened; the log names what was not.
+                if (!platform::Shell::openUrl(address))
+                    qWarning("The web address %s could not be opened.", address.c_str());
+            }
         } else {
             NimRegPage::HandleEvent(this, kForwardTwoCommand, param);
         }

@@ -171,8 +171,10 @@ void NimBasicDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     // Enter in a text field, which passes it on: the page's default command.
-    if (elements::TakeActivationKey(
-            *event, elements::ActivationKeys::Enter, [this] { RunDefaultCommand(); }))
+    if (elements::TakeActivationKey(*event, elements::ActivationKeys::Enter, [this] {
+            // A page without a default command lets Enter go by.
+            (void)RunDefaultCommand();
+        }))
         return;
     if (elements::HandleDialogArrowKey(*this, *event)) {
         event->accept();

@@ -27,7 +27,7 @@ public:
     /// What Enter in a text field does: presses the default button, or else sends the
     /// command of Continue (the navigation button of that name, else the rightmost one).
     /// False when the page has neither.
-    bool RunDefaultCommand();
+    [[nodiscard]] bool RunDefaultCommand();
     /// The button RunDefaultCommand would press; none when the page has none.
     QWidget* DefaultCommandButton() const;
 

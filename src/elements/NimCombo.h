@@ -35,11 +35,11 @@ public:
     /// Selects the item with that text (compared without regard to case) and leaves the
     /// stored value alone; an editable combo shows a text that no item has.
     void SetValueText(std::string_view text) override;
-    bool Validate() const override;
+    [[nodiscard]] bool Validate() const override;
     /// Clamps the index to the items (-1 when there are none) and selects it.
     std::int32_t SetValue(std::int32_t value) override;
     /// Reads the current selection first, so a combo without one selects its first item.
-    std::int32_t GetValue(std::string* text = nullptr) const override;
+    [[nodiscard]] std::int32_t GetValue(std::string* text = nullptr) const override;
 
     const std::string& InitialText() const { return m_initialText; }
 

@@ -20,17 +20,17 @@ public:
     /// finds the old one in the element. Gives the old value.
     virtual std::int32_t SetValue(std::int32_t value);
     /// Also writes the value in decimal to text when given.
-    virtual std::int32_t GetValue(std::string* text = nullptr) const;
+    [[nodiscard]] virtual std::int32_t GetValue(std::string* text = nullptr) const;
     virtual void SetAssociate(NimWind* element);
     /// Gives the old command.
     virtual std::int32_t SetCommand(std::int32_t command);
-    virtual std::int32_t GetCommand() const;
+    [[nodiscard]] virtual std::int32_t GetCommand() const;
 
     NimWind* GetAssociate() const { return m_associate; }
 
     /// The value the pages read from an element: a control's own, otherwise its value text
     /// as a number.
-    static std::int32_t ValueOf(const NimWind& element);
+    [[nodiscard]] static std::int32_t ValueOf(const NimWind& element);
 
 protected:
     NimControl();

@@ -18,7 +18,7 @@ public:
 
     std::string GetValueText(int capacity = kTextCapacity) const override;
     void SetValueText(std::string_view text) override;
-    bool Validate() const override;
+    [[nodiscard]] bool Validate() const override;
 
 private:
     std::string m_text;

@@ -30,7 +30,9 @@ NimDibWind::NimDibWind(const ElementLine& line, NimWind* parent)
     SetFlags(static_cast<std::uint32_t>(flags));
     m_pictureName = line.word;
 
-    Dib().LoadFromResource(line.word);
+    // A missing or damaged picture keeps that state, which the checker reports; the window
+    // keeps its place in the layout either way.
+    (void)Dib().LoadFromResource(line.word);
     QSize size = Dib().GetSize();
     setGeometry(line.rect.left, line.rect.top, size.width(), size.height());
     setWindowTitle(QStringLiteral("BMap"));

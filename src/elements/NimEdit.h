@@ -38,8 +38,8 @@ public:
     void SelectText(int start, int end) override;
     void AddBorder() override;
 
-    bool IsMultiLine() const { return m_plainEdit != nullptr; }
-    bool IsGroupStart() const;
+    [[nodiscard]] bool IsMultiLine() const { return m_plainEdit != nullptr; }
+    [[nodiscard]] bool IsGroupStart() const;
     /// The widget that edits the text: LineEdit() or PlainTextEdit().
     QWidget* Editor() const;
     /// None for a multi-line edit.

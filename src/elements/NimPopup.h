@@ -48,11 +48,11 @@ public:
     std::string ShownText(std::string_view line) const;
     /// Only the constraint's "required": a choice made since the popup was built or its list
     /// refilled, or a caption other than the text that means no choice.
-    bool Validate() const override;
+    [[nodiscard]] bool Validate() const override;
 
     ColumnMenu* Menu() const { return m_menu; }
     const std::string& InitialText() const { return m_initialText; }
-    bool IsChoiceMade() const { return m_choiceMade; }
+    [[nodiscard]] bool IsChoiceMade() const { return m_choiceMade; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -31,7 +31,7 @@ public:
     NimPushButton(const ElementLine& line, NimWind* parent);
     ~NimPushButton() override;
 
-    int ButtonKind() const { return m_kind; }
+    [[nodiscard]] int ButtonKind() const { return m_kind; }
 
 protected:
     /// Makes the widget as a child of parent's window and joins parent without reading the

@@ -21,7 +21,7 @@ public:
     virtual const std::vector<std::string>& GetRules() const;
 
     /// Set until the registration window has filled the page from the record once.
-    bool IsFirstVisit() const { return m_firstVisit; }
+    [[nodiscard]] bool IsFirstVisit() const { return m_firstVisit; }
     void SetFirstVisit(bool firstVisit) { m_firstVisit = firstVisit; }
 
 private:

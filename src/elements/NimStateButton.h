@@ -35,8 +35,8 @@ public:
     /// A second letter 'T' puts the caption at the top of the button.
     void SetStyleLetters(char first, char second) override;
 
-    int StateKind() const { return m_kind; }
-    bool CaptionAtTop() const { return m_captionAtTop; }
+    [[nodiscard]] int StateKind() const { return m_kind; }
+    [[nodiscard]] bool CaptionAtTop() const { return m_captionAtTop; }
 
 protected:
     bool event(QEvent* event) override;

@@ -66,7 +66,7 @@ public:
     virtual void OffsetBy(std::int32_t dx, std::int32_t dy);
     virtual void MoveTo(std::int32_t x, std::int32_t y);
     virtual void ResizeTo(std::int32_t width, std::int32_t height);
-    virtual bool IsShowable() const;
+    [[nodiscard]] virtual bool IsShowable() const;
     /// Shows or hides the window; gives IsShowable().
     virtual bool Show(bool on);
     virtual FieldTag GetTag() const;
@@ -76,17 +76,17 @@ public:
     virtual std::string GetText(int capacity = kTextCapacity) const;
     virtual void SetValueText(std::string_view text);
     /// The value text read as a decimal number; 0 when it does not begin with one.
-    virtual std::int32_t GetValueNumber() const;
+    [[nodiscard]] virtual std::int32_t GetValueNumber() const;
     /// The text split off at '^' if there was one, else the window text.
     virtual std::string GetValueText(int capacity = kTextCapacity) const;
     virtual void SetControlID(int id);
-    virtual int GetControlID() const;
+    [[nodiscard]] virtual int GetControlID() const;
     /// Passes the event on to the parent unchanged; 0 at the top.
     virtual int HandleEvent(NimWind* source, int code, std::intptr_t param);
     /// Unless quiet, HandleEvent on this element and then on each listener, as the source.
     virtual int BroadcastEvent(int code, std::intptr_t param);
     virtual void AddListener(NimWind* element);
-    virtual int CountChildren() const;
+    [[nodiscard]] virtual int CountChildren() const;
     /// Appends the element to the children and makes this element its parent.
     virtual void AddChild(NimWind* element);
     /// This element or the first descendant, depth-first, with the tag.
@@ -101,7 +101,7 @@ public:
     virtual void SetQuiet(bool quiet);
     virtual void SetConstraint(const Constraint* constraint);
     /// The constraint's check on the first 99 bytes of the value text; true without one.
-    virtual bool Validate() const;
+    [[nodiscard]] virtual bool Validate() const;
     /// Focuses the window and selects bytes start to end of its edit text.
     virtual void SelectText(int start, int end);
     virtual void SetFont(const NimFont& font);
@@ -115,13 +115,13 @@ public:
     const std::string& GetListName() const { return m_listName; }
     QWidget* Window() const { return m_window; }
     NimWind* GetParent() const { return m_parent; }
-    bool IsQuiet() const { return m_quiet; }
+    [[nodiscard]] bool IsQuiet() const { return m_quiet; }
     const Constraint* GetConstraint() const { return m_constraint; }
     const FontColor& TextColor() const { return m_textColor; }
 
     /// A decimal number with optional sign after optional white space, as the value texts
     /// write them; 0 when there is none.
-    static std::int32_t ReadDecimal(std::string_view text);
+    [[nodiscard]] static std::int32_t ReadDecimal(std::string_view text);
 
 protected:
     NimWind();

@@ -14,6 +14,6 @@ QString FromAnsi(std::string_view bytes);
 /// would lose what the user typed.
 std::string ToAnsi(const QString& text);
 /// True when every character of the text has a byte in the code page.
-bool FitsAnsi(const QString& text);
+[[nodiscard]] bool FitsAnsi(const QString& text);
 
 } // namespace platform

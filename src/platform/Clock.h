@@ -13,7 +13,7 @@ class ClockService {
 public:
     virtual ~ClockService() = default;
     /// Milliseconds on a steady clock whose origin stays fixed for the life of the process.
-    virtual std::int64_t Milliseconds() = 0;
+    [[nodiscard]] virtual std::int64_t Milliseconds() = 0;
     /// The wall time.
     virtual std::chrono::system_clock::time_point Now() = 0;
 
@@ -24,13 +24,16 @@ public:
 /// Time as the program reads it.
 class Clock {
 public:
-    static std::int64_t Milliseconds() { return Service<ClockService>::Get().Milliseconds(); }
+    [[nodiscard]] static std::int64_t Milliseconds()
+    {
+        return Service<ClockService>::Get().Milliseconds();
+    }
     static std::chrono::system_clock::time_point Now()
     {
         return Service<ClockService>::Get().Now();
     }
     /// The steady clock's reading, whatever clock is in use.
-    static std::int64_t RealMilliseconds();
+    [[nodiscard]] static std::int64_t RealMilliseconds();
 };
 
 } // namespace platform

@@ -29,13 +29,13 @@ public:
 
     /// Reads args (without the program name). Nothing when the program is to run; else the
     /// exit status after what it printed: 0 for --help and --version, 2 for a wrong argument.
-    std::optional<int> Parse(
+    [[nodiscard]] std::optional<int> Parse(
         const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
     /// The same over main's arguments, printing to the standard streams.
-    std::optional<int> Parse(int argc, char** argv);
+    [[nodiscard]] std::optional<int> Parse(int argc, char** argv);
 
-    bool IsSet(const std::string& name) const;
-    std::optional<std::string> Value(const std::string& name) const;
+    [[nodiscard]] bool IsSet(const std::string& name) const;
+    [[nodiscard]] std::optional<std::string> Value(const std::string& name) const;
     /// The arguments to hand to the application object: the program name and PassOn options.
     const std::vector<std::string>& PassedOn() const { return m_passedOn; }
 
@@ -61,6 +61,6 @@ std::string EditionName(const std::string& code);
 /// Whether Qt's platform will find its display: DISPLAY for X11, WAYLAND_DISPLAY for Wayland,
 /// nothing for the others (offscreen, say). platformArgument: the value of "-platform", if any;
 /// else QT_QPA_PLATFORM; with neither, either display will do.
-bool HasWindowSystem(const std::string& platformArgument = {});
+[[nodiscard]] bool HasWindowSystem(const std::string& platformArgument = {});
 
 } // namespace platform

@@ -39,7 +39,7 @@ public:
         bool* errorOutputCut = nullptr;
     };
 
-    static bool IsAvailable();
+    [[nodiscard]] static bool IsAvailable();
     /// The profile's "MAIL/Sendmail" when set (it must then name a program), else "sendmail"
     /// on the search path, else "/usr/sbin/sendmail"; empty when none is found.
     static QString SendmailProgram();
@@ -50,8 +50,8 @@ public:
     /// Hands a composed message to `sendmail -t -oi` and waits for the program's verdict,
     /// handling pending events meanwhile. The program runs in a process group of its own: on
     /// a cancel (UserAbort) or a time-out (Failure) the whole group is ended.
-    static Result Send(const QByteArray& message, const Watch& watch);
-    static Result Send(const QByteArray& message);
+    [[nodiscard]] static Result Send(const QByteArray& message, const Watch& watch);
+    [[nodiscard]] static Result Send(const QByteArray& message);
 };
 
 } // namespace platform

@@ -39,7 +39,7 @@ public:
         const QString& text, const QString& caption, Buttons buttons, Icon icon)>;
     static void SetPresenter(Presenter presenter);
     /// What closing a box without choosing means.
-    static Answer Dismissal(Buttons buttons);
+    [[nodiscard]] static Answer Dismissal(Buttons buttons);
 
     static void SetDefaultCaption(std::string_view caption);
     static std::string DefaultCaption();

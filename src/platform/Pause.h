@@ -16,7 +16,7 @@ public:
     virtual void Sleep(std::int64_t ms) = 0;
     /// How long a wait of ms milliseconds that the system times (a poll on a port) lasts, in
     /// real milliseconds.
-    virtual std::int64_t Length(std::int64_t ms) = 0;
+    [[nodiscard]] virtual std::int64_t Length(std::int64_t ms) = 0;
 
     /// Real sleeps, scaled by factor (1 for the program, less in tests).
     static PauseService& Real();
@@ -33,7 +33,7 @@ public:
 
     /// How long a pause of ms milliseconds lasts, in real milliseconds: the length of a wait
     /// that the system times, such as a poll on a port.
-    static std::int64_t Length(std::int64_t ms);
+    [[nodiscard]] static std::int64_t Length(std::int64_t ms);
 
     /// Sleeps of a real length scaled by factor, for tests that run the program's pauses
     /// faster in real time.
@@ -44,7 +44,7 @@ class Pause::Scaled final : public PauseService {
 public:
     explicit Scaled(double factor);
     void Sleep(std::int64_t ms) override;
-    std::int64_t Length(std::int64_t ms) override;
+    [[nodiscard]] std::int64_t Length(std::int64_t ms) override;
     double Factor() const { return m_factor.load(); }
     void SetFactor(double factor);
 

@@ -34,20 +34,20 @@ public:
 
     /// Whether the queue exists and takes jobs now, and if not, why. It also clears the
     /// verdict LastJobTaken reads, so that verdict cannot be one of an earlier job.
-    static bool Accepts(const QString& queue, QString* why);
+    [[nodiscard]] static bool Accepts(const QString& queue, QString* why);
     /// Whether the print system took the last job this thread handed it since Accepts.
-    static bool LastJobTaken();
+    [[nodiscard]] static bool LastJobTaken();
     /// What the print system said last, for the diagnostic log.
     static QString LastMessage();
 
     /// The highest id of this user's jobs on the queue, 0 when there are none: jobs handed over
     /// later have higher ids.
-    static int NewestJob(const QString& queue);
+    [[nodiscard]] static int NewestJob(const QString& queue);
     /// The id of this user's job with that title handed over after the job `after`, the newest
     /// when there are several; 0 when there is none.
-    static int FindJob(const QString& queue, const QString& title, int after);
+    [[nodiscard]] static int FindJob(const QString& queue, const QString& title, int after);
     /// The job's state and its queue's, asked of the print system now.
-    static JobStatus Status(const QString& queue, int job);
+    [[nodiscard]] static JobStatus Status(const QString& queue, int job);
     /// Asks the print system to cancel the job; false when it refused.
     [[nodiscard]] static bool Cancel(const QString& queue, int job);
 };

@@ -15,21 +15,22 @@ namespace platform {
 class Resources {
 public:
     /// The bytes of a text resource, in place: the view stays valid for the life of the program.
-    static std::optional<std::string_view> Text(std::string_view name);
+    [[nodiscard]] static std::optional<std::string_view> Text(std::string_view name);
 
     /// A string resource by number, in the ANSI code page.
-    static std::optional<std::string> String(int number);
+    [[nodiscard]] static std::optional<std::string> String(int number);
 
-    static std::optional<QByteArray> Bitmap(std::string_view name);
-    static std::optional<QByteArray> Icon(int number);
+    [[nodiscard]] static std::optional<QByteArray> Bitmap(std::string_view name);
+    [[nodiscard]] static std::optional<QByteArray> Icon(int number);
     /// The path of a dialog template, for QUiLoader; empty when there is none.
     static QString DialogTemplate(int number);
-    static std::optional<QByteArray> Program(std::string_view name);
+    [[nodiscard]] static std::optional<QByteArray> Program(std::string_view name);
 
     static QString Path(std::string_view kind, std::string_view name);
 
 private:
-    static std::optional<QByteArray> Bytes(std::string_view kind, std::string_view name);
+    [[nodiscard]] static std::optional<QByteArray> Bytes(
+        std::string_view kind, std::string_view name);
 };
 
 } // namespace platform

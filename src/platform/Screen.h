@@ -12,14 +12,14 @@ class ScreenService {
 public:
     virtual ~ScreenService() = default;
     /// The primary screen's logical vertical resolution in dots per inch.
-    virtual int LogicalDpiY() = 0;
+    [[nodiscard]] virtual int LogicalDpiY() = 0;
     /// What the desktop library tells (DesktopServices::Install); 96 without a screen.
     static ScreenService& Real();
 };
 
 class Screen {
 public:
-    static int LogicalDpiY() { return Service<ScreenService>::Get().LogicalDpiY(); }
+    [[nodiscard]] static int LogicalDpiY() { return Service<ScreenService>::Get().LogicalDpiY(); }
     /// Where the real resolution comes from; nothing, as without a screen, stands for 96.
     using DpiSource = std::function<std::optional<int>()>;
     static void SetDpiSource(DpiSource source);

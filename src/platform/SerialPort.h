@@ -52,34 +52,34 @@ public:
     /// Opens an existing device for reading and writing, for this program alone, and sets the
     /// line to 8 data bits, no parity, 1 stop bit, no flow control, DTR on. False leaves the
     /// port closed, with the reason in LastError.
-    virtual bool Open(std::string_view path) = 0;
+    [[nodiscard]] virtual bool Open(std::string_view path) = 0;
     virtual void Close() = 0;
-    virtual bool IsOpen() const = 0;
+    [[nodiscard]] virtual bool IsOpen() const = 0;
     virtual const std::string& Path() const = 0;
 
     /// The number of received bytes not yet read, or kLineFailure. 0 while closed.
-    virtual int BytesWaiting() = 0;
+    [[nodiscard]] virtual int BytesWaiting() = 0;
     /// Copies at most maximum bytes that have arrived; the count, or kLineFailure.
-    virtual int Read(std::uint8_t* buffer, int maximum) = 0;
+    [[nodiscard]] virtual int Read(std::uint8_t* buffer, int maximum) = 0;
     /// Waits until input arrives, the line fails or timeoutMs milliseconds have passed; true
     /// unless the time ran out. Handles no events.
-    virtual bool WaitReadable(int timeoutMs) = 0;
+    [[nodiscard]] virtual bool WaitReadable(int timeoutMs) = 0;
     /// Hands every byte to the system within timeoutMs milliseconds. False on failure or
     /// time-out, with the reason in LastError; a hang-up also closes the port.
-    virtual bool Write(const std::uint8_t* bytes, int count, int timeoutMs) = 0;
+    [[nodiscard]] virtual bool Write(const std::uint8_t* bytes, int count, int timeoutMs) = 0;
 
     /// One of the standard rates; false for any other or while closed.
-    virtual bool SetSpeed(int bitsPerSecond) = 0;
-    virtual std::optional<LineSettings> Settings() const = 0;
+    [[nodiscard]] virtual bool SetSpeed(int bitsPerSecond) = 0;
+    [[nodiscard]] virtual std::optional<LineSettings> Settings() const = 0;
     /// Nothing when the port carries no modem lines (a pseudo-terminal has none).
-    virtual std::optional<ModemLines> ReadModemLines() const = 0;
+    [[nodiscard]] virtual std::optional<ModemLines> ReadModemLines() const = 0;
     /// Raises or drops DTR; false where the port has no modem lines (a pseudo-terminal).
-    virtual bool SetDtr(bool on) = 0;
+    [[nodiscard]] virtual bool SetDtr(bool on) = 0;
     /// Discards a pending error condition of the line.
-    virtual bool ClearError() = 0;
+    [[nodiscard]] virtual bool ClearError() = 0;
 
     /// The system's code and text for the last failure.
-    virtual int LastError() const = 0;
+    [[nodiscard]] virtual int LastError() const = 0;
     virtual std::string LastErrorText() const = 0;
 };
 

@@ -17,15 +17,15 @@ class Shell {
 public:
     /// Opens an http, https or mailto address with the desktop's handler; any other address
     /// is refused. True when the address was handed over.
-    static bool openUrl(std::string_view address);
-    static bool IsOpenableUrl(std::string_view address);
+    [[nodiscard]] static bool openUrl(std::string_view address);
+    [[nodiscard]] static bool IsOpenableUrl(std::string_view address);
 
     /// Starts a program detached, with its arguments passed as they are.
-    static bool startProgram(const QString& path, const QStringList& args);
+    [[nodiscard]] static bool startProgram(const QString& path, const QStringList& args);
     static QString programPath();
     /// Whether this program runs where it was built (a CMake build tree above it), not from
     /// an installed copy. Needs no application object.
-    static bool RunsFromBuildTree();
+    [[nodiscard]] static bool RunsFromBuildTree();
 
     /// Hands a checked address to the desktop's handler; set by DesktopServices::Install.
     using UrlOpener = std::function<bool(const QUrl& url)>;
@@ -37,8 +37,8 @@ public:
 class ShellService {
 public:
     virtual ~ShellService() = default;
-    virtual bool OpenUrl(const QUrl& url) = 0;
-    virtual bool StartProgram(const QString& path, const QStringList& args) = 0;
+    [[nodiscard]] virtual bool OpenUrl(const QUrl& url) = 0;
+    [[nodiscard]] virtual bool StartProgram(const QString& path, const QStringList& args) = 0;
     /// The desktop's handler and a detached process.
     static ShellService& Real();
 };

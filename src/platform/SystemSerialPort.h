@@ -12,20 +12,20 @@ public:
     SystemSerialPort(const SystemSerialPort&) = delete;
     SystemSerialPort& operator=(const SystemSerialPort&) = delete;
 
-    bool Open(std::string_view path) override;
+    [[nodiscard]] bool Open(std::string_view path) override;
     void Close() override;
-    bool IsOpen() const override;
+    [[nodiscard]] bool IsOpen() const override;
     const std::string& Path() const override { return m_path; }
-    int BytesWaiting() override;
-    int Read(std::uint8_t* buffer, int maximum) override;
-    bool WaitReadable(int timeoutMs) override;
-    bool Write(const std::uint8_t* bytes, int count, int timeoutMs) override;
-    bool SetSpeed(int bitsPerSecond) override;
-    std::optional<LineSettings> Settings() const override;
-    std::optional<ModemLines> ReadModemLines() const override;
-    bool SetDtr(bool on) override;
-    bool ClearError() override;
-    int LastError() const override { return m_lastError; }
+    [[nodiscard]] int BytesWaiting() override;
+    [[nodiscard]] int Read(std::uint8_t* buffer, int maximum) override;
+    [[nodiscard]] bool WaitReadable(int timeoutMs) override;
+    [[nodiscard]] bool Write(const std::uint8_t* bytes, int count, int timeoutMs) override;
+    [[nodiscard]] bool SetSpeed(int bitsPerSecond) override;
+    [[nodiscard]] std::optional<LineSettings> Settings() const override;
+    [[nodiscard]] std::optional<ModemLines> ReadModemLines() const override;
+    [[nodiscard]] bool SetDtr(bool on) override;
+    [[nodiscard]] bool ClearError() override;
+    [[nodiscard]] int LastError() const override { return m_lastError; }
     std::string LastErrorText() const override;
 
 private:

@@ -11,7 +11,7 @@ public:
     /// it again changes nothing.
     static void Install();
     /// Whether such a request came since Install.
-    static bool Requested();
+    [[nodiscard]] static bool Requested();
     /// Test hook: forgets a request that came.
     static void Clear();
 };

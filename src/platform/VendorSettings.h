@@ -14,7 +14,7 @@ class VendorSettings {
 public:
     /// Keys are "Section/Key"; the text is in the ANSI code page.
     static std::string Read(std::string_view key, std::string_view fallback = {});
-    static bool Contains(std::string_view key);
+    [[nodiscard]] static bool Contains(std::string_view key);
 };
 
 enum class Edition { International, UnitedStates };

@@ -29,7 +29,7 @@ public:
     /// Test hook: sees every text any such displayer shows, for dialogs gone before a test
     /// can look at them; empty removes it.
     static void SetOutputObserver(std::function<void(std::string_view)> observer);
-    int ControlId() const { return m_controlId; }
+    [[nodiscard]] int ControlId() const { return m_controlId; }
 
 private:
     QLabel* Control() const;

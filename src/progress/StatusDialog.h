@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class DialogStaticDisplayer;
@@ -25,7 +26,7 @@ public:
 
     /// Builds the controls from the dialog template, labels the Cancel button (id 2) and shows
     /// the dialog above its parent. False when the template is missing or unreadable.
-    bool CreateDialog();
+    [[nodiscard]] bool CreateDialog();
     /// Makes and keeps the displayer of that static control, replacing any earlier one; id 0
     /// gives none.
     DialogStaticDisplayer* CreateStatusDisplayer(int controlId);
@@ -35,7 +36,7 @@ public:
     /// What the status line shows is a failure: a screen reader hears it as an alert.
     void AnnounceFailure();
     /// The height of the title the dialog draws above its controls.
-    int TitleHeight() const { return m_titleHeight; }
+    [[nodiscard]] int TitleHeight() const { return m_titleHeight; }
     /// Shows icon resource iconId in the icon control and repaints it at once; a missing
     /// control or icon changes nothing.
     void SetIcon(int controlId, int iconId);
@@ -48,9 +49,12 @@ public:
     /// The idle step: moves to the next icon when 2 seconds have passed since the last step.
     virtual void Animate();
 
-    int TemplateId() const { return m_templateId; }
-    bool IsAnimating() const { return m_firstIcon != 0; }
-    int CurrentIcon() const { return m_currentIcon; }
+    /// The process clock, in milliseconds, when Cancel was first pressed; nothing before.
+    [[nodiscard]] std::optional<std::int64_t> CancelTime() const { return m_cancelTime; }
+
+    [[nodiscard]] int TemplateId() const { return m_templateId; }
+    [[nodiscard]] bool IsAnimating() const { return m_firstIcon != 0; }
+    [[nodiscard]] int CurrentIcon() const { return m_currentIcon; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -61,7 +65,7 @@ protected:
     void accept() override;
 
 private:
-    bool LoadTemplate();
+    [[nodiscard]] bool LoadTemplate();
     void PlaceOverParent();
     void WaitUntilOnScreen();
     void OnCancel();
@@ -77,5 +81,6 @@ private:
     int m_lastIcon = 0;
     int m_currentIcon = 0;
     std::int64_t m_lastStep = 0;
+    std::optional<std::int64_t> m_cancelTime;
     int m_titleHeight = 0;
 };

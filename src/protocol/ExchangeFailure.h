@@ -9,5 +9,5 @@ public:
     static constexpr int kCode = -1;
 
     const char* what() const noexcept override;
-    int code() const { return kCode; }
+    [[nodiscard]] int code() const { return kCode; }
 };

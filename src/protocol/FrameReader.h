@@ -18,7 +18,7 @@ public:
 
     void Append(const std::uint8_t* bytes, std::size_t count);
     /// The next whole frame, passing over what cannot start one; nothing until one is whole.
-    std::optional<Bytes> Next();
+    [[nodiscard]] std::optional<Bytes> Next();
     /// The bytes passed over since the last call, in their order.
     Bytes TakeNoise();
     /// Bytes held of a frame that is not whole yet.
@@ -27,7 +27,7 @@ public:
     void DropPending();
 
 private:
-    bool StartsFrame() const;
+    [[nodiscard]] bool StartsFrame() const;
     void Compact();
 
     Bytes m_buffer;

@@ -44,9 +44,9 @@ public:
     std::uint16_t CheckValue() const;
     /// The two bytes just before `length`, high byte first; 0 when they are not in the array.
     std::uint16_t StoredCheckValue() const;
-    std::int32_t LengthField() const;
+    [[nodiscard]] std::int32_t LengthField() const;
     /// A whole frame whose length field matches its size and whose check value adds up.
-    bool IsValid(bool requireData) const;
+    [[nodiscard]] bool IsValid(bool requireData) const;
     /// Forgets the valid bytes but keeps the array, ready to receive into.
     void ClearPacket();
 
@@ -56,9 +56,9 @@ public:
     /// Sizes the array for a receive; bytes past `length` are not cleared.
     void resize(std::size_t size) { m_bytes.resize(size); }
 
-    std::int32_t length() const { return m_length; }
+    [[nodiscard]] std::int32_t length() const { return m_length; }
     void setLength(std::int32_t length) { m_length = length; }
-    bool checkAppended() const { return m_checkAppended; }
+    [[nodiscard]] bool checkAppended() const { return m_checkAppended; }
     void setCheckAppended(bool appended) { m_checkAppended = appended; }
     std::int16_t sequence() const { return m_sequence; }
     /// The type byte, or 0 when the header is incomplete.

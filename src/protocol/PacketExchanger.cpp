@@ -77,6 +77,9 @@ char PacketExchanger::SendPacket(Packet& packet)
     for (int sends = 1;; ++sends) {
         Log(Format("Sending %ld byte packet", static_cast<long>(packet.length())).c_str());
         m_device->TossInput(10, kDrainLimit);
+        // After Cancel nothing more goes out but the hang-up.
+        if (m_device->IsCancelled())
+            throw ExchangeFailure();
         m_device->Send(packet.data(), packet.length());
         // The last transmission is not awaited.
         if (sends == kMaxSends || m_device->IsCancelled())
@@ -179,6 +182,9 @@ void PacketExchanger::SendAck()
 
 void PacketExchanger::SendNak()
 {
+    // A cancelled exchange asks for nothing more; an acknowledgement still completes one.
+    if (m_device && m_device->IsCancelled())
+        return;
     SendControl(Packet::kNak, "Sent Nak");
 }
 

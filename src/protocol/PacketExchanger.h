@@ -36,14 +36,14 @@ public:
     virtual char AwaitAck();
     /// True when the packet's length field and check value equal those of the last packet
     /// accepted; otherwise remembers them.
-    virtual bool IsDuplicate(const Packet& packet);
+    [[nodiscard]] virtual bool IsDuplicate(const Packet& packet);
 
 private:
     void Log(const char* text) const;
     void SendControl(char type, const char* logText);
     // The same empty acknowledgement as the one AwaitAck took last, while an extra send of the
     // last packet may still bring one.
-    bool IsRepeatOfLastAck(const Packet& packet) const;
+    [[nodiscard]] bool IsRepeatOfLastAck(const Packet& packet) const;
 
     bool m_initiator = false;
     CommDevice* m_device = nullptr;

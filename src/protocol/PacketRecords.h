@@ -33,17 +33,17 @@ inline constexpr std::int16_t kUnknownCommand = 9999;
 /// before the first call). The record's N and integer arguments are turned to host order in
 /// place. False, with record null, when no whole record head and integers lie before the
 /// check value.
-bool NextCommand(Packet& packet, std::uint8_t*& record);
+[[nodiscard]] bool NextCommand(Packet& packet, std::uint8_t*& record);
 
 /// The index of a command word in the command table, comparing four characters, or
 /// kUnknownCommand.
 std::int16_t LookupCommand(const char* word);
 /// How many 32-bit integers the command with that index carries; 0 for an unknown one.
-int CommandIntegerCount(std::int16_t index);
+[[nodiscard]] int CommandIntegerCount(std::int16_t index);
 
 /// Readers of a record NextCommand returned: its N, and its integer arguments (index below
 /// CommandIntegerCount), already in host order.
 std::uint32_t CommandArgumentLength(const std::uint8_t* record);
-std::int32_t CommandInteger(const std::uint8_t* record, int index);
+[[nodiscard]] std::int32_t CommandInteger(const std::uint8_t* record, int index);
 /// Bytes from the record's start to the check value: how far its arguments may be read.
 std::size_t CommandRoom(const Packet& packet, const std::uint8_t* record);

@@ -42,7 +42,7 @@ public:
         virtual void RegistrationReceived(std::vector<Bytes> payloads) = 0;
         virtual void ExchangeFinished(Outcome outcome) = 0;
         /// Trace lines are only made when the owner wants them; they carry the payloads.
-        virtual bool Tracing() const { return false; }
+        [[nodiscard]] virtual bool Tracing() const { return false; }
         virtual void Trace(const std::string& /*line*/) { }
     };
 
@@ -67,20 +67,20 @@ public:
 
     State state() const { return m_state; }
     /// Waiting for the client, so its silence counts.
-    bool AwaitingClient() const
+    [[nodiscard]] bool AwaitingClient() const
     {
         return m_state == State::AwaitData || m_state == State::AwaitReplyAck;
     }
-    bool Reading() const { return AwaitingClient() || m_state == State::Storing; }
-    int accepted() const { return m_accepted; }
-    int framesIn() const { return m_framesIn; }
+    [[nodiscard]] bool Reading() const { return AwaitingClient() || m_state == State::Storing; }
+    [[nodiscard]] int accepted() const { return m_accepted; }
+    [[nodiscard]] int framesIn() const { return m_framesIn; }
     std::size_t noiseBytes() const { return m_noiseBytes; }
     std::size_t pendingBytes() const { return m_reader.Pending(); }
 
     /// A frame as the server sends it: markers, length field, sequence, type, payload, check.
     static Bytes MakeFrame(
         char type, const Bytes& payload, std::uint32_t lengthField, std::uint8_t sequence = 1);
-    static bool FrameIsValid(const Bytes& frame);
+    [[nodiscard]] static bool FrameIsValid(const Bytes& frame);
 
 private:
     void DataFrame(const Bytes& frame);

@@ -40,7 +40,7 @@ public:
     void Merge(const FieldList* other);
     void Clear();
 
-    int Count() const { return static_cast<int>(m_fields.size()); }
+    [[nodiscard]] int Count() const { return static_cast<int>(m_fields.size()); }
     /// The field at a 0-based index (Find's positions count from 1).
     const Field& At(int index) const;
 

@@ -45,14 +45,14 @@ public:
     std::string ToString() const;
 
     /// "-": page tags, buttons and other controls that never hold a field value.
-    bool IsDecoration() const { return m_bytes[0] == '-'; }
+    [[nodiscard]] bool IsDecoration() const { return m_bytes[0] == '-'; }
     /// ";" choices and "_" values used by the wizard itself.
-    bool IsInternal() const { return m_bytes[0] == ';' || m_bytes[0] == '_'; }
+    [[nodiscard]] bool IsInternal() const { return m_bytes[0] == ';' || m_bytes[0] == '_'; }
     /// Lower-case first letter: private headers and local fields.
-    bool IsPrivate() const { return m_bytes[0] >= 'a' && m_bytes[0] <= 'z'; }
+    [[nodiscard]] bool IsPrivate() const { return m_bytes[0] >= 'a' && m_bytes[0] <= 'z'; }
     /// Everything else may leave the program.
-    bool IsPublic() const { return !IsDecoration() && !IsInternal() && !IsPrivate(); }
-    bool IsSet() const { return *this != kUnset; }
+    [[nodiscard]] bool IsPublic() const { return !IsDecoration() && !IsInternal() && !IsPrivate(); }
+    [[nodiscard]] bool IsSet() const { return *this != kUnset; }
 
     friend constexpr bool operator==(const FieldTag&, const FieldTag&) = default;
     friend constexpr auto operator<=>(const FieldTag&, const FieldTag&) = default;

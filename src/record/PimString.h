@@ -19,7 +19,7 @@ public:
     /// The longest value the buffer holds: capacity minus one, and never over 255.
     std::size_t MaxLength() const;
     std::size_t Length() const;
-    bool IsEmpty() const { return Length() == 0; }
+    [[nodiscard]] bool IsEmpty() const { return Length() == 0; }
     /// The characters, without the length byte.
     const std::uint8_t* Bytes() const { return m_buffer + 1; }
     /// The length byte followed by the characters.
@@ -34,7 +34,7 @@ public:
     /// Appends as many bytes as fit; returns how many did.
     std::size_t AppendBytes(const std::uint8_t* bytes, std::size_t length);
     /// Appends c unless the string is full; returns whether it did.
-    bool AppendChar(char c);
+    [[nodiscard]] bool AppendChar(char c);
     std::size_t AppendText(std::string_view text);
 
     /// The 1-based position of text at or after position start, or 0 when it does not occur.

@@ -41,14 +41,14 @@ public:
     /// the file was last saved for this product.
     void MeetProduct();
     FieldList* ProductRecord() const { return m_productRecord; }
-    bool RestoreFlag() const { return m_restore; }
+    [[nodiscard]] bool RestoreFlag() const { return m_restore; }
     void SetRestoreFlag(bool restore) { m_restore = restore; }
     RegFile& StatusFile() { return *m_statusFile; }
 
     /// The method number chosen under ";MTH"; the modem for anything else.
-    int SelectMethod() const;
+    [[nodiscard]] int SelectMethod() const;
     /// Sends the registration by the chosen method and stores the outcome; true on success.
-    bool Register();
+    [[nodiscard]] bool Register();
     /// After a successful registration: the product record keeps the item code once.
     void RecordRegisteredItem();
     /// Rebuilds the product packet from the headers.
@@ -57,15 +57,15 @@ public:
     Packet* ProductPacket() const { return m_productPacket.get(); }
     /// Writes the page values and the headers to the status file; false when it was not
     /// written (the failure is logged).
-    bool SaveStatus();
+    [[nodiscard]] bool SaveStatus();
 
     std::string ProductCode() const;
     std::string ProductName() const;
     /// The letter of this run's last register command; 0 before one.
     char LastResult() const { return m_lastResult; }
     /// True once a registration has gone out (modem, e-mail or print) in this run.
-    bool Registered() const { return m_registered; }
-    bool ServerMovedPage() const { return m_serverMovedPage; }
+    [[nodiscard]] bool Registered() const { return m_registered; }
+    [[nodiscard]] bool ServerMovedPage() const { return m_serverMovedPage; }
     void SetServerMovedPage(bool moved) { m_serverMovedPage = moved; }
     void SetKeepOnTop(bool keep) { m_keepOnTop = keep; }
 

@@ -23,13 +23,13 @@ public:
     virtual ~RegistrationHost() = default;
 
     /// The call by modem with the record as a field list; true when the exchange completed.
-    virtual bool RunModemSession(FieldList& record) = 0;
+    [[nodiscard]] virtual bool RunModemSession(FieldList& record) = 0;
     /// The same exchange over a TLS connection to the vendor's server.
-    virtual bool RunInternetSession(FieldList& record) = 0;
+    [[nodiscard]] virtual bool RunInternetSession(FieldList& record) = 0;
     /// The e-mail channel: through the mail system, or saved to a file for the user to send.
-    virtual Delivery SendByEmail(bool skipPrivate) = 0;
+    [[nodiscard]] virtual Delivery SendByEmail(bool skipPrivate) = 0;
     /// The printed mail-in card or fax form; true when the form was printed.
-    virtual bool PrintForm(bool mailInCard) = 0;
+    [[nodiscard]] virtual bool PrintForm(bool mailInCard) = 0;
 
     /// Shows the thank-you page named by tag, or the window's success page when there is none.
     virtual void GotoSuccessPage(const FieldTag& thanks) = 0;

@@ -20,11 +20,11 @@ struct RegistrationMethod {
 
 namespace registration {
 
-Delivery RunModem(RegistrationHost& host, const Packet& record);
-Delivery RunEmail(RegistrationHost& host, const Packet& record);
-Delivery RunMailInCard(RegistrationHost& host, const Packet& record);
-Delivery RunFaxForm(RegistrationHost& host, const Packet& record);
-Delivery RunInternet(RegistrationHost& host, const Packet& record);
+[[nodiscard]] Delivery RunModem(RegistrationHost& host, const Packet& record);
+[[nodiscard]] Delivery RunEmail(RegistrationHost& host, const Packet& record);
+[[nodiscard]] Delivery RunMailInCard(RegistrationHost& host, const Packet& record);
+[[nodiscard]] Delivery RunFaxForm(RegistrationHost& host, const Packet& record);
+[[nodiscard]] Delivery RunInternet(RegistrationHost& host, const Packet& record);
 
 /// The methods, in the order of their numbers; an unknown code is the first, the modem.
 inline constexpr std::array kMethods = {
@@ -39,6 +39,6 @@ inline constexpr std::array kMethods = {
 };
 
 /// The number of the method with the code, or 0 (the modem) for any other text.
-int FindMethod(std::string_view code);
+[[nodiscard]] int FindMethod(std::string_view code);
 
 } // namespace registration

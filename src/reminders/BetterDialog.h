@@ -22,7 +22,7 @@ public:
     ~BetterDialog() override;
 
     /// Loads the template; false when it is missing.
-    bool LoadTemplate(int number);
+    [[nodiscard]] bool LoadTemplate(int number);
 
     /// Runs once before the dialog is shown (and before a test answers for it).
     virtual void OnInitDialog();
@@ -41,7 +41,7 @@ public:
     const std::vector<QLabel*>& BitmapWindows() const { return m_bitmapWindows; }
 
     /// Runs OnInitDialog, then the dialog modally; its result.
-    int RunModal();
+    [[nodiscard]] int RunModal();
 
 protected:
     void reject() override;

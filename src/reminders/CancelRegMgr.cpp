@@ -36,7 +36,8 @@ CancelRegMgr::CancelRegMgr(int templateId, std::string_view productCode,
 {
     if (!LoadTemplate(m_templateId)) {
         m_templateId = kDefaultTemplate;
-        LoadTemplate(m_templateId);
+        if (!LoadTemplate(m_templateId))
+            qWarning("The cancel dialog's template %d is missing.", m_templateId);
     }
     // A caption with no close box: the three buttons are the only ways out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -186,6 +187,7 @@ CancelRegMgr::Choice RunCancelDialog(int templateId, std::string_view productCod
     CancelRegMgr dialog(templateId, productCode, productName, intervalMinutes, parent);
     dialog.SetOutcomeCode(lastResult);
     dialog.SetHideCancel(later);
-    dialog.Run();
+    // The choice, not the dialog's result code, says what was done.
+    (void)dialog.Run();
     return dialog.LastChoice();
 }

@@ -36,9 +36,9 @@ public:
 
     /// Runs the dialog: QDialog::Accepted for register now (Escape too), QDialog::Rejected
     /// after the other two buttons.
-    int Run();
-    Choice LastChoice() const { return m_choice; }
-    int TemplateId() const { return m_templateId; }
+    [[nodiscard]] int Run();
+    [[nodiscard]] Choice LastChoice() const { return m_choice; }
+    [[nodiscard]] int TemplateId() const { return m_templateId; }
 
     void OnInitDialog() override;
     void OnCancel() override;
@@ -47,7 +47,7 @@ public:
     void OnRemindLater();
 
     /// 20160 minutes, or the third test value when it lies between 1 and 999.
-    static int ReminderInterval();
+    [[nodiscard]] static int ReminderInterval();
 
     /// Who answers the dialog (Service<CancelRegMgr::Person>): the one at the screen, or a
     /// test's stand-in that names the button to press.
@@ -55,15 +55,15 @@ public:
     public:
         virtual ~Person() = default;
         /// Nothing leaves the dialog to the person at the screen.
-        virtual std::optional<Choice> Answer() = 0;
+        [[nodiscard]] virtual std::optional<Choice> Answer() = 0;
         static Person& Real();
     };
 
 private:
     /// The scheduler program and its login entry; false when either could not be written.
-    bool InstallScheduler() const;
+    [[nodiscard]] bool InstallScheduler() const;
     /// The product's reminder; false when it could not be stored.
-    bool StoreReminder() const;
+    [[nodiscard]] bool StoreReminder() const;
 
     int m_templateId;
     std::string m_productCode;

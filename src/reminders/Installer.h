@@ -22,16 +22,16 @@ public:
     virtual ~Installer();
 
     /// The target becomes fileName in the folder; kFailed when the folder cannot be made.
-    int SetTargetInSpecialFolder(SpecialFolder folder, const QString& fileName);
+    [[nodiscard]] int SetTargetInSpecialFolder(SpecialFolder folder, const QString& fileName);
     void SetTarget(const QString& path) { m_target = path; }
     const QString& Target() const { return m_target; }
 
     /// Replaces the target with the resource, executable by its owner and readable by all.
     /// kFailed when type, name or target is empty, the resource is missing, or the file could
     /// not be written whole (a previous file then stays as it was).
-    int Install();
+    [[nodiscard]] int Install();
     /// Writes the desktop entry entryName in the startup folder, running the target at login.
-    int InstallLoginEntry(const QString& entryName, const QString& displayName);
+    [[nodiscard]] int InstallLoginEntry(const QString& entryName, const QString& displayName);
 
     /// The Exec value of a desktop entry that runs program with no arguments.
     static QString DesktopExecValue(const QString& program);

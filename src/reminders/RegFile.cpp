@@ -93,7 +93,9 @@ void RegFile::CreateIfMissing()
         file.setPermissions(kPrivate);
         file.close();
     }
-    CheckStatus();
+    // Saving reports the failure to the user; the log tells why.
+    if (!CheckStatus())
+        qWarning("The status file %s could not be created.", qUtf8Printable(m_path));
 }
 
 bool RegFile::Load()

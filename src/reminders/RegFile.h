@@ -46,14 +46,14 @@ public:
 
     /// Reads the records; false when the file could not be read.
     [[nodiscard]] bool Load();
-    Health LoadHealth() const { return m_health; }
+    [[nodiscard]] Health LoadHealth() const { return m_health; }
     const FieldList& GeneralFields() const { return m_general; }
     void MergeGeneral(const FieldList& list);
     void MergeProduct(const FieldList& list);
     /// The product's list, created with its two codes when there is none.
     FieldList* FindOrCreateProduct(const FieldTag& manufacturer, const FieldTag& product);
     /// Whether the file was last saved for the product of the last FindOrCreateProduct.
-    bool IsLastProduct() const { return m_lastProduct == m_currentProduct; }
+    [[nodiscard]] bool IsLastProduct() const { return m_lastProduct == m_currentProduct; }
     /// Replaces the file with the records of the lists; false when nothing could be written,
     /// the file is read-only or unreadable, or a damaged file could not be copied aside.
     [[nodiscard]] bool Save();
@@ -63,13 +63,13 @@ public:
     std::vector<std::uint8_t> Serialize() const;
     /// Reads records from bytes as Load does from the file; false when damaged data ended
     /// the walk before the end (what came before it is kept).
-    bool Parse(const std::uint8_t* data, std::size_t size);
+    [[nodiscard]] bool Parse(const std::uint8_t* data, std::size_t size);
 
     std::int16_t Version() const { return m_version; }
     const FieldTag& LastProduct() const { return m_lastProduct; }
     const FieldTag& CurrentProduct() const { return m_currentProduct; }
     const FieldList& Product(int index) const { return *m_products.at(index); }
-    int ProductCount() const { return static_cast<int>(m_products.size()); }
+    [[nodiscard]] int ProductCount() const { return static_cast<int>(m_products.size()); }
 
 private:
     void CreateIfMissing();

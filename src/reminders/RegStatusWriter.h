@@ -24,13 +24,13 @@ public:
 
     /// Writes the status text for the product, dated when (absent: now). False when the
     /// code cannot name a settings key (empty, or holding a key separator) or the write failed.
-    bool WriteStatus(char status,
+    [[nodiscard]] bool WriteStatus(char status,
         std::optional<std::chrono::system_clock::time_point> when = std::nullopt) const;
 
     const std::string& ProductCode() const { return m_productCode; }
 
     /// M, E, B and I: the product is registered.
-    static bool IsSuccess(char status)
+    [[nodiscard]] static bool IsSuccess(char status)
     {
         return status == kModem || status == kEmail || status == kPrinted || status == kInternet;
     }

@@ -68,8 +68,8 @@ ReminderKeeper::ReminderKeeper()
 
 ReminderKeeper::~ReminderKeeper()
 {
-    if (m_dirty)
-        Save();
+    if (m_dirty && !Save())
+        qWarning("Changed reminders could not be stored; they stay as they were.");
 }
 
 std::vector<ReminderRecord> ReminderKeeper::Parse(const std::uint8_t* data, std::size_t size)
@@ -167,8 +167,10 @@ bool ReminderKeeper::Save()
     // Another process may have changed the list since it was loaded: apply this keeper's
     // changes to the list as it is stored now.
     std::vector<ReminderRecord> records = ReadStored();
-    for (Change& change : m_changes)
-        ApplyChange(records, change, true);
+    for (Change& change : m_changes) {
+        // A replayed change whose record another process removed has nothing left to change.
+        (void)ApplyChange(records, change, true);
+    }
     return WriteLocked(std::move(records));
 }
 

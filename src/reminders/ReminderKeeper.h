@@ -28,24 +28,24 @@ public:
     /// Stores a reminder due minutes from now (the third test value instead, when set),
     /// replacing the product's first one in place. False when the list is full and holds none
     /// of the product's (the new one is dropped), or when the store could not be written.
-    bool AddReminder(std::string_view productCode, std::string_view text, std::string_view command,
-        std::int64_t minutes);
+    [[nodiscard]] bool AddReminder(std::string_view productCode, std::string_view text,
+        std::string_view command, std::int64_t minutes);
     /// Writes the stored list with this keeper's changes applied and the voided reminders
     /// removed; the walk starts again. False when the store could not be locked or written.
-    bool Save();
+    [[nodiscard]] bool Save();
 
     /// The scheduler's walk: the next reminder not voided, or null at the end.
     const ReminderRecord* NextActive();
     /// Voids every reminder of the product; true when one matched.
-    bool VoidByCode(std::string_view productCode);
+    [[nodiscard]] bool VoidByCode(std::string_view productCode);
     /// Postpones every reminder of the product by its interval (minutes, when positive);
     /// true when one matched.
-    bool RescheduleByCode(std::string_view productCode, std::int64_t minutes);
+    [[nodiscard]] bool RescheduleByCode(std::string_view productCode, std::int64_t minutes);
 
-    int Count() const { return static_cast<int>(m_records.size()); }
+    [[nodiscard]] int Count() const { return static_cast<int>(m_records.size()); }
     const ReminderRecord& Record(int index) const { return m_records.at(index); }
     const std::string& TestValuesText() const { return m_testValues; }
-    bool IsDirty() const { return m_dirty; }
+    [[nodiscard]] bool IsDirty() const { return m_dirty; }
 
     /// The records of a stored value: from the start, while whole 220-byte records whose kind
     /// begins with "RM" follow one another; the first 20 are kept.
@@ -66,9 +66,10 @@ private:
         std::vector<std::uint32_t> dues;
     };
 
-    static bool ApplyChange(std::vector<ReminderRecord>& records, Change& change, bool replay);
+    [[nodiscard]] static bool ApplyChange(
+        std::vector<ReminderRecord>& records, Change& change, bool replay);
     static std::vector<ReminderRecord> ReadStored();
-    bool WriteLocked(std::vector<ReminderRecord> records);
+    [[nodiscard]] bool WriteLocked(std::vector<ReminderRecord> records);
 
     std::vector<ReminderRecord> m_records;
     int m_cursor = -1;

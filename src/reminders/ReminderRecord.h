@@ -41,21 +41,22 @@ public:
         std::string_view command, std::int64_t minutes, std::int64_t now);
 
     /// The record at data, when size holds one whole record whose size field is 220.
-    static std::optional<ReminderRecord> FromBytes(const std::uint8_t* data, std::size_t size);
+    [[nodiscard]] static std::optional<ReminderRecord> FromBytes(
+        const std::uint8_t* data, std::size_t size);
     Bytes ToBytes() const;
 
     /// True when a due time is set and now is later than it.
-    bool IsDue(std::int64_t now) const;
+    [[nodiscard]] bool IsDue(std::int64_t now) const;
     /// Due one interval from now, with the interval set to minutes when they are positive;
     /// counts the postponement.
     void Reschedule(std::int64_t minutes, std::int64_t now);
 
     /// The kind begins with "RM": the readers take nothing else.
-    bool IsReadable() const;
-    bool IsVoid() const { return Kind() == kVoid; }
+    [[nodiscard]] bool IsReadable() const;
+    [[nodiscard]] bool IsVoid() const { return Kind() == kVoid; }
     void MarkVoid();
     /// Compares the four code bytes.
-    bool HasCode(std::string_view productCode) const;
+    [[nodiscard]] bool HasCode(std::string_view productCode) const;
 
     std::string Kind() const;
     std::string ProductCode() const;

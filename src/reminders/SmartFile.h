@@ -9,10 +9,10 @@ public:
     virtual ~SmartFile() = default;
 
     /// Whether the file exists; also notes whether it may be written.
-    bool CheckStatus();
+    [[nodiscard]] bool CheckStatus();
 
     const QString& Path() const { return m_path; }
-    bool IsWritable() const { return m_writable; }
+    [[nodiscard]] bool IsWritable() const { return m_writable; }
 
 protected:
     QString m_path;

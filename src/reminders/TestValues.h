@@ -17,11 +17,11 @@ public:
     static TestValues FromProfile();
 
     /// The programs only look at a text of more than two characters.
-    bool IsSet() const { return m_text.size() > 2; }
+    [[nodiscard]] bool IsSet() const { return m_text.size() > 2; }
     /// How many numbers were read, from the start, before the first text that is not one.
-    int Count() const { return m_count; }
+    [[nodiscard]] int Count() const { return m_count; }
     /// The number at index (0 to 2) when at least index + 1 were read.
-    std::optional<std::int64_t> Number(int index) const;
+    [[nodiscard]] std::optional<std::int64_t> Number(int index) const;
     const std::string& Text() const { return m_text; }
 
 private:

@@ -9,7 +9,8 @@ ReminderDialog::ReminderDialog(const QString& text, QWidget* parent)
     : BetterDialog(parent)
     , m_text(text)
 {
-    LoadTemplate(kTemplate);
+    if (!LoadTemplate(kTemplate))
+        qWarning("The reminder dialog's template %d is missing.", kTemplate);
     if (auto icon = platform::Resources::Icon(kIconId)) {
         QPixmap pixmap;
         if (pixmap.loadFromData(*icon))

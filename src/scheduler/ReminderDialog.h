@@ -19,7 +19,7 @@ public:
     explicit ReminderDialog(const QString& text, QWidget* parent = nullptr);
 
     /// Runs modally: 1 for Register Now, 3 for Never Register, anything else for later.
-    int Run();
+    [[nodiscard]] int Run();
 
     void OnInitDialog() override;
     void OnCommand(int id) override;
@@ -30,7 +30,7 @@ public:
     public:
         virtual ~Person() = default;
         /// Nothing leaves the dialog to the person at the screen.
-        virtual std::optional<int> Answer(const QString& text) = 0;
+        [[nodiscard]] virtual std::optional<int> Answer(const QString& text) = 0;
         static Person& Real();
     };
 

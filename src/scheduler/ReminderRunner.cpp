@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cassert>
 #include <chrono>
 
 namespace {
@@ -18,6 +19,20 @@ std::int64_t NowSeconds()
     return std::chrono::duration_cast<std::chrono::seconds>(
         platform::Clock::Now().time_since_epoch())
         .count();
+}
+
+// The runner changes only records it has just read from the keeper, so each change finds its
+// record; whether the change was stored is the keeper's Save to say.
+void Void(ReminderKeeper& keeper, const std::string& code)
+{
+    [[maybe_unused]] const bool found = keeper.VoidByCode(code);
+    assert(found && "a record read from the keeper is in it");
+}
+
+void Reschedule(ReminderKeeper& keeper, const std::string& code, std::int64_t minutes)
+{
+    [[maybe_unused]] const bool found = keeper.RescheduleByCode(code, minutes);
+    assert(found && "a record read from the keeper is in it");
 }
 
 } // namespace
@@ -42,7 +57,7 @@ int ReminderRunner::Check()
         // be a file saved for the user to send, which is what the reminder is still there for.
         const char status = RegStatusWriter::ReadStatus(code);
         if (RegStatusWriter::IsSuccess(status) && status != RegStatusWriter::kEmail) {
-            keeper.VoidByCode(code);
+            Void(keeper, code);
             continue;
         }
         ++prompts;
@@ -55,16 +70,16 @@ int ReminderRunner::Check()
             if (!QDir::isAbsolutePath(program)
                 || !platform::Shell::startProgram(program, m_wizardArguments))
                 qWarning("The wizard %s could not be started.", qUtf8Printable(program));
-            keeper.VoidByCode(code);
+            Void(keeper, code);
             break;
         }
         case Answer::NeverRegister:
-            keeper.VoidByCode(code);
+            Void(keeper, code);
             if (!RegStatusWriter(code).WriteStatus(RegStatusWriter::kSchedulerNever))
                 qWarning("The registration status of %s could not be stored.", code.c_str());
             break;
         case Answer::RemindLater:
-            keeper.RescheduleByCode(code, 0);
+            Reschedule(keeper, code, 0);
             break;
         }
     }

@@ -18,7 +18,7 @@ public:
     ReminderRunner(Prompt prompt, QStringList wizardArguments);
 
     /// Runs the check; the number of reminders put to the user.
-    int Check();
+    [[nodiscard]] int Check();
     /// The test values as read by the last check.
     const std::string& TestValuesText() const { return m_testValues; }
 

@@ -92,8 +92,10 @@ bool SchedulerLauncher::RemoveWhenWizardIsGone()
         }
         if (gone.empty())
             return false;
-        for (const std::string& code : gone)
-            keeper.VoidByCode(code);
+        for (const std::string& code : gone) {
+            // Each code was just read from the keeper, so there is a record to void.
+            (void)keeper.VoidByCode(code);
+        }
         // A store that cannot be written keeps its reminders, and with them this program.
         if (!keeper.Save())
             return false;

@@ -16,12 +16,12 @@ public:
 
     /// Whether the run needs the interface: a reminder is due, or test values are set (they
     /// ask for passes, pauses and a closing message).
-    static bool NeedsInterface();
+    [[nodiscard]] static bool NeedsInterface();
 
     /// Drops the reminders whose wizard program is gone. When none is left, and this is the
     /// copy a wizard installed, it also removes its login entry, its interface program and
     /// itself. True when it removed itself.
-    static bool RemoveWhenWizardIsGone();
+    [[nodiscard]] static bool RemoveWhenWizardIsGone();
 
     /// Where the interface program lives: beside this program, its name followed by "-ui".
     static QString InterfacePath();
@@ -29,5 +29,5 @@ public:
     /// Runs the interface program with args and waits for it; its exit code, or -1 when it
     /// could not be run. The program is first written from the resources where this one can
     /// write it, unless the same program is there already. It ends when this program ends.
-    static int RunInterface(const QStringList& args = {});
+    [[nodiscard]] static int RunInterface(const QStringList& args = {});
 };

@@ -81,7 +81,8 @@ int SchedulerProgram::Run()
             m_beeper();
         ReminderDialog message(platform::FromAnsi(
             LookupString("Reminder Scheduler is quitting", kQuittingMessage, kSchedulerTable)));
-        message.Run();
+        // The notice has one button; closing it is all there is to do.
+        (void)message.Run();
     }
     return 0;
 }

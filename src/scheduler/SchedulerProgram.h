@@ -16,13 +16,13 @@ public:
     explicit SchedulerProgram(Edition edition);
 
     /// The whole run; the program's exit code.
-    int Run();
+    [[nodiscard]] int Run();
 
     /// The sound between passes; the system beep unless replaced.
     void SetBeeper(std::function<void()> beeper) { m_beeper = std::move(beeper); }
 
-    std::int64_t Passes() const { return m_passes; }
-    int Prompts() const { return m_prompts; }
+    [[nodiscard]] std::int64_t Passes() const { return m_passes; }
+    [[nodiscard]] int Prompts() const { return m_prompts; }
 
     /// What the edition starts the wizard with besides its path.
     static QStringList WizardArguments(Edition edition);

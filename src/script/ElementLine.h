@@ -117,7 +117,7 @@ struct ConstraintLine {
     std::int32_t maximum = 0;
 };
 /// False when there is not even a name.
-bool ReadConstraintLine(NimStrStream& in, ConstraintLine& line);
+[[nodiscard]] bool ReadConstraintLine(NimStrStream& in, ConstraintLine& line);
 
 /// Reads element lines. It keeps the previous rectangle, which the relative forms of the
 /// next one build on, for as long as it lives.

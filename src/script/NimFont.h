@@ -23,7 +23,7 @@ public:
     const std::string& GetName() const { return m_name; }
     const std::string& Face() const { return m_face; }
     /// Tenths of a point, chosen so that the script's size keeps its pixel height on any screen.
-    int PointSizeTenths() const { return m_pointSizeTenths; }
+    [[nodiscard]] int PointSizeTenths() const { return m_pointSizeTenths; }
     char FirstStyle() const { return m_firstStyle; }
     char SecondStyle() const { return m_secondStyle; }
     const FontColor& Color() const { return m_color; }
@@ -48,7 +48,7 @@ public:
     NimFont* Define(NimStrStream& in, const FontColor& color = {});
     /// The first font whose name equals the text exactly, or none.
     NimFont* FindFont(std::string_view name) const;
-    int Count() const { return static_cast<int>(m_fonts.size()); }
+    [[nodiscard]] int Count() const { return static_cast<int>(m_fonts.size()); }
     /// Test hook: drops every font, once nothing that was built with one is left.
     void ClearForTest() { m_fonts.clear(); }
 

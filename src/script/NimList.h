@@ -65,8 +65,8 @@ public:
         return false;
     }
 
-    int Count() const { return static_cast<int>(m_items.size()); }
-    int Capacity() const { return m_capacity; }
+    [[nodiscard]] int Count() const { return static_cast<int>(m_items.size()); }
+    [[nodiscard]] int Capacity() const { return m_capacity; }
     void RemoveAll() { m_items.clear(); }
 
     void Reserve(int n)

@@ -9,7 +9,7 @@ struct NimRect {
     std::int32_t right = 0;
     std::int32_t bottom = 0;
 
-    std::int32_t Width() const { return right - left; }
-    std::int32_t Height() const { return bottom - top; }
+    [[nodiscard]] std::int32_t Width() const { return right - left; }
+    [[nodiscard]] std::int32_t Height() const { return bottom - top; }
     bool operator==(const NimRect&) const = default;
 };

@@ -32,9 +32,9 @@ public:
     NimStrStream(const NimStrStream&) = delete;
     NimStrStream& operator=(const NimStrStream&) = delete;
 
-    bool good() const { return !m_eof && !m_fail; }
-    bool eof() const { return m_eof; }
-    bool fail() const { return m_fail; }
+    [[nodiscard]] bool good() const { return !m_eof && !m_fail; }
+    [[nodiscard]] bool eof() const { return m_eof; }
+    [[nodiscard]] bool fail() const { return m_fail; }
     void setFail() { m_fail = true; }
     std::size_t position() const { return m_pos; }
     std::size_t size() const { return m_view.size(); }
@@ -52,7 +52,7 @@ public:
     }
 
     /// The next byte without consuming it, or kEnd when the stream has failed or is at its end.
-    int Peek() const;
+    [[nodiscard]] int Peek() const;
     /// Consumes and returns one byte; at the end sets the end-of-input flag and returns kEnd.
     int Get();
     /// Puts back the last n bytes read, as long as the stream is still good.
@@ -73,8 +73,10 @@ private:
     mutable std::size_t m_lineCount = 1;
 };
 
-bool IsScriptWhite(int c);
+[[nodiscard]] bool IsScriptWhite(int c);
 
+// The readers give false where the stream fails; the stream keeps that state, so callers read a
+// whole line and then look at good(), and a reader's result may be left unread.
 /// A word up to the next white space, after skipping white space; at most limit-1 bytes are
 /// kept (the rest of an overlong word is dropped).
 bool ReadWord(NimStrStream& in, std::string& out, int limit = 100);
@@ -93,7 +95,7 @@ void TrimTrailing(std::string& text);
 /// "\xHH" becomes the byte HH; returns the number of bytes left.
 std::size_t UnescapeHex(std::string& text);
 /// True for "_" alone, possibly followed by a carriage return: the script's empty text.
-bool IsEmptyMark(std::string_view text);
+[[nodiscard]] bool IsEmptyMark(std::string_view text);
 
 /// Position of the first entry equal to word (byte for byte), or -1.
 template <typename Table> int FindStringIndex(std::string_view word, const Table& table)

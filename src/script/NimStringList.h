@@ -17,7 +17,7 @@ public:
     const std::string& GetName() const { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }
 
-    int Count() const { return static_cast<int>(m_items.size()); }
+    [[nodiscard]] int Count() const { return static_cast<int>(m_items.size()); }
     const std::string& At(int index) const { return m_items.at(static_cast<std::size_t>(index)); }
     const std::vector<std::string>& Items() const { return m_items; }
     void Append(std::string item) { m_items.push_back(std::move(item)); }

@@ -23,8 +23,11 @@ public:
     void Add(std::int32_t number, std::string text);
     /// The text of the last entry with the number, or none.
     const std::string* Find(std::int32_t number) const;
-    int Count() const { return static_cast<int>(m_numbers.size()); }
-    std::int32_t NumberAt(int k) const { return m_numbers[static_cast<std::size_t>(k)]; }
+    [[nodiscard]] int Count() const { return static_cast<int>(m_numbers.size()); }
+    [[nodiscard]] std::int32_t NumberAt(int k) const
+    {
+        return m_numbers[static_cast<std::size_t>(k)];
+    }
 
 private:
     FieldTag m_table;
@@ -40,7 +43,7 @@ public:
 
     NimStringTable* Append(std::unique_ptr<NimStringTable> table);
     void Clear() { m_tables.clear(); }
-    int Count() const { return static_cast<int>(m_tables.size()); }
+    [[nodiscard]] int Count() const { return static_cast<int>(m_tables.size()); }
     const NimStringTable* At(int i) const { return m_tables[static_cast<std::size_t>(i)].get(); }
     /// The first table with the tag whose language is "ENGL".
     const NimStringTable* FindEnglish(const FieldTag& table) const;

@@ -45,7 +45,7 @@ public:
     ScriptHost& Host() const { return m_host; }
     /// The stream being read; none between runs.
     NimStrStream* Input() const { return m_in; }
-    int ListCount() const { return static_cast<int>(m_lists.size()); }
+    [[nodiscard]] int ListCount() const { return static_cast<int>(m_lists.size()); }
     const NimStringList* ListAt(int i) const { return m_lists[static_cast<std::size_t>(i)].get(); }
 
     /// Flags that EDIT and COMBO elements take, set by DEFAULTFLAG.
@@ -54,10 +54,10 @@ public:
     const FontColor& FontColorNow() const { return m_fontColor; }
 
 private:
-    bool NextKeyword(std::string& keyword, std::size_t& line);
+    [[nodiscard]] bool NextKeyword(std::string& keyword, std::size_t& line);
     void Execute(const KeywordInfo& info);
-    bool ExecuteStructure(Keyword keyword);
-    bool ExecuteWindowSetting(Keyword keyword);
+    [[nodiscard]] bool ExecuteStructure(Keyword keyword);
+    [[nodiscard]] bool ExecuteWindowSetting(Keyword keyword);
     void ExecuteDefinition(Keyword keyword);
     /// Reads an element line and has the host make it, when there is a container to hold it.
     NimWind* CreateElement(

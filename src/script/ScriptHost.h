@@ -36,7 +36,7 @@ public:
         bool skipping, std::size_t line);
 
     /// The text resource of a script, used by a language reload.
-    virtual std::optional<std::string_view> FindScript(std::string_view name);
+    [[nodiscard]] virtual std::optional<std::string_view> FindScript(std::string_view name);
 
     // The registration window.
     virtual RegWind* CreateWindow(const ElementLine& line, PageScriptMgr& mgr);

@@ -20,7 +20,8 @@ struct Invocation {
 
 /// Reads the configuration file (--config, else the system's one when it exists), then the
 /// options over it. Nothing, with the reason, when something is wrong.
-std::optional<Invocation> ParseCommandLine(const QStringList& arguments, QString& error);
+[[nodiscard]] std::optional<Invocation> ParseCommandLine(
+    const QStringList& arguments, QString& error);
 
 const char* Usage();
 

@@ -14,7 +14,7 @@ class QTcpSocket;
 namespace service {
 
 /// Milliseconds on the monotonic clock, which the connections' time-outs run on.
-inline qint64 SteadyMs()
+[[nodiscard]] inline qint64 SteadyMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -32,7 +32,7 @@ public:
 
     quint64 id() const { return m_id; }
     /// Refused or ended already, and on its way out.
-    bool finished() const { return m_finished; }
+    [[nodiscard]] bool finished() const { return m_finished; }
     /// Starts the exchange, sends again on silence, and drops a client that is too slow.
     void Sweep(qint64 nowMs);
     /// The store's answer for this client's registration.

@@ -169,17 +169,36 @@ bool RegistrationStore::Open(const QString& address, const QString& stateDir, QS
         Close();
         return false;
     }
+    if (!Prepare(db, error)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool RegistrationStore::Prepare(const QSqlDatabase& db, QString& error)
+{
     m_findDuplicate = std::make_unique<QSqlQuery>(db);
     m_insert = std::make_unique<QSqlQuery>(db);
+    // On PostgreSQL the probe and the insert are one statement, one round trip; it runs under
+    // the digest's lock, taken by an earlier statement, so its snapshot sees every commit.
+    const QString insert = m_postgres
+        ? QStringLiteral("WITH found AS (SELECT number, received FROM registrations WHERE digest = "
+                         "?::text AND received >= ?::text ORDER BY number LIMIT 1), added AS "
+                         "(INSERT INTO registrations (received, transport, peer, kind, product, "
+                         "headers, fields, raw, digest) SELECT ?::text, ?::text, ?::text, "
+                         "?::text, ?::text, ?::text, ?::text, ?::bytea, ?::text WHERE NOT EXISTS "
+                         "(SELECT 1 FROM found) RETURNING number, received) SELECT number, "
+                         "received, 1 FROM found UNION ALL SELECT number, received, 0 FROM added")
+        : QStringLiteral("INSERT INTO registrations (received, transport, peer, kind, product, "
+                         "headers, fields, raw, digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                         "RETURNING number");
     if (!m_findDuplicate->prepare(QStringLiteral(
             "SELECT number, received FROM registrations WHERE digest = ? AND received >= ? "
             "ORDER BY number LIMIT 1"))
-        || !m_insert->prepare(QStringLiteral(
-            "INSERT INTO registrations (received, transport, peer, kind, product, headers, "
-            "fields, raw, digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING number"))) {
+        || !m_insert->prepare(insert)) {
         error = Error(
             m_insert->lastError().isValid() ? m_insert->lastError() : m_findDuplicate->lastError());
-        Close();
         return false;
     }
     return true;
@@ -243,46 +262,44 @@ bool RegistrationStore::Migrate(QString& error)
     return Exec(QStringLiteral("COMMIT"), error) || fail();
 }
 
-bool RegistrationStore::LockDigests(const std::vector<IncomingRegistration>& batch, QString& error)
+QString RegistrationStore::BeginAndLock(const std::vector<IncomingRegistration>& batch)
 {
-    // Instances sharing the database see each other's retries: one digest is decided by one
-    // transaction at a time. Taken in key order, so two batches never wait on each other.
+    // Instances and writers sharing the database see each other's retries: one digest is
+    // decided by one transaction at a time. Taken in key order, so two batches never wait on
+    // each other, and with the BEGIN in one round trip. The keys are the service's own numbers.
     std::vector<qint64> keys;
     for (const IncomingRegistration& registration : batch)
         keys.push_back(static_cast<qint64>(registration.digest.left(16).toULongLong(nullptr, 16)));
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    QSqlQuery lock(QSqlDatabase::database(m_name, false));
-    if (!lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
-        error = Error(lock.lastError());
-        return false;
-    }
-    for (qint64 key : keys) {
-        lock.addBindValue(key);
-        if (!lock.exec()) {
-            error = Error(lock.lastError());
-            return false;
-        }
-    }
-    return true;
+    QStringList list;
+    for (qint64 key : keys)
+        list << QString::number(key);
+    return QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(k) FROM unnest('{%1}'::bigint[]) k")
+        .arg(list.join(u','));
 }
 
 bool RegistrationStore::StoreOne(const IncomingRegistration& registration, const QString& now,
     const QString& cutoff, StoreResult& result, QString& error)
 {
-    m_findDuplicate->addBindValue(registration.digest);
-    m_findDuplicate->addBindValue(cutoff);
-    if (!m_findDuplicate->exec()) {
-        error = Error(m_findDuplicate->lastError());
-        return false;
-    }
-    if (m_findDuplicate->next()) {
-        result = { true, m_findDuplicate->value(0).toLongLong(), true,
-            m_findDuplicate->value(1).toString() };
+    if (m_postgres) {
+        m_insert->addBindValue(registration.digest);
+        m_insert->addBindValue(cutoff);
+    } else {
+        m_findDuplicate->addBindValue(registration.digest);
+        m_findDuplicate->addBindValue(cutoff);
+        if (!m_findDuplicate->exec()) {
+            error = Error(m_findDuplicate->lastError());
+            return false;
+        }
+        if (m_findDuplicate->next()) {
+            result = { true, m_findDuplicate->value(0).toLongLong(), true,
+                m_findDuplicate->value(1).toString() };
+            m_findDuplicate->finish();
+            return true;
+        }
         m_findDuplicate->finish();
-        return true;
     }
-    m_findDuplicate->finish();
     for (const QVariant& value :
         { QVariant(now), QVariant(registration.transport), QVariant(registration.peer),
             QVariant(registration.kind), QVariant(registration.product),
@@ -293,7 +310,9 @@ bool RegistrationStore::StoreOne(const IncomingRegistration& registration, const
         error = Error(m_insert->lastError());
         return false;
     }
-    result = { true, m_insert->value(0).toLongLong(), false, now };
+    const bool duplicate = m_postgres && m_insert->value(2).toInt() == 1;
+    result = { true, m_insert->value(0).toLongLong(), duplicate,
+        m_postgres ? m_insert->value(1).toString() : now };
     m_insert->finish();
     return true;
 }
@@ -309,10 +328,10 @@ bool RegistrationStore::StoreBatch(const std::vector<IncomingRegistration>& batc
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString nowText = now.toString(Qt::ISODateWithMs);
     const QString cutoff = now.addMSecs(-windowMs).toString(Qt::ISODateWithMs);
-    const QString begin = m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+    const QString begin = m_postgres ? BeginAndLock(batch) : QStringLiteral("BEGIN IMMEDIATE");
     if (!Exec(begin, error))
         return false;
-    bool ok = !m_postgres || LockDigests(batch, error);
+    bool ok = true;
     for (std::size_t i = 0; ok && i < batch.size(); ++i)
         ok = StoreOne(batch[i], nowText, cutoff, results[i], error);
     if (ok && Exec(QStringLiteral("COMMIT"), error))

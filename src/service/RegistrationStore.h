@@ -2,6 +2,7 @@
 
 #include "service/Registration.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
@@ -25,8 +26,8 @@ public:
     /// brings its schema up to date.
     [[nodiscard]] bool Open(const QString& address, const QString& stateDir, QString& error);
     void Close();
-    bool IsOpen() const;
-    bool IsPostgres() const { return m_postgres; }
+    [[nodiscard]] bool IsOpen() const;
+    [[nodiscard]] bool IsPostgres() const { return m_postgres; }
     /// The database for a log line, without any password.
     static QString Describe(const QString& address, const QString& stateDir);
 
@@ -49,11 +50,12 @@ public:
     static QString Now();
 
 private:
-    bool Migrate(QString& error);
-    bool Exec(const QString& sql, QString& error);
-    bool StoreOne(const IncomingRegistration& registration, const QString& now,
+    [[nodiscard]] bool Migrate(QString& error);
+    [[nodiscard]] bool Exec(const QString& sql, QString& error);
+    [[nodiscard]] bool StoreOne(const IncomingRegistration& registration, const QString& now,
         const QString& cutoff, StoreResult& result, QString& error);
-    bool LockDigests(const std::vector<IncomingRegistration>& batch, QString& error);
+    [[nodiscard]] bool Prepare(const QSqlDatabase& db, QString& error);
+    static QString BeginAndLock(const std::vector<IncomingRegistration>& batch);
 
     QString m_name;
     bool m_postgres = false;

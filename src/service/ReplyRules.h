@@ -38,7 +38,7 @@ private:
     };
     using Commands = std::vector<Command>;
 
-    static bool Parse(const QString& line, Command& command, QString& error);
+    [[nodiscard]] static bool Parse(const QString& line, Command& command, QString& error);
 
     Commands m_default;
     QMap<QString, Commands> m_byProduct;

@@ -121,8 +121,11 @@ bool Service::Start(QString& error)
     }
     if (tls && !LoadTls(error))
         return false;
-    m_store = std::make_unique<StoreQueue>(
-        StoreQueue::Settings { config.database, config.stateDir, config.duplicateWindowMs, 1000 });
+    // SQLite takes one writer at a time; PostgreSQL commits several transactions at once.
+    const bool postgres = config.database.startsWith(QLatin1String("postgres"));
+    const int writers = config.writers > 0 ? config.writers : (postgres ? 4 : 1);
+    m_store = std::make_unique<StoreQueue>(StoreQueue::Settings {
+        config.database, config.stateDir, config.duplicateWindowMs, 1000, writers });
     if (!m_store->Start(error))
         return false;
     m_context->store = m_store.get();

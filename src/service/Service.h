@@ -37,8 +37,8 @@ public:
     const ServiceContext& context() const { return *m_context; }
 
 private:
-    bool Listen(bool tls, int port, QString& error);
-    bool LoadTls(QString& error);
+    [[nodiscard]] bool Listen(bool tls, int port, QString& error);
+    [[nodiscard]] bool LoadTls(QString& error);
     void Dispatch(qintptr descriptor, bool tls);
 
     std::unique_ptr<ServiceContext> m_context;

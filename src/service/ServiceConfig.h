@@ -29,6 +29,9 @@ struct ServiceConfig {
     QString database;
     QString stateDir = QStringLiteral("/var/lib/brevant-service");
     int workers = 2;
+    /// Writer threads, each with its own database connection; 0 for one on SQLite (a single
+    /// writer at a time) and four on PostgreSQL.
+    int writers = 0;
     /// Before the start packet; a wizard drains its line for half a second after it connects.
     int startDelayMs = 1000;
     /// Silence after which the service asks again or offers its reply again.
@@ -54,7 +57,7 @@ struct ServiceConfig {
 [[nodiscard]] bool LoadConfigFile(const QString& path, ServiceConfig& config, QString& error);
 
 /// A duration such as "500ms", "30s", "5m", "24h", or a bare number of seconds.
-std::optional<qint64> ParseDuration(const QString& text);
+[[nodiscard]] std::optional<qint64> ParseDuration(const QString& text);
 
 /// Applies one setting by its name, as the file and the command line both name them.
 [[nodiscard]] bool ApplySetting(

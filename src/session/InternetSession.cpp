@@ -120,8 +120,11 @@ bool InternetSession::Run()
         device.SetStatusDisplayer(status);
         device.SetLogDisplayer(m_window.LogDisplayer());
         if (ModemSession::AsksForDiagnostics(m_fields)) {
-            dumpFile.OpenFile(kDumpFile);
-            device.SetLogDisplayer(&dumpFile);
+            // Without its file the diagnostics stay in the window's log.
+            if (dumpFile.OpenFile(kDumpFile))
+                device.SetLogDisplayer(&dumpFile);
+            else
+                qWarning("The diagnostic file %s could not be opened.", kDumpFile.data());
             device.SetVerbose(1);
             m_window.Beep();
         }

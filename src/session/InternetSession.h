@@ -27,7 +27,7 @@ public:
     static constexpr int kFailureTenths = 30;
 
     /// True when the vendor has named a server, so the method can be offered.
-    static bool IsConfigured();
+    [[nodiscard]] static bool IsConfigured();
     /// The status line of a failure, in the window's language.
     static std::string FailureText(TlsDevice::Failure failure, TlsDevice::Distrust distrust);
 
@@ -35,17 +35,17 @@ public:
 
     void SetProductPacket(Packet* packet) { m_productPacket = packet; }
     void SetExchangeDone(bool done) { m_exchangeDone = done; }
-    bool ExchangeDone() const { return m_exchangeDone; }
+    [[nodiscard]] bool ExchangeDone() const { return m_exchangeDone; }
 
     /// The whole registration; true when it went out and the reply came back.
-    bool Run();
+    [[nodiscard]] bool Run();
     /// Why the last run failed; kNone after a success.
     TlsDevice::Failure LastFailure() const { return m_failure; }
     TlsDevice::Distrust LastDistrust() const { return m_distrust; }
 
 private:
     void Configure(TlsDevice& device);
-    bool Connect(TlsDevice& device, SessionProgress& progress);
+    [[nodiscard]] bool Connect(TlsDevice& device, SessionProgress& progress);
     void Abandon(TlsDevice& device, SessionProgress& progress);
 
     SessionWindow& m_window;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,15 +31,15 @@ public:
     void SetProductPacket(Packet* packet) { m_productPacket = packet; }
     /// After an exchange the next one is an order rather than a registration.
     void SetExchangeDone(bool done) { m_exchangeDone = done; }
-    bool ExchangeDone() const { return m_exchangeDone; }
+    [[nodiscard]] bool ExchangeDone() const { return m_exchangeDone; }
     /// Whether the last call went through the X.25 network.
-    bool UseX25() const { return m_useX25; }
+    [[nodiscard]] bool UseX25() const { return m_useX25; }
 
     /// The whole call; true when the registration went out and the reply came back.
-    bool Run();
+    [[nodiscard]] bool Run();
 
     /// True when the first name asks for the diagnostic file ("ModemDump", in any case).
-    static bool AsksForDiagnostics(const FieldList& fields);
+    [[nodiscard]] static bool AsksForDiagnostics(const FieldList& fields);
     /// Entry of the window's string table "RGWN", or the fallback when it has none.
     static std::string StatusText(int entry, const char* fallback);
     /// Opens the progress dialog a session shows, busies the window and gives back its status
@@ -47,7 +48,7 @@ public:
         SessionWindow& window, std::uint16_t minTenths, Displayer** status);
 
     /// True for a number of the X.25 network: long, not the direct line, not toll-free.
-    static bool NeedsX25(std::string_view number);
+    [[nodiscard]] static bool NeedsX25(std::string_view number);
     /// Carries out one command record of the server's reply; room is how many bytes of the
     /// reply lie from the record to its end.
     void ExecuteServerCommand(const std::uint8_t* record, std::size_t room);
@@ -67,18 +68,29 @@ public:
     /// Carries out every command of the reply, then marks the exchange done.
     void ApplyServerCommands(Packet& reply);
 
+    /// How long the end of a call stays on the dialog: until a given time (a cancel counts
+    /// from the press), else for tenths from when its text is up; longer while the line is
+    /// being closed.
+    struct EndHold {
+        int tenths = 0;
+        std::optional<std::int64_t> until;
+    };
+
 private:
-    bool OpenAndDial(TapiHayes& device, SessionProgress& progress, std::string_view number);
-    bool LogOn(TapiHayes& device, SessionProgress& progress);
+    [[nodiscard]] bool OpenAndDial(
+        TapiHayes& device, SessionProgress& progress, std::string_view number);
+    [[nodiscard]] bool LogOn(TapiHayes& device, SessionProgress& progress);
     void HangUp(TapiHayes& device, SessionProgress& progress);
     void Abandon(TapiHayes& device, SessionProgress& progress);
-    // Shows text (read out as a failure when it is one), hangs up and closes the line while it
-    // is read, then keeps it up for the rest of holdTenths.
+    // Shows text (read out as a failure when it is one) while the line is hung up and closed,
+    // and keeps the dialog up for the hold; "Hanging up" while the hang-up outlasts it.
     void HangUpShowing(TapiHayes& device, SessionProgress& progress, const std::string& text,
-        int holdTenths, bool failure);
+        const EndHold& hold, bool failure);
+    static EndHold CancelHold(const SessionProgress& progress);
 
     SessionWindow& m_window;
     FieldList& m_fields;
+    Displayer* m_status = nullptr;
     Packet* m_productPacket = nullptr;
     bool m_exchangeDone = false;
     bool m_useX25 = false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class Displayer;
@@ -23,6 +24,9 @@ public:
     virtual void Hide() = 0;
     /// The status line now shows a failure; a screen reader is told at once.
     virtual void AnnounceFailure() { }
+    /// The process clock, in milliseconds, when the user pressed Cancel; nothing when the
+    /// display does not know.
+    virtual std::optional<std::int64_t> CancelTime() const { return std::nullopt; }
 };
 
 /// What the modem session asks of the wizard's window: the progress display, the diagnostic
@@ -44,8 +48,8 @@ public:
     virtual void ShowChild(const FieldTag& tag, bool show) = 0;
     virtual int BroadcastEvent(int code, std::intptr_t param) = 0;
     /// False when the window has no script interpreter to run text with.
-    virtual bool CanRunScript() const = 0;
+    [[nodiscard]] virtual bool CanRunScript() const = 0;
     virtual void RunScriptText(std::string_view text) = 0;
-    virtual int CurrentPageIndex() const = 0;
+    [[nodiscard]] virtual int CurrentPageIndex() const = 0;
     virtual void SetServerMovedPage(bool moved) = 0;
 };

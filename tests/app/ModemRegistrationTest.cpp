@@ -210,7 +210,7 @@ protected:
             + args;
         peer = std::make_unique<peers::PeerProcess>(args);
         ASSERT_TRUE(peer->Start());
-        platform::Profile::WriteString(LineService::kDeviceSetting, peer->SlavePath());
+        EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, peer->SlavePath()));
     }
 
     // The modem page with the number to call in place. The international dialer starts on
@@ -266,8 +266,9 @@ protected:
     std::vector<std::int64_t> shownAt;
 
     // Every text of the status line was painted, and the last one stayed up for at least
-    // the tenths given before the dialog went (simulated time, to the clock's tick).
-    void ExpectPaintedAndKeptUp(int lastTenths)
+    // the tenths given before the dialog went (simulated time, to the clock's tick); when
+    // from is given, the tenths count from when that text was painted.
+    void ExpectPaintedAndKeptUp(int lastTenths, const char* from = nullptr)
     {
         for (const std::string& text : shown)
             EXPECT_NE(paints.Find(text), nullptr)
@@ -277,7 +278,9 @@ protected:
         const PaintRecorder::Painted* hidden = paints.Find("hidden");
         ASSERT_NE(last, nullptr);
         ASSERT_NE(hidden, nullptr);
-        EXPECT_GE(hidden->at - last->at, static_cast<std::int64_t>(lastTenths * 100 * 0.95))
+        const PaintRecorder::Painted* start = from ? paints.Find(from) : last;
+        ASSERT_NE(start, nullptr) << from;
+        EXPECT_GE(hidden->at - start->at, static_cast<std::int64_t>(lastTenths * 100 * 0.95))
             << shown.back();
     }
 
@@ -299,7 +302,7 @@ TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
     EXPECT_EQ(peer->WaitDone(10000), "ok");
     peer->Stop();
 
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "M");
     EXPECT_TRUE(window->ExchangeDone());
     EXPECT_FALSE(window->UseX25());
@@ -328,9 +331,14 @@ TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
     ASSERT_EQ(checker.exitCode(), 0) << checker.readAllStandardError().toStdString();
     QFile fields(sheet.path() + "/fields.md");
     ASSERT_TRUE(fields.open(QIODevice::ReadOnly));
-    const std::vector<std::string> sheetRecord
-        = check::ReadSheetRecord(fields.readAll().toStdString());
+    std::vector<std::string> sheetRecord = check::ReadSheetRecord(fields.readAll().toStdString());
     ASSERT_EQ(sheetRecord.size(), payloads.size());
+    // The sheet walks the shipped vendor values, whose server puts the internet method first;
+    // the record is otherwise the same whichever line carries it.
+    ASSERT_EQ(sheetRecord[2].find(";MTH:;MDR"), std::string::npos);
+    const std::string::size_type method = sheetRecord[2].find(";MTH:;NET");
+    ASSERT_NE(method, std::string::npos);
+    sheetRecord[2].replace(method, 9, ";MTH:;MDR");
     for (std::size_t i = 0; i < payloads.size(); ++i)
         EXPECT_EQ(sheetRecord[i], Text(payloads[i])) << "packet " << i + 1;
 
@@ -373,7 +381,8 @@ TEST_F(ModemRegistrationTest, ServerCommandsMoveThePageOrDoNothing)
         const char* word;
         int page;
     };
-    for (const Case& c : { Case { "NSCR", 5 }, Case { "PSCR", 3 } }) {
+    // The send page of the internet method does not apply without a server: NSCR passes it.
+    for (const Case& c : { Case { "NSCR", testsupport::kThanksPage }, Case { "PSCR", 3 } }) {
         SCOPED_TRACE(c.word);
         StartPeer({ "--reply-hex", QString::fromStdString(Hex({ CommandRecord(c.word, "") })) });
         if (window->CurrentPageIndex() != 4)
@@ -389,7 +398,7 @@ TEST_F(ModemRegistrationTest, ServerCommandsMoveThePageOrDoNothing)
     // An empty reply carries out nothing and the registration is complete.
     StartPeer({ "--reply-hex", "" });
     EXPECT_TRUE(Register());
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_FALSE(window->ServerMovedPage());
 }
 
@@ -433,7 +442,7 @@ TEST_F(X25RegistrationTest, AnAccessNumberLogsOnToTheNetworkFirst)
     const std::vector<Bytes> payloads = peer->Payloads("in-data");
     ASSERT_EQ(payloads.size(), 3u);
     EXPECT_EQ(Text(payloads[0]), std::string("TYPE:Register\0", 14));
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "M");
 }
 
@@ -589,7 +598,15 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
             + " the modem's port, such as /dev/ttyS0."))
             << testing::PrintToString(shown);
     }
-    ExpectPaintedAndKeptUp(c.lastTenths);
+    // A cancel's hold counts from the press, which the dialog answers with "Cancelled".
+    ExpectPaintedAndKeptUp(c.lastTenths, c.cancelOn ? "Cancelled" : nullptr);
+    if (c.cancelOn) {
+        const PaintRecorder::Painted* pressed = paints.Find("Cancelled");
+        const PaintRecorder::Painted* hidden = paints.Find("hidden");
+        ASSERT_TRUE(pressed && hidden);
+        EXPECT_LE(hidden->at - pressed->at, static_cast<std::int64_t>(c.lastTenths * 100 * 1.25))
+            << "the dialog stayed too long after Cancel";
+    }
     EXPECT_NE(paints.Find("icon 2014"), nullptr) << "dialling";
     peer.reset();
     qDeleteAll(window->findChildren<QTimer*>());
@@ -597,7 +614,7 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
     shown.clear();
     StartPeer({});
     EXPECT_TRUE(Register()) << (shown.empty() ? "" : shown.back());
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "M");
 }
 
@@ -635,7 +652,7 @@ double ShareChanged(const QImage& a, const QImage& b, const QRect& rect)
 QImage Rendered(QWidget* parent, const char* text)
 {
     StatusDialog dialog(2011, parent);
-    dialog.CreateDialog();
+    EXPECT_TRUE(dialog.CreateDialog());
     dialog.SetIcon(2013, 2014);
     if (DialogStaticDisplayer* status = dialog.CreateStatusDisplayer(2012))
         status->WriteString(text, false);
@@ -710,7 +727,7 @@ TEST_F(ModemScreenTest, TheFailureTextIsOnTheScreenWhileItIsUp)
         const QImage before = Rendered(window, "Dialing Call");
         ASSERT_EQ(onScreen.size(), failure.size());
         StatusDialog probe(2011, window);
-        probe.CreateDialog();
+        EXPECT_TRUE(probe.CreateDialog());
         const QRect line = FindDialogControl(&probe, 2012)->geometry();
         EXPECT_LT(ShareChanged(onScreen, failure, line), 0.02);
         EXPECT_GT(ShareChanged(onScreen, before, line), 0.02);

@@ -433,7 +433,7 @@ TEST_F(RegWindTest, TheSuccessPageShowsThePictureOfTheOutcome)
                          ">PAGE -REG 0 0 640 460 0 Register\n"
                          ">PAGE -BYB 0 0 640 460 0 Thanks\n"
                          ">EDIT -OKE 0 0 10 10\n>EDIT -OKS 0 0 10 10\n"
-                         ">EDIT -OKB 0 0 10 10\n>EDIT -OKM 0 0 10 10\n"
+                         ">EDIT -OKB 0 0 10 10\n>EDIT -OKI 0 0 10 10\n>EDIT -OKM 0 0 10 10\n"
                          ">PAGE -XTR 0 0 640 460 0 Extra\n"
                          ">REGSUCCESSPAGE -BYB\n>END\n";
     struct Case {
@@ -447,6 +447,7 @@ TEST_F(RegWindTest, TheSuccessPageShowsThePictureOfTheOutcome)
         { ";EMR", Delivery::SavedToSend, "-OKS" },
         { ";BRR", Delivery::Sent, "-OKB" },
         { ";FMR", Delivery::Sent, "-OKB" },
+        { ";NET", Delivery::Sent, "-OKI" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.shown);
@@ -460,7 +461,7 @@ TEST_F(RegWindTest, TheSuccessPageShowsThePictureOfTheOutcome)
         window->SetFieldIn('U', FieldTag(std::string_view(";MTH")), c.method);
         ASSERT_TRUE(window->Register());
         ASSERT_EQ(window->CurrentPageIndex(), 2);
-        for (const char* tag : { "-OKM", "-OKE", "-OKS", "-OKB" })
+        for (const char* tag : { "-OKM", "-OKE", "-OKS", "-OKB", "-OKI" })
             EXPECT_EQ(On<TestEdit>(2, tag)->isVisible(), std::string_view(tag) == c.shown) << tag;
     }
 }
@@ -473,7 +474,7 @@ TEST_F(RegWindTest, ModemRegistrationMovedByTheServerIsRecordedButNotASuccess)
     channels->serverMoves = true;
     Command(RegWind::kCmdNext);
     QTest::keyClicks(On<TestEdit>(1, "FNAM"), "Ada");
-    window->CollectPage(false);
+    ASSERT_TRUE(window->CollectPage(false));
     EXPECT_FALSE(window->Register());
     EXPECT_EQ(window->LastResult(), 'M');
     EXPECT_EQ(window->CurrentPageIndex(), 1);

@@ -340,8 +340,8 @@ TEST_F(PrintTest, FaxNoticesAreCentredAboveTheFields)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstLine);
         if (c.edition == Edition::UnitedStates) {
-            platform::Profile::WriteString(
-                "Print/FaxNumberText", "1-800-555-0198 (toll free) or 1-206-555-0177");
+            EXPECT_TRUE(platform::Profile::WriteString(
+                "Print/FaxNumberText", "1-800-555-0198 (toll free) or 1-206-555-0177"));
         }
         CPrintMeView view(nullptr, c.edition);
         const FieldList list = Fields({ { "FNAM", "John" } });

@@ -97,8 +97,8 @@ protected:
                          .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        platform::Profile::WriteString("MAIL/Sendmail", path.toStdString());
-        platform::Profile::WriteInt("MAIL/MAPI", 1);
+        EXPECT_TRUE(platform::Profile::WriteString("MAIL/Sendmail", path.toStdString()));
+        EXPECT_TRUE(platform::Profile::WriteInt("MAIL/MAPI", 1));
     }
 
     QByteArray Recorded(const char* name) const
@@ -351,7 +351,7 @@ TEST_F(EmailChannelTest, TheFileRouteIsTakenUnlessMailIsWantedAndAvailable)
         m_suggested.clear();
         QFile::remove(QDir(m_env.root()).filePath("message"));
         InstallSendmail(0);
-        platform::Profile::WriteInt("MAIL/MAPI", c.mapi);
+        EXPECT_TRUE(platform::Profile::WriteInt("MAIL/MAPI", c.mapi));
         AnswerSaveAs(WorkFile("routed.txt"));
         EXPECT_TRUE(channels::SendByEmail(&m_headers, m_user, c.mailFlag, true, nullptr));
         EXPECT_EQ(m_suggested.size(), c.fileRoute ? 1u : 0u);

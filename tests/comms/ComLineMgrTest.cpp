@@ -160,7 +160,7 @@ TEST_F(ComLineMgrTest, CallsThroughTheSimulatedLine)
         peers::PeerProcess peer({ "--modem", "--dial", QString("5550001=%1").arg(c.outcome),
             "--dial-delay", "100", "--start-delay", "100", "--guard", "5" });
         ASSERT_TRUE(peer.Start());
-        platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+        EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath()));
         auto device = MakeDevice();
         EXPECT_EQ(device->DialNumber("555-0001"), c.connects);
         EXPECT_EQ(m_status.Lines(), c.status);
@@ -320,7 +320,8 @@ TEST_F(ComLineMgrTest, WithoutAModemTheSettingAndItsFileAreNamed)
     auto table = std::make_unique<NimStringTable>(FieldTag("CMGR"), FieldTag("ENGL"));
     table->Add(29, "No modem");
     StringTableMgr::Instance().Append(std::move(table));
-    platform::Profile::WriteString(LineService::kDeviceSetting, "/dev/brevant-no-such-port");
+    EXPECT_TRUE(
+        platform::Profile::WriteString(LineService::kDeviceSetting, "/dev/brevant-no-such-port"));
     m_status.bytes.clear();
     device = MakeDevice();
     EXPECT_FALSE(device->DialNumber("5550001"));
@@ -352,7 +353,7 @@ TEST_F(ComLineMgrTest, AModemDeviceThatCannotBeUsedIsNamedWithTheReason)
         m_status.bytes.clear();
         platform::MessageBox::ClearShown();
         if (!c.setting.empty())
-            platform::Profile::WriteString(LineService::kDeviceSetting, c.setting);
+            EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, c.setting));
         else
             platform::Profile::Remove(LineService::kDeviceSetting);
         auto device = MakeDevice(c.deviceName);

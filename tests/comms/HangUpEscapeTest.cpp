@@ -106,11 +106,13 @@ TEST(HangUpEscapeTest, TheLineServiceHangsUpWithTheVendorsGuard)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TempEnv env;
-        if (c.setting)
-            platform::Profile::WriteString(LineService::kEscapeGuardSetting, c.setting);
+        if (c.setting) {
+            EXPECT_TRUE(
+                platform::Profile::WriteString(LineService::kEscapeGuardSetting, c.setting));
+        }
         peers::PeerProcess modem = MakeModem();
         ASSERT_TRUE(modem.Start());
-        platform::Profile::WriteString(LineService::kDeviceSetting, modem.SlavePath());
+        EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, modem.SlavePath()));
 
         LineService::AppHandle app = 0;
         std::uint32_t devices = 0;

@@ -94,7 +94,7 @@ TEST_F(HayesPortTest, CommandsCarryThePrefixAndTheSettings)
         EXPECT_EQ(modem.SendCommand("Z"), 0);
         modem.SetModemType('X');
         EXPECT_EQ(modem.ModemType(), HayesDevice::kOtherType);
-        modem.SendCommand("H0");
+        EXPECT_EQ(modem.SendCommand("H0"), 0);
         modem.SetModemType(HayesDevice::kHayesType);
         EXPECT_EQ(Collect(), "ATE0Q0Z\rAATE0Q0H0\r");
     }

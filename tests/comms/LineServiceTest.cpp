@@ -53,14 +53,16 @@ protected:
     {
         ASSERT_TRUE(m_modem.IsOpen());
         Notifications().clear();
-        platform::Profile::WriteString(LineService::kDeviceSetting, m_modem.SlavePath());
+        EXPECT_TRUE(
+            platform::Profile::WriteString(LineService::kDeviceSetting, m_modem.SlavePath()));
         // The escape's guard times are real seconds; nothing here depends on their length.
         m_pauses.SetFactor(0.01);
     }
     void TearDown() override
     {
-        if (m_app)
-            LineService::Shutdown(m_app);
+        if (m_app) {
+            EXPECT_EQ(LineService::Shutdown(m_app), 0);
+        }
         m_pauses.SetFactor(1.0);
     }
 
@@ -144,7 +146,7 @@ TEST_F(LineServiceTest, AMissingModemFailsAsAMissingService)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.setting)
-            platform::Profile::WriteString(LineService::kDeviceSetting, c.setting);
+            EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, c.setting));
         else
             platform::Profile::Remove(LineService::kDeviceSetting);
         LineService::AppHandle app = 0;
@@ -326,7 +328,7 @@ TEST_F(LineServiceTest, AHangUpMakesTheCallIdleAndClosesTheLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedModem modem;
-        platform::Profile::WriteString(LineService::kDeviceSetting, modem.SlavePath());
+        EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, modem.SlavePath()));
         Notifications().clear();
         modem.SetOutcome("5550009", { c.reply, {} });
         const LineService::LineHandle line = OpenLine();
@@ -391,7 +393,7 @@ TEST_F(LineServiceTest, DropHangsTheModemUpBeforeItReturns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedModem modem;
-        platform::Profile::WriteString(LineService::kDeviceSetting, modem.SlavePath());
+        EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, modem.SlavePath()));
         Notifications().clear();
         modem.SetOutcome("5550001", { c.reply, {} });
         const LineService::LineHandle line = OpenLine();

@@ -29,7 +29,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_modem.IsOpen());
-        platform::Profile::WriteString(LineService::kDeviceSetting, m_modem.SlavePath());
+        EXPECT_TRUE(
+            platform::Profile::WriteString(LineService::kDeviceSetting, m_modem.SlavePath()));
         platform::MessageBox::InstallRecorder();
         platform::MessageBox::ClearShown();
         // Hang-up guards and release retries are real pauses; their length is not under test.

@@ -118,7 +118,7 @@ TEST_F(SerialDeviceTest, SetBaudUsesTheSpeedTable)
 
 TEST_F(SerialDeviceTest, DumpCommStateShowsAnEightBitLineWithoutFlowControl)
 {
-    Device().SetBaud(3);
+    ASSERT_EQ(Device().SetBaud(3), 0);
     ShownTextDisplayer state;
     Device().DumpCommState(&state);
     // A pseudo-terminal has no modem lines; DTR and RTS are held on.

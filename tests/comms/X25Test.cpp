@@ -151,7 +151,8 @@ protected:
         m_peer = std::make_unique<peers::PeerProcess>(args + extra);
         if (!m_peer->Start())
             return false;
-        platform::Profile::WriteString(LineService::kDeviceSetting, m_peer->SlavePath());
+        EXPECT_TRUE(
+            platform::Profile::WriteString(LineService::kDeviceSetting, m_peer->SlavePath()));
         m_device = std::make_unique<TapiHayes>("");
         m_device->SetLogDisplayer(&m_log);
         return m_device->DialNumber(kNumber);

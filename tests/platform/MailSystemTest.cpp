@@ -108,9 +108,10 @@ TEST_F(MailSystemTest, IsAvailableOnlyWithTheSettingAndAProgram)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mapi ? c.mapi : "(none)") + " " + c.sendmail.toStdString());
         Profile::Remove("MAIL");
-        if (c.mapi)
-            Profile::WriteString("MAIL/MAPI", c.mapi);
-        Profile::WriteString("MAIL/Sendmail", c.sendmail.toStdString());
+        if (c.mapi) {
+            EXPECT_TRUE(Profile::WriteString("MAIL/MAPI", c.mapi));
+        }
+        EXPECT_TRUE(Profile::WriteString("MAIL/Sendmail", c.sendmail.toStdString()));
         EXPECT_EQ(MailSystem::IsAvailable(), c.available);
     }
 }
@@ -123,9 +124,9 @@ TEST_F(MailSystemTest, FindsSendmailOnTheSearchPathWhenNoneIsConfigured)
 
     // A configured program wins over the search path, and a wrong one is not replaced by it.
     const QString other = WriteProgram("other-mailer", "#!/bin/sh\nexit 0\n");
-    Profile::WriteString("MAIL/Sendmail", other.toStdString());
+    EXPECT_TRUE(Profile::WriteString("MAIL/Sendmail", other.toStdString()));
     EXPECT_EQ(MailSystem::SendmailProgram(), other);
-    Profile::WriteString("MAIL/Sendmail", (m_env.root() + "/missing").toStdString());
+    EXPECT_TRUE(Profile::WriteString("MAIL/Sendmail", (m_env.root() + "/missing").toStdString()));
     EXPECT_EQ(MailSystem::SendmailProgram(), QString());
 }
 
@@ -144,7 +145,7 @@ TEST_F(MailSystemTest, AConfiguredSendmailThatIsNoProgramIsLogged)
     file.close();
     for (const QString& configured : { notProgram, m_env.root() + "/missing", m_env.root() }) {
         SCOPED_TRACE(configured.toStdString());
-        Profile::WriteString("MAIL/Sendmail", configured.toStdString());
+        EXPECT_TRUE(Profile::WriteString("MAIL/Sendmail", configured.toStdString()));
         g_logged.clear();
         QtMessageHandler previous = qInstallMessageHandler(RecordMessage);
         const QString found = MailSystem::SendmailProgram();
@@ -159,7 +160,7 @@ TEST_F(MailSystemTest, AConfiguredSendmailThatIsNoProgramIsLogged)
 
 TEST_F(MailSystemTest, SendsThroughSendmailWithHeaderRecipients)
 {
-    Profile::WriteString("MAIL/Sendmail", RecordingProgram(0).toStdString());
+    EXPECT_TRUE(Profile::WriteString("MAIL/Sendmail", RecordingProgram(0).toStdString()));
     EXPECT_EQ(MailSystem::Send(SampleMessage()), Result::Success);
     EXPECT_EQ(Recorded("args"), "-t\n-oi\n");
     EXPECT_EQ(Recorded("message"), SampleMessage());
@@ -181,10 +182,11 @@ TEST_F(MailSystemTest, MapsTheProgramsVerdict)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Profile::WriteString("MAIL/Sendmail", WriteProgram("mailer", c.script).toStdString());
+        EXPECT_TRUE(
+            Profile::WriteString("MAIL/Sendmail", WriteProgram("mailer", c.script).toStdString()));
         EXPECT_EQ(MailSystem::Send(SampleMessage()), c.result);
     }
-    Profile::WriteString("MAIL/Sendmail", (m_env.root() + "/missing").toStdString());
+    EXPECT_TRUE(Profile::WriteString("MAIL/Sendmail", (m_env.root() + "/missing").toStdString()));
     EXPECT_EQ(MailSystem::Send(SampleMessage()), Result::ProgramMissing);
 }
 
@@ -220,12 +222,12 @@ protected:
     {
         const QString pids = QDir(m_env.root()).filePath("pids");
         m_pids = pids;
-        Profile::WriteString("MAIL/Sendmail",
+        EXPECT_TRUE(Profile::WriteString("MAIL/Sendmail",
             WriteProgram("sendmail",
                 QStringLiteral("#!/bin/sh\ncat > /dev/null\n(trap '' TERM; exec sleep 600) &\n"
                                "echo \"$$ $!\" > '%1.part'\nmv '%1.part' '%1'\nwait\n")
                     .arg(pids))
-                .toStdString());
+                .toStdString()));
     }
 
     std::vector<qint64> NotedProcesses() const
@@ -312,11 +314,11 @@ TEST_F(MailProgramGroupTest, AStopRequestEndsTheProgramAndEverythingItStartedThe
 
 TEST_F(MailSystemTest, TheProgramsComplaintsAreKeptNotShownOnOurErrorOutput)
 {
-    Profile::WriteString("MAIL/Sendmail",
+    EXPECT_TRUE(Profile::WriteString("MAIL/Sendmail",
         WriteProgram("sendmail",
             "#!/bin/sh\ncat > /dev/null\necho 'sendmail: no route to mailer' >&2\n"
             "head -c 100000 /dev/zero | tr '\\0' 'x' >&2\nexit 1\n")
-            .toStdString());
+            .toStdString()));
     QTemporaryFile ours;
     ASSERT_TRUE(ours.open());
     const int saved = ::dup(STDERR_FILENO);

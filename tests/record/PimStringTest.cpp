@@ -185,7 +185,7 @@ TEST(PimStr255, CopiesOwnTheirBuffer)
     EXPECT_NE(copy.Pascal(), original.Pascal());
     EXPECT_NE(assigned.Pascal(), original.Pascal());
 
-    copy.AppendChar('!');
+    EXPECT_TRUE(copy.AppendChar('!'));
     EXPECT_EQ(copy.View(), "first!");
     EXPECT_EQ(original.View(), "changed");
 

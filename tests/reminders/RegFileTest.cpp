@@ -188,7 +188,10 @@ TEST_F(RegFileTest, TruncatedAndRandomFilesNeverCrashAndKeepWhatCameBefore)
     const std::size_t ends[] = { whole.size() - 27, whole.size() - 14, whole.size() };
     for (std::size_t n = 0; n <= whole.size(); ++n) {
         RegFile file(env.root() + "/cut.dat");
-        file.Parse(whole.data(), n);
+        const bool clean = file.Parse(whole.data(), n);
+        if (n == whole.size()) {
+            EXPECT_TRUE(clean);
+        }
         int complete = 0;
         for (std::size_t end : ends)
             complete += end <= n ? 1 : 0;
@@ -200,7 +203,8 @@ TEST_F(RegFileTest, TruncatedAndRandomFilesNeverCrashAndKeepWhatCameBefore)
         for (auto& b : random)
             b = static_cast<std::uint8_t>(rng() % 8 == 0 ? rng() % 6 : rng());
         RegFile file(env.root() + "/random.dat");
-        file.Parse(random.data(), random.size());
+        // Only that the walk ends, keeping what it could, is asked of random bytes.
+        (void)file.Parse(random.data(), random.size());
     }
 }
 

@@ -75,11 +75,11 @@ TEST_F(ReminderKeeperTest, StoresAReminderInTheSettingsFile)
 TEST_F(ReminderKeeperTest, ReplacesTheProductsReminderInPlace)
 {
     ReminderKeeper keeper;
-    keeper.AddReminder("AAAA", "first", "/a", 10);
-    keeper.AddReminder("BBBB", "second", "/b", 10);
-    keeper.AddReminder("CCCC", "third", "/c", 10);
+    EXPECT_TRUE(keeper.AddReminder("AAAA", "first", "/a", 10));
+    EXPECT_TRUE(keeper.AddReminder("BBBB", "second", "/b", 10));
+    EXPECT_TRUE(keeper.AddReminder("CCCC", "third", "/c", 10));
 
-    keeper.AddReminder("BBBB", "again", "/b", 10);
+    EXPECT_TRUE(keeper.AddReminder("BBBB", "again", "/b", 10));
 
     EXPECT_EQ(
         StoredCodes(), (std::vector<std::string> { "AAAA:first", "BBBB:again", "CCCC:third" }));
@@ -104,9 +104,9 @@ TEST_F(ReminderKeeperTest, VoidedRemindersDisappearAtSave)
 {
     {
         ReminderKeeper keeper;
-        keeper.AddReminder("AAAA", "a", "/a", 10);
-        keeper.AddReminder("BBBB", "b", "/b", 10);
-        keeper.AddReminder("CCCC", "c", "/c", 10);
+        EXPECT_TRUE(keeper.AddReminder("AAAA", "a", "/a", 10));
+        EXPECT_TRUE(keeper.AddReminder("BBBB", "b", "/b", 10));
+        EXPECT_TRUE(keeper.AddReminder("CCCC", "c", "/c", 10));
     }
     {
         ReminderKeeper keeper;
@@ -127,10 +127,10 @@ TEST_F(ReminderKeeperTest, EmptyListIsWrittenAsAnEmptyValue)
 {
     {
         ReminderKeeper keeper;
-        keeper.AddReminder("AAAA", "a", "/a", 10);
+        EXPECT_TRUE(keeper.AddReminder("AAAA", "a", "/a", 10));
     }
     ReminderKeeper keeper;
-    keeper.VoidByCode("AAAA");
+    EXPECT_TRUE(keeper.VoidByCode("AAAA"));
     ASSERT_TRUE(keeper.Save());
     EXPECT_TRUE(HasStoredSchedules());
     EXPECT_TRUE(StoredSchedules().empty());
@@ -141,7 +141,7 @@ TEST_F(ReminderKeeperTest, PostponesByTheStoredIntervalAndCounts)
 {
     {
         ReminderKeeper keeper;
-        keeper.AddReminder("AAAA", "a", "/a", 30);
+        EXPECT_TRUE(keeper.AddReminder("AAAA", "a", "/a", 30));
     }
     m_clock.SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(kNow + 5000)));
     {
@@ -159,14 +159,14 @@ TEST_F(ReminderKeeperTest, SaveKeepsWhatAnotherWriterAddedMeanwhile)
 {
     {
         ReminderKeeper keeper;
-        keeper.AddReminder("AAAA", "a", "/a", 30);
+        EXPECT_TRUE(keeper.AddReminder("AAAA", "a", "/a", 30));
     }
     ReminderKeeper scheduler;
     {
         ReminderKeeper wizard;
-        wizard.AddReminder("NEW1", "added later", "/n", 30);
+        EXPECT_TRUE(wizard.AddReminder("NEW1", "added later", "/n", 30));
     }
-    scheduler.RescheduleByCode("AAAA", 0);
+    EXPECT_TRUE(scheduler.RescheduleByCode("AAAA", 0));
     ASSERT_TRUE(scheduler.Save());
 
     EXPECT_EQ(StoredCodes(), (std::vector<std::string> { "AAAA:a", "NEW1:added later" }));
@@ -179,8 +179,8 @@ TEST_F(ReminderKeeperTest, AVoidSparesAReminderAddedSinceForTheSameProduct)
 {
     {
         ReminderKeeper keeper;
-        keeper.AddReminder("AAAA", "seen", "/a", 30);
-        keeper.AddReminder("BBBB", "other", "/b", 30);
+        EXPECT_TRUE(keeper.AddReminder("AAAA", "seen", "/a", 30));
+        EXPECT_TRUE(keeper.AddReminder("BBBB", "other", "/b", 30));
     }
     ReminderKeeper scheduler;
     ASSERT_TRUE(scheduler.VoidByCode("AAAA"));
@@ -202,12 +202,12 @@ TEST_F(ReminderKeeperTest, GivesUpWhenTheLockStaysTakenPastTheWait)
 {
     {
         ReminderKeeper keeper;
-        keeper.AddReminder("AAAA", "a", "/a", 30);
+        EXPECT_TRUE(keeper.AddReminder("AAAA", "a", "/a", 30));
     }
     QLockFile held(platform::Profile::FilePath() + ".reminders.lock");
     ASSERT_TRUE(held.tryLock(0));
     ReminderKeeper keeper;
-    keeper.RescheduleByCode("AAAA", 0);
+    EXPECT_TRUE(keeper.RescheduleByCode("AAAA", 0));
 
     QElapsedTimer real;
     real.start();
@@ -247,7 +247,7 @@ TEST_F(ReminderKeeperTest, TestValuesSetTheInterval)
         if (*c.testValues)
             StoreTestValues(c.testValues);
         ReminderKeeper keeper;
-        keeper.AddReminder("AAAA", "a", "/a", c.minutes);
+        EXPECT_TRUE(keeper.AddReminder("AAAA", "a", "/a", c.minutes));
         auto record = StoredRecord("AAAA");
         ASSERT_TRUE(record) << c.testValues;
         EXPECT_EQ(record->Interval(), c.expectedInterval) << '"' << c.testValues << '"';

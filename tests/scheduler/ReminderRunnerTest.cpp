@@ -84,7 +84,7 @@ TEST_F(ReminderRunnerTest, TwoProductsGiveTwoPromptsInStoredOrder)
     m_reminderAnswers.Queue(1);
 
     SchedulerProgram program = Program();
-    program.Run();
+    EXPECT_EQ(program.Run(), 0);
 
     EXPECT_EQ(program.Prompts(), 2);
     EXPECT_EQ(Shown(), (Strings { "First product", "Second product" }));
@@ -112,7 +112,7 @@ TEST_F(ReminderRunnerTest, ARegisteredProductIsNotAskedAboutAndLosesItsReminder)
     m_reminderAnswers.Queue(2);
 
     SchedulerProgram program = Program();
-    program.Run();
+    EXPECT_EQ(program.Run(), 0);
 
     EXPECT_EQ(Shown(), (Strings { "Failed once", "By e-mail", "Later" }));
     Strings kept;
@@ -126,7 +126,7 @@ TEST_F(ReminderRunnerTest, TwoRemindersOfOneProductGiveOnePrompt)
     Store({ Reminder("AAAA", "Twice", kNow - 5), Reminder("AAAA", "Twice", kNow - 9) });
 
     SchedulerProgram program = Program();
-    program.Run();
+    EXPECT_EQ(program.Run(), 0);
 
     EXPECT_EQ(program.Prompts(), 1);
     std::vector<ReminderRecord> stored = Stored();
@@ -142,7 +142,7 @@ TEST_F(ReminderRunnerTest, ACommandThatIsNoFullPathIsNotStarted)
     Store({ relative });
     m_reminderAnswers.Reset(1);
 
-    Program().Run();
+    EXPECT_EQ(Program().Run(), 0);
 
     EXPECT_TRUE(m_started.empty());
     EXPECT_TRUE(Stored().empty());
@@ -172,7 +172,7 @@ TEST_F(ReminderRunnerTest, TestValuesDriveThePasses)
         remindertest::StoreTestValues(c.testValues);
 
         SchedulerProgram program = Program();
-        program.Run();
+        EXPECT_EQ(program.Run(), 0);
 
         EXPECT_EQ(program.Passes(), c.passes) << c.testValues;
         EXPECT_EQ(m_beeps, c.beeps) << c.testValues;

@@ -79,8 +79,8 @@ protected:
         ASSERT_TRUE(Certs().Ok()) << "openssl could not make the test certificates";
         m_pauses.SetFactor(0.01);
         cancelRequested = false;
-        platform::Profile::WriteString(
-            InternetSession::kCaFileSetting, Certs().Authority().toStdString());
+        EXPECT_TRUE(platform::Profile::WriteString(
+            InternetSession::kCaFileSetting, Certs().Authority().toStdString()));
         fields.SetString(FieldTag(std::string_view("LNAM")), "Lovelace");
     }
     void TearDown() override { cancelRequested = false; }
@@ -96,8 +96,8 @@ protected:
         if (!peer->Start())
             return false;
         const std::string& address = peer->ListenAddress();
-        platform::Profile::WriteString(
-            InternetSession::kServerSetting, "localhost:" + address.substr(address.rfind(':') + 1));
+        EXPECT_TRUE(platform::Profile::WriteString(InternetSession::kServerSetting,
+            "localhost:" + address.substr(address.rfind(':') + 1)));
         return true;
     }
 
@@ -188,10 +188,10 @@ TEST_F(InternetSessionTest, EachFailureHasItsOwnMessage)
 
 TEST_F(InternetSessionTest, APinnedKeyIsTrustedWhereTheAuthorityIsNot)
 {
-    platform::Profile::WriteString(InternetSession::kCaFileSetting, "");
+    EXPECT_TRUE(platform::Profile::WriteString(InternetSession::kCaFileSetting, ""));
     ASSERT_TRUE(StartServer({}, "selfsigned"));
-    platform::Profile::WriteString(
-        InternetSession::kPinSetting, Certs().OpenSslPin("selfsigned").toStdString());
+    EXPECT_TRUE(platform::Profile::WriteString(
+        InternetSession::kPinSetting, Certs().OpenSslPin("selfsigned").toStdString()));
     EXPECT_TRUE(Run()) << window.journal.status.back();
 
     window.journal = {};

@@ -134,7 +134,7 @@ TEST_F(ModemSessionTest, ACallSendsTheRecordAndCarriesOutTheReply)
         { "--modem", "--time-factor", "0.1", "--guard", "5", "--dial-delay", "200", "--start-delay",
             "300", "--expect", "2", "--reply-hex", QString::fromLatin1(reply.toHex()) });
     ASSERT_TRUE(peer.Start());
-    platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+    EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath()));
     fields.SetString(FieldTag(std::string_view("LNAM")), "Lovelace");
     fields.SetString(FieldTag(std::string_view("_CAL")), "1-800-555-0142");
 
@@ -172,7 +172,7 @@ TEST_F(ModemSessionTest, TheServersFirstStartPacketIsKept)
         { "--modem", "--time-factor", "0.1", "--guard", "5", "--dial-delay", "200", "--start-delay",
             "0", "--resend-limit", "0", "--timeout", "100000", "--expect", "2" });
     ASSERT_TRUE(peer.Start());
-    platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+    EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath()));
     fields.SetString(FieldTag(std::string_view("_CAL")), "1-800-555-0142");
 
     ModemSession session(window, fields);
@@ -197,7 +197,7 @@ TEST_F(ModemSessionTest, TheModemsNoCarrierEndsTheCallAndNothingMoreGoesIntoTheM
     peers::PeerProcess peer({ "--modem", "--time-factor", "0.1", "--guard", "5", "--dial-delay",
         "200", "--start-delay", "300", "--expect", "2", "--drop-after-packets", "1" });
     ASSERT_TRUE(peer.Start());
-    platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+    EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath()));
     fields.SetString(FieldTag(std::string_view("_CAL")), "1-800-555-0142");
     fields.SetString(FieldTag(std::string_view("LNAM")), "ATDT5550199");
 
@@ -222,7 +222,7 @@ TEST_F(ModemSessionTest, WhenTheServerHangsUpFirstNothingIsSentToHangUp)
     peers::PeerProcess peer({ "--modem", "--time-factor", "0.1", "--guard", "5", "--dial-delay",
         "200", "--start-delay", "300", "--expect", "2", "--drop-when-done" });
     ASSERT_TRUE(peer.Start());
-    platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath());
+    EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, peer.SlavePath()));
     fields.SetString(FieldTag(std::string_view("_CAL")), "1-800-555-0142");
 
     ModemSession session(window, fields);

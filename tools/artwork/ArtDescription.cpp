@@ -61,8 +61,7 @@ bool ArtDescription::Load(const QString& path)
 
 bool ArtDescription::Parse(const QString& text, const QString& source, const QDir& base)
 {
-    ParseFile(text, source, base, 0);
-    return m_errors.isEmpty();
+    return ParseFile(text, source, base, 0) && m_errors.isEmpty();
 }
 
 void ArtDescription::Error(const QString& where, const QString& message)
@@ -151,8 +150,10 @@ void ArtDescription::ParseTopLevel(
             Error(where, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
             return;
         }
-        ParseFile(
-            QString::fromUtf8(file.readAll()), path, QFileInfo(path).absoluteDir(), depth + 1);
+        // An included file's faults are in m_errors, named by its own lines.
+        if (!ParseFile(
+                QString::fromUtf8(file.readAll()), path, QFileInfo(path).absoluteDir(), depth + 1))
+            return;
     } else if (keyword == "script") {
         if (!expect(2, "script <path in the edition's resources>"))
             return;

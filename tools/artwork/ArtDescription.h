@@ -78,22 +78,22 @@ class ArtDescription {
 public:
     /// Reads a description file and every file it includes. False when anything in them
     /// is wrong; Errors() then says what and where.
-    bool Load(const QString& path);
+    [[nodiscard]] bool Load(const QString& path);
     /// The same for text already in memory; includes are found relative to base.
-    bool Parse(const QString& text, const QString& source, const QDir& base);
+    [[nodiscard]] bool Parse(const QString& text, const QString& source, const QDir& base);
 
     const QStringList& Errors() const { return m_errors; }
     /// The page script the labels are placed by, relative to the edition's resource folder;
     /// empty when the description only draws buttons and toggles.
     const QString& ScriptPath() const { return m_script; }
 
-    bool HasColour(const QString& name) const { return m_colours.count(name) != 0; }
+    [[nodiscard]] bool HasColour(const QString& name) const { return m_colours.count(name) != 0; }
     QColor Colour(const QString& name) const;
-    bool HasFont(const QString& role) const { return m_fonts.count(role) != 0; }
+    [[nodiscard]] bool HasFont(const QString& role) const { return m_fonts.count(role) != 0; }
     FontStyle Font(const QString& role) const;
     /// The font of a role, sized in pixels so the pictures do not depend on the screen.
     QFont QtFont(const QString& role) const;
-    int Measure(const QString& name, int fallback) const;
+    [[nodiscard]] int Measure(const QString& name, int fallback) const;
     const QString& Vendor() const { return m_vendor; }
     const QString& Product() const { return m_product; }
     const QString& RequiredMark() const { return m_requiredMark; }
@@ -105,7 +105,8 @@ public:
 private:
     struct Word;
     using Words = std::vector<Word>;
-    bool ParseFile(const QString& text, const QString& source, const QDir& base, int depth);
+    [[nodiscard]] bool ParseFile(
+        const QString& text, const QString& source, const QDir& base, int depth);
     void ParseTopLevel(const Words& words, const QString& where, const QDir& base, int depth);
     void ParseInPicture(const Words& words, const QString& where);
     void Error(const QString& where, const QString& message);

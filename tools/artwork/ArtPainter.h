@@ -25,7 +25,7 @@ public:
     QImage Page(const PicturePlan& plan, qreal ratio = 1) const;
     /// One text size for a set of buttons, so that they read alike side by side: the largest
     /// at which every text fits on one line, else on two; 0 when none will do.
-    int ButtonPixels(const std::vector<ButtonEntry>& buttons) const;
+    [[nodiscard]] int ButtonPixels(const std::vector<ButtonEntry>& buttons) const;
     /// The normal image, or the lit one shown while the pointer is over the button. Empty
     /// when the text does not fit at that size.
     QImage Button(const ButtonEntry& button, bool lit, int pixels, qreal ratio = 1) const;
@@ -33,7 +33,7 @@ public:
 
 private:
     QRect ButtonTextRoom() const;
-    bool FitsButton(const QString& text, int pixels, bool twoLines) const;
+    [[nodiscard]] bool FitsButton(const QString& text, int pixels, bool twoLines) const;
 
     const ArtDescription& m_description;
 };

@@ -26,7 +26,7 @@ public:
 
     /// Reads, places and draws everything first and writes only when all of it succeeded,
     /// so a fault never leaves a mix of old and new pictures.
-    bool Run(const QStringList& descriptions);
+    [[nodiscard]] bool Run(const QStringList& descriptions);
 
     const QStringList& Errors() const { return m_errors; }
     const std::map<std::string, QImage>& Images() const { return m_images; }
@@ -39,7 +39,7 @@ private:
     void Keep(const std::string& name, const QImage& image, const QString& where);
     void KeepScaled(const std::string& name, const std::function<QImage(qreal)>& draw);
     void Describe(const QStringList& fields);
-    bool WriteAll();
+    [[nodiscard]] bool WriteAll();
 
     QString m_resources;
     QString m_output;

@@ -13,12 +13,12 @@ namespace artwork {
 class IconPainter {
 public:
     /// Reads the description; false with the line and reason in error when it is wrong.
-    bool Load(const QString& path, QString& error);
+    [[nodiscard]] bool Load(const QString& path, QString& error);
     /// Paints on a square of side pixels.
     void Paint(QPainter& painter, int side) const;
 
     /// Writes <name>-<size>.png for each size and <name>.svg into folder.
-    bool Write(
+    [[nodiscard]] bool Write(
         const QString& folder, const QString& name, const QList<int>& sizes, QString& error) const;
 
 private:

@@ -16,7 +16,7 @@ public:
     /// The notes taken so far, in script order.
     ScriptLayout TakeLayout();
 
-    std::optional<std::string_view> FindScript(std::string_view name) override;
+    [[nodiscard]] std::optional<std::string_view> FindScript(std::string_view name) override;
 
     RegWind* CreateWindow(const ElementLine& line, PageScriptMgr& mgr) override;
     NimWind* WindowElement(RegWind* window) override;

@@ -20,7 +20,7 @@ class PicturePlanner {
 public:
     explicit PicturePlanner(const ArtDescription& description);
 
-    std::optional<PicturePlan> Plan(
+    [[nodiscard]] std::optional<PicturePlan> Plan(
         const PictureEntry& picture, const ScriptLayout& layout, QStringList& errors) const;
 
 private:

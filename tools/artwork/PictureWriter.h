@@ -13,7 +13,7 @@ class PictureWriter {
 public:
     static QByteArray Encode(const QImage& image);
     /// Replaces the file in one step, so an interrupted build never leaves half a picture.
-    static bool Write(const QImage& image, const QString& path, QString* error);
+    [[nodiscard]] static bool Write(const QImage& image, const QString& path, QString* error);
 };
 
 } // namespace artwork

@@ -85,11 +85,11 @@ struct ScriptLayout {
     /// The first element with the tag in the page's tree, depth-first as the program finds it.
     const LayoutElement* FindOnPage(int page, std::string_view tag) const;
     /// The page whose GRAPHIC shows the bitmap, or -1.
-    int PageShowing(std::string_view bitmap) const;
+    [[nodiscard]] int PageShowing(std::string_view bitmap) const;
     /// The elements of a page in script order, the page itself excluded.
     std::vector<const LayoutElement*> OnPage(int page) const;
-    bool IsRequired(const LayoutElement& element) const;
-    int IndexOf(const LayoutElement& element) const;
+    [[nodiscard]] bool IsRequired(const LayoutElement& element) const;
+    [[nodiscard]] int IndexOf(const LayoutElement& element) const;
 };
 
 } // namespace artwork

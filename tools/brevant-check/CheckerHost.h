@@ -35,7 +35,7 @@ public:
     const std::string& ScriptName() const { return m_name; }
     void Report(std::size_t line, Severity severity, std::string message);
 
-    std::optional<std::string_view> FindScript(std::string_view name) override;
+    [[nodiscard]] std::optional<std::string_view> FindScript(std::string_view name) override;
     void KeywordFound(PageScriptMgr& mgr, std::string_view keyword, const KeywordInfo* info,
         bool skipping, std::size_t line) override;
     void Noted(NimStrStream::Note note, std::size_t position, int limit) override;

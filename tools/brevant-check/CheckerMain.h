@@ -3,6 +3,6 @@
 namespace check {
 
 /// The checker's command line; edition is the resource set this program carries.
-int RunChecker(int argc, char** argv, const char* edition);
+[[nodiscard]] int RunChecker(int argc, char** argv, const char* edition);
 
 } // namespace check

@@ -299,7 +299,8 @@ std::string FieldsMarkdown(const std::string& name, RegWind& window)
 // The three data packets a modem registration sends for what the window holds, as text.
 std::string RecordText(RegWind& window)
 {
-    window.CollectPage(false);
+    // A value the record cannot carry is left out of it, as the wizard leaves it out on leaving.
+    (void)window.CollectPage(false);
     Packet record;
     WriteFields(&record, &window.UserFields(), 0);
     window.BuildProductPacket();

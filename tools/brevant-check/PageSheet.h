@@ -24,8 +24,8 @@ const std::vector<ExampleValue>& ExampleValues();
 /// tags each page collects and the record a registration of the example sends. False with
 /// a message when something cannot be written.
 /// onlyLang, when given, limits the pictures to that language.
-bool WriteSheet(const ScriptSource& main, const LanguageFinder& languages, const QString& dir,
-    const std::string& onlyLang, std::string& error);
+[[nodiscard]] bool WriteSheet(const ScriptSource& main, const LanguageFinder& languages,
+    const QString& dir, const std::string& onlyLang, std::string& error);
 
 /// The data packets of the record in fields.md, read back: one byte string per packet.
 std::vector<std::string> ReadSheetRecord(const std::string& fieldsMarkdown);

@@ -534,9 +534,10 @@ void ScriptChecker::ReadLanguages(
         if (!source)
             continue;
         host.BeginScript(*source, true);
-        // As the window's language switch does it, through the same interpreter.
+        // As the window's language switch does it, through the same interpreter. A value that
+        // would stop the switch does not stop the check: the other script is checked all the same.
         if (window->CurrentPage())
-            window->CollectPage(false);
+            (void)window->CollectPage(false);
         window->ResetPages();
         mgr.Reload(pending[i]);
         host.EndScript(mgr);

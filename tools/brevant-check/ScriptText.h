@@ -34,7 +34,7 @@ struct StrayLine {
 
 /// The first stray line in text[from, end); keywordLine is the line of the keyword whose
 /// arguments start at from.
-std::optional<StrayLine> FindStrayLine(
+[[nodiscard]] std::optional<StrayLine> FindStrayLine(
     std::string_view text, std::size_t from, std::size_t end, std::size_t keywordLine);
 
 } // namespace check

@@ -28,7 +28,7 @@ public:
     LinePeer& operator=(const LinePeer&) = delete;
 
     /// Opens the line, announces it and runs until standard input ends; the exit code.
-    int Run();
+    [[nodiscard]] int Run();
 
 private:
     using Bytes = std::vector<std::uint8_t>;
@@ -82,7 +82,7 @@ private:
     void SendFrame(const Bytes& frame, const char* what) override;
     void RegistrationReceived(std::vector<Bytes> payloads) override;
     void ExchangeFinished(ServerExchange::Outcome outcome) override;
-    bool Tracing() const override { return m_log != nullptr; }
+    [[nodiscard]] bool Tracing() const override { return m_log != nullptr; }
     void Trace(const std::string& line) override { Record(line); }
     void Finish(const std::string& result);
     std::string FaultFor(bool outgoing, int index);

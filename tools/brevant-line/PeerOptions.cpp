@@ -77,6 +77,7 @@ const char* PeerUsage()
            "  --reply-sequence N      the reply's sequence number (default 1)\n"
            "  --silent  --silent-after-out N  --endless\n"
            "  --chatter               noise on the line from CONNECT on, while the call is up\n"
+           "  --ignore-escape         the modem takes \"+++\" for data and never leaves a call\n"
            "  --time-factor F  --line-rate BPS\n"
            "  --hangup-after-in BYTES  --hangup-after-out BYTES\n"
            "  --fault-out N=KIND  --fault-in N=KIND   (drop corrupt duplicate delay garbage huge\n"
@@ -251,6 +252,8 @@ std::optional<PeerOptions> ParsePeerOptions(
             options.endless = true;
         } else if (arg == "--chatter") {
             options.chatter = true;
+        } else if (arg == "--ignore-escape") {
+            options.ignoreEscape = true;
         } else if (arg == "--time-factor") {
             ok = next(value);
             options.timeFactor = std::atof(value.c_str());

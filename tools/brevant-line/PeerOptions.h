@@ -65,6 +65,8 @@ struct PeerOptions {
     bool endless = false;
     /// From CONNECT on, the line carries noise for as long as the call is up.
     bool chatter = false;
+    // The modem takes "+++" for data: only DTR, or the line's end, hangs it up.
+    bool ignoreEscape = false;
 
     // The line and its faults.
     double timeFactor = 1.0;
@@ -101,7 +103,7 @@ struct PeerOptions {
 };
 
 /// Parses the arguments; nothing, with the reason in error, when they are wrong.
-std::optional<PeerOptions> ParsePeerOptions(
+[[nodiscard]] std::optional<PeerOptions> ParsePeerOptions(
     const std::vector<std::string>& args, std::string& error);
 
 const char* PeerUsage();

@@ -18,32 +18,32 @@ public:
     PtyMaster& operator=(const PtyMaster&) = delete;
 
     /// Creates the pair, raw, and returns false with errno set when it cannot.
-    bool Open();
+    [[nodiscard]] bool Open();
     /// Listens on a TCP address instead (a modem-over-IP bridge dials in there); false with
     /// errno set when it cannot. Port 0 takes a free one; ListenAddress names it.
-    bool Listen(const std::string& host, int port);
+    [[nodiscard]] bool Listen(const std::string& host, int port);
     std::string ListenAddress() const;
     /// Connections accepted from now on speak TLS through the bridge, which outlives them.
     void UseTls(TlsBridge* bridge) { m_tls = bridge; }
     /// Waits for the connection, watching standard input; false when the input ends first.
-    bool Accept();
+    [[nodiscard]] bool Accept();
     /// Closes both sides: the program under test sees a hang-up.
     void HangUp();
-    bool IsOpen() const { return m_master >= 0; }
+    [[nodiscard]] bool IsOpen() const { return m_master >= 0; }
 
     const std::string& SlavePath() const { return m_slavePath; }
 
     /// Waits up to timeoutMs for input; the count read, 0 when none came, -1 when the line is
     /// gone.
-    int Read(std::uint8_t* buffer, int maximum, int timeoutMs);
+    [[nodiscard]] int Read(std::uint8_t* buffer, int maximum, int timeoutMs);
     /// Writes what the line takes without waiting; the count written, -1 when the line is gone.
-    int WriteSome(const std::uint8_t* bytes, int count);
+    [[nodiscard]] int WriteSome(const std::uint8_t* bytes, int count);
     /// Writes everything, waiting as needed; false when the line is gone.
-    bool WriteAll(const std::uint8_t* bytes, int count);
-    bool WriteAll(const std::string& text);
+    [[nodiscard]] bool WriteAll(const std::uint8_t* bytes, int count);
+    [[nodiscard]] bool WriteAll(const std::string& text);
 
     /// The speed the program under test has set on its side, in bits per second; 0 if unknown.
-    int SlaveSpeed() const;
+    [[nodiscard]] int SlaveSpeed() const;
 
     struct Ready {
         bool line = false;
@@ -54,7 +54,7 @@ public:
     /// asked, or standard input has something when watched.
     Ready Wait(int timeoutMs, bool wantWrite, bool watchInput) const;
     /// Reads the peer's own standard input: the count, 0 for nothing yet, -1 at its end.
-    static int ReadInput(char* buffer, int size);
+    [[nodiscard]] static int ReadInput(char* buffer, int size);
 
 private:
     int m_master = -1;

@@ -17,15 +17,15 @@ namespace peers {
 ///   HEX hex digits    raw command records
 /// Blank lines and lines starting with '#' are skipped. Nothing, with the file's line and the
 /// reason in error, when a line is wrong.
-std::optional<std::vector<std::uint8_t>> ReadServerCommands(
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadServerCommands(
     const std::string& path, std::string& error);
 
 /// The same over text already read; name is what error messages call it.
-std::optional<std::vector<std::uint8_t>> ParseServerCommands(
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> ParseServerCommands(
     const std::string& text, const std::string& name, std::string& error);
 
 /// Appends the bytes of hex digits, which may be separated by blanks or colons; false, adding
 /// nothing, when they are not whole bytes of hex digits.
-bool AppendHex(std::vector<std::uint8_t>& out, const std::string& text);
+[[nodiscard]] bool AppendHex(std::vector<std::uint8_t>& out, const std::string& text);
 
 } // namespace peers

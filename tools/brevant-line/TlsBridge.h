@@ -19,9 +19,10 @@ public:
     TlsBridge& operator=(const TlsBridge&) = delete;
 
     /// Loads the certificate chain and its private key (PEM); false with the reason in error.
-    bool Load(const std::string& certificateFile, const std::string& keyFile, std::string& error);
+    [[nodiscard]] bool Load(
+        const std::string& certificateFile, const std::string& keyFile, std::string& error);
     /// Takes over an accepted connection; the plain end for the line, or -1 with errno set.
-    int Start(int connection);
+    [[nodiscard]] int Start(int connection);
 
 private:
     void Run(int connection, int plain);

@@ -84,7 +84,7 @@ private:
 };
 
 /// The registration number a reply's SETF of the number tag carries, or 0.
-qint64 NumberInReply(const Bytes& payload);
+[[nodiscard]] qint64 NumberInReply(const Bytes& payload);
 
 } // namespace load
 

@@ -33,10 +33,14 @@ int main(int argc, char** argv)
             settings.rate = value.toDouble();
         else if (option == QLatin1String("--first"))
             settings.firstSerial = value.toLongLong();
+        else if (option == QLatin1String("--retries"))
+            settings.retries = value.toInt();
+        else if (option == QLatin1String("--threads"))
+            settings.threads = value.toInt();
         else {
             std::fprintf(stderr,
                 "usage: brevant-load --port N [--host H] [--tls CA] [--clients N] [--count N] "
-                "[--seconds N] [--rate PER_SECOND] [--first SERIAL]\n");
+                "[--seconds N] [--rate PER_SECOND] [--first SERIAL] [--retries N] [--threads N]\n");
             return 2;
         }
     }
@@ -45,9 +49,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const load::RunResult result = load::RunLoad(settings);
-    std::printf("completed %lld failed %lld seconds %.3f rate %.1f p50_us %lld p99_us %lld\n",
+    std::printf(
+        "completed %lld failed %lld retried %lld seconds %.3f rate %.1f p50_us %lld p99_us %lld\n",
         static_cast<long long>(result.completed), static_cast<long long>(result.failed),
-        result.seconds, result.Rate(), static_cast<long long>(result.Percentile(0.5)),
+        static_cast<long long>(result.retried), result.seconds, result.Rate(),
+        static_cast<long long>(result.Percentile(0.5)),
         static_cast<long long>(result.Percentile(0.99)));
     if (!result.firstError.isEmpty())
         std::fprintf(

@@ -50,7 +50,7 @@ TEST_F(UsEditionTest, NeverRegisterDropsTheProductAndWritesK)
     m_reminderAnswers.Reset(ReminderDialog::kIdNeverRegister);
 
     SchedulerProgram program = Program();
-    program.Run();
+    EXPECT_EQ(program.Run(), 0);
 
     EXPECT_EQ(program.Prompts(), 1);
     EXPECT_TRUE(m_started.empty());
@@ -68,7 +68,7 @@ TEST_F(UsEditionTest, RegisterNowStartsTheWizardWithTheFlag)
     Store({ Reminder("BRV1", "Brevant", kNow - 5) });
     m_reminderAnswers.Reset(1);
 
-    Program().Run();
+    EXPECT_EQ(Program().Run(), 0);
 
     ASSERT_EQ(m_started.size(), 1u);
     EXPECT_EQ(m_started[0].first, "/opt/brevant/brevant");
