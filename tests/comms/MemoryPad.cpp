@@ -15,7 +15,16 @@ public:
     {
     }
 
-    bool WaitReadable(int timeoutMs) override { return WaitOnQuietLine(m_pad.m_time, timeoutMs); }
+    bool WaitReadable(int timeoutMs) override
+    {
+        // A call that connects within the wait ends it then.
+        const std::int64_t now = m_pad.m_time.Milliseconds();
+        if (IsOpen() && m_pad.m_callDue && *m_pad.m_callDue <= now + std::max(timeoutMs, 0)) {
+            m_pad.m_time.Advance(*m_pad.m_callDue - now);
+            return BytesWaiting() != 0;
+        }
+        return WaitOnQuietLine(m_pad.m_time, timeoutMs);
+    }
 
     bool Write(const std::uint8_t* bytes, int count, int) override
     {
@@ -27,7 +36,11 @@ public:
     }
 
 protected:
-    int Available() override { return static_cast<int>(m_pad.m_audible.size()); }
+    int Available() override
+    {
+        m_pad.Connect();
+        return static_cast<int>(m_pad.m_audible.size());
+    }
     void Take(std::uint8_t* buffer, int count) override
     {
         std::memcpy(buffer, m_pad.m_audible.data(), static_cast<std::size_t>(count));
@@ -118,11 +131,20 @@ void MemoryPad::ActiveLine(const std::string& line)
         Answer(nullptr, "\r\n" + line + " OK\r\n");
     } else if (line == m_options.address) {
         m_state = State::Connected;
-        Answer("connected", "\r\n" + m_options.address + " connected\r\n");
-        m_record.push_back("pad handover");
+        m_callDue = m_time.Milliseconds() + m_options.callDelayMs;
+        Connect();
     } else {
         Answer(nullptr, "\r\nCLR NP\r\n");
     }
+}
+
+void MemoryPad::Connect()
+{
+    if (!m_callDue || *m_callDue > m_time.Milliseconds())
+        return;
+    m_callDue.reset();
+    Answer("connected", "\r\n" + m_options.address + " connected\r\n");
+    m_record.push_back("pad handover");
 }
 
 void MemoryPad::Answer(const char* what, const std::string& text)

@@ -2,7 +2,9 @@
 
 #include "platform/SerialPort.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ public:
         std::string address = "311061755014";
         /// Of "banner", "prompt", "active" and "connected".
         std::set<std::string> omit {};
+        /// How long the network takes to connect the call.
+        int callDelayMs = 0;
     };
 
     MemoryPad(testsupport::VirtualTime& time, Options options);
@@ -46,11 +50,14 @@ private:
     void Line(const std::string& line);
     void ActiveLine(const std::string& line);
     void Answer(const char* what, const std::string& text);
+    /// The call connects once its delay is over.
+    void Connect();
 
     testsupport::VirtualTime& m_time;
     Options m_options;
     State m_state = State::Asleep;
     bool m_echo = true;
+    std::optional<std::int64_t> m_callDue;
     std::string m_line;
     std::string m_audible;
     std::vector<std::string> m_record;

@@ -332,7 +332,7 @@ TEST_F(X25Test, WithoutACallThereIsNothingToDo)
     }
 }
 
-TEST_F(X25Test, CancelFailsTheLogonAndNothingMoreIsSent)
+TEST_F(X25WaitTest, CancelFailsTheLogonAndNothingMoreIsSent)
 {
     enum class Cancel { None, DeviceFlag, Request };
     struct Case {
@@ -356,24 +356,27 @@ TEST_F(X25Test, CancelFailsTheLogonAndNothingMoreIsSent)
         SCOPED_TRACE(c.name);
         cancelRequested = false;
         // The network takes its time to connect the call, well inside the limit.
-        ASSERT_TRUE(Connect({ "--pad-call-delay", "6000" }));
-        m_log.bytes.clear();
-        platform::EventPump::SetIdleCallback([this, &c] {
-            if (m_log.bytes.find(c.after) == std::string::npos)
+        commstest::MemoryPad pad(m_time, { .callDelayMs = 6000 });
+        ModemWithACall modem;
+        RecordingDisplayer log;
+        modem.SetLogDisplayer(&log);
+        ASSERT_EQ(modem.SerialDevice::Open(), 0);
+        platform::EventPump::SetIdleCallback([&] {
+            if (log.bytes.find(c.after) == std::string::npos)
                 return;
             if (c.cancel == Cancel::DeviceFlag)
-                m_device->SetCancelled(true);
+                modem.SetCancelled(true);
             else if (c.cancel == Cancel::Request)
                 cancelRequested = true;
         });
-        EXPECT_EQ(X25(m_device.get()).Logon(), c.result);
-        EXPECT_EQ(m_device->IsCancelled(), c.cancel != Cancel::None);
+        EXPECT_EQ(X25(&modem).Logon(), c.result);
+        EXPECT_EQ(modem.IsCancelled(), c.cancel != Cancel::None);
         platform::EventPump::SetIdleCallback({});
         cancelRequested = false;
-        HangUp();
+        modem.SetLogDisplayer(nullptr);
         const std::vector<std::string> expected(
             kWholeDialogue.begin(), kWholeDialogue.begin() + c.linesSent);
-        EXPECT_THAT(PadInput(), ElementsAreArray(expected));
+        EXPECT_THAT(pad.Heard(), ElementsAreArray(expected));
     }
 }
 
