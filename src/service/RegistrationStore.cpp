@@ -198,6 +198,8 @@ bool RegistrationStore::Prepare(const QSqlDatabase& db, QString& error)
     m_findDuplicate = std::make_unique<QSqlQuery>(db);
     m_insert = std::make_unique<QSqlQuery>(db);
     m_insertBatch = std::make_unique<QSqlQuery>(db);
+    // "number + 0": ordered by the key itself, a planner may walk the whole table in number
+    // order looking for a digest that is not there; this keeps the probe on the digest index.
     // On PostgreSQL a whole batch is one statement: for each registration, given as arrays, the
     // first copy within the window or else a new row. It runs under the batch's digest locks,
     // taken by an earlier statement, so its snapshot sees every commit that decided them.
@@ -207,7 +209,7 @@ bool RegistrationStore::Prepare(const QSqlDatabase& db, QString& error)
         "kind, product, headers, fields, raw, digest, i)), found AS (SELECT input.digest, "
         "f.number, f.received FROM input CROSS JOIN LATERAL (SELECT number, received FROM "
         "registrations r WHERE r.digest = input.digest AND r.received >= ?::text ORDER BY "
-        "number LIMIT 1) f), added AS (INSERT INTO registrations (received, transport, peer, "
+        "number + 0 LIMIT 1) f), added AS (INSERT INTO registrations (received, transport, peer, "
         "kind, product, headers, fields, raw, digest) SELECT ?::text, transport, peer, kind, "
         "product, headers, fields, decode(raw, 'hex'), digest FROM input WHERE NOT EXISTS "
         "(SELECT 1 FROM found WHERE found.digest = input.digest) ORDER BY i RETURNING digest, "
@@ -215,7 +217,7 @@ bool RegistrationStore::Prepare(const QSqlDatabase& db, QString& error)
         "digest, number, received, 0 FROM added");
     if (!m_findDuplicate->prepare(QStringLiteral(
             "SELECT number, received FROM registrations WHERE digest = ? AND received >= ? "
-            "ORDER BY number LIMIT 1"))
+            "ORDER BY number + 0 LIMIT 1"))
         || !m_insert->prepare(
             QStringLiteral("INSERT INTO registrations (received, transport, peer, kind, product, "
                            "headers, fields, raw, digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
