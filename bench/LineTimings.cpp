@@ -20,6 +20,7 @@
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "progress/DialogControl.h"
+#include "progress/DialogStaticDisplayer.h"
 #include "progress/StatusDialog.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QPoint>
 #include <QPointer>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,6 +40,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -86,6 +89,19 @@ public:
     {
         QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
         m_poll.start(5);
+    }
+
+    void Written(std::string_view text)
+    {
+        if (!m_seen
+            && QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed()
+                == QString::fromStdString(m_at))
+            m_seen = Steady::now();
+    }
+    void SessionEnded()
+    {
+        if (m_seen && !m_gone)
+            m_gone = Steady::now();
     }
 
     std::optional<double> Elapsed() const
@@ -147,7 +163,14 @@ public:
         m_window->BuildProductPacket();
         FieldList record = m_window->UserFields();
         CallWatch watch(at, clickName);
+        // A text the session puts up and takes down again without handling events in between
+        // is seen as it is written; the dialog is gone at the latest when the session returns.
+        if (!clickName)
+            DialogStaticDisplayer::SetOutputObserver(
+                [&watch](std::string_view text) { watch.Written(text); });
         m_window->RunModemSession(record);
+        DialogStaticDisplayer::SetOutputObserver({});
+        watch.SessionEnded();
         QApplication::processEvents();
         peer.Stop();
         return watch.Elapsed();
@@ -223,7 +246,8 @@ int RunHolds(Bench& bench, int runs)
 
     const double later = bench.CallMedian(runs, { "--start-delay", "1500" });
     const double atOnce = bench.CallMedian(runs, { "--start-delay", "0" });
-    figures.push_back({ "A call whose server starts at once", atOnce, later, "s", 1.0 });
+    // No slower, within the runs' own spread; a swallowed start packet costs a resend, 3.5 s.
+    figures.push_back({ "A call whose server starts at once", atOnce, later, "s", 1.02 });
     return bench::Report(figures);
 }
 

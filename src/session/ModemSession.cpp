@@ -119,13 +119,16 @@ public:
                 m_line->WriteString(m_pending, true);
             if (m_pendingFailure)
                 m_dialog.AnnounceFailure();
+            m_noteShown = m_hangingUp;
             m_pending.clear();
             if (!m_until)
                 m_until = now + m_hold.tenths * 100;
         }
         if (m_lineOpen && !m_hangingUp && m_pending.empty() && m_until && now >= *m_until) {
             m_hangingUp = true;
-            Show(ModemSession::StatusText(kHangingUpText, "Hanging up"), false);
+            m_pending = HangingUpText();
+            m_pendingFailure = false;
+            Step();
         }
     }
     // The hang-up is over: a "Hanging up" not yet shown is no longer true.
@@ -135,7 +138,7 @@ public:
         if (m_hangingUp)
             m_pending.clear();
     }
-    bool HangingUpShown() const { return m_hangingUp; }
+    bool HangingUpShown() const { return m_noteShown; }
     // Waits out the hold, and the text it holds, in steps short enough to follow both.
     void Finish()
     {
@@ -154,6 +157,11 @@ public:
 private:
     static constexpr std::int64_t kStepMs = 100;
 
+    static std::string HangingUpText()
+    {
+        return ModemSession::StatusText(kHangingUpText, "Hanging up");
+    }
+
     Displayer* m_line;
     SessionProgress& m_dialog;
     ModemSession::EndHold m_hold;
@@ -162,6 +170,7 @@ private:
     bool m_pendingFailure = false;
     bool m_lineOpen = true;
     bool m_hangingUp = false;
+    bool m_noteShown = false;
 };
 
 } // namespace
@@ -369,7 +378,8 @@ void ModemSession::HangUp(TapiHayes& device, SessionProgress& dialog)
     dialog.StopAnimation(kIconDialing);
     // The last acknowledgement goes out meanwhile, and Cancel is heard.
     device.Idle(20);
-    HangUpShowing(device, dialog, StatusText(kHangingUpText, "Hanging up"), { 0, {} }, false);
+    device.ShowStatus(StatusText(kHangingUpText, "Hanging up"));
+    HangUpShowing(device, dialog, {}, { 0, {} }, false);
     dialog.SetIcon(kStatusIcon, kIconIdle);
 }
 
@@ -383,7 +393,8 @@ void ModemSession::HangUpShowing(TapiHayes& device, SessionProgress& dialog,
     const std::string& text, const EndHold& hold, bool failure)
 {
     EndingStatus ending(m_status, dialog, hold);
-    ending.Show(text, failure);
+    if (!text.empty())
+        ending.Show(text, failure);
     // A cancel gives the hang-up no more than the cancel's own hold; after it the modem goes
     // on hook by DTR. A press during the hang-up counts from then.
     bool bounded = false;

@@ -82,8 +82,9 @@ private:
     [[nodiscard]] bool LogOn(TapiHayes& device, SessionProgress& progress);
     void HangUp(TapiHayes& device, SessionProgress& progress);
     void Abandon(TapiHayes& device, SessionProgress& progress);
-    // Shows text (read out as a failure when it is one) while the line is hung up and closed,
-    // and keeps the dialog up for the hold; "Hanging up" while the hang-up outlasts it.
+    // Shows text (read out as a failure when it is one; none when empty) while the line is hung
+    // up and closed, and keeps the dialog up for the hold; "Hanging up" while the hang-up
+    // outlasts it.
     void HangUpShowing(TapiHayes& device, SessionProgress& progress, const std::string& text,
         const EndHold& hold, bool failure);
     static EndHold CancelHold(const SessionProgress& progress);
