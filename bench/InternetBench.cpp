@@ -118,7 +118,9 @@ Click RegisterOnce(WizardHost& host, MeteredPauses& pauses, bool internet)
         click.cpuMs = CpuMs() - cpuStart;
         click.pausedMs = pauses.TakeSlept();
         const char letter = internet ? RegStatusWriter::kInternet : RegStatusWriter::kModem;
-        click.ok = window->LastResult() == letter && window->CurrentPageIndex() == 5;
+        // The thank-you page is the script's last.
+        click.ok = window->LastResult() == letter
+            && window->CurrentPageIndex() == window->PageCount() - 1;
     }
     host.DestroyWindow(window);
     return click;
@@ -195,14 +197,16 @@ bool MeasureInternet(WizardHost& host, MeteredPauses& pauses, Figures& figures)
         figures.click.push_back(click.wallMs);
         figures.lineAndCpu.push_back(click.wallMs - click.pausedMs);
         figures.internetCpu.push_back(click.cpuMs);
+        const double bareCpu = CpuMs();
         const auto start = Steady::now();
         if (!load::RegisterOnce(target, load::RegistrationPayloads("LDGL", 1000 + i), 10000).ok) {
             std::fprintf(stderr, "internet_bench: the bare exchange %d failed\n", i);
             return false;
         }
         figures.bare.push_back(Ms(Steady::now() - start));
-        std::printf("run %d: click %.1f ms, paused %.1f ms, cpu %.1f ms, bare exchange %.1f ms\n",
-            i, click.wallMs, click.pausedMs, click.cpuMs, figures.bare.back());
+        std::printf("run %d: click %.1f ms, paused %.1f ms, cpu %.1f ms; bare exchange %.1f ms, "
+                    "cpu %.1f ms\n",
+            i, click.wallMs, click.pausedMs, click.cpuMs, figures.bare.back(), CpuMs() - bareCpu);
     }
     if (!WriteSetting(InternetSession::kServerSetting, ""))
         return false;

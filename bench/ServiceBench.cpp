@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
@@ -26,10 +27,11 @@
 
 #include <memory>
 
-#include <fcntl.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -172,9 +174,15 @@ void BM_PostgresThroughput(benchmark::State& state)
     }
     QTemporaryDir folder;
     for (auto _ : state) {
-        // The server takes at most 100 connections: beyond that pgbench runs its 90.
-        const double limit = PgbenchRate(cluster, std::min(clients, 90), folder.path());
+        // The server takes at most 100 connections: beyond that pgbench runs its 80, and the
+        // service's own wait until pgbench's have gone.
+        const double limit = PgbenchRate(cluster, std::min(clients, 80), folder.path());
+        QThread::msleep(500);
         ServiceProcess service({ "--database", cluster.Address() });
+        if (!service.started()) {
+            state.SkipWithError("the service did not start");
+            return;
+        }
         const load::RunResult result = Load(service.Target(), clients, 0);
         state.counters["registrations_per_s"] = result.Rate();
         state.counters["pgbench_tps"] = limit;
@@ -199,8 +207,10 @@ std::vector<qint64> PostgresProcesses(int port)
     for (const QString& name : all) {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(name));
         if (name.toLongLong() > 0 && cmdline.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> words = cmdline.readAll().split('\0');
-            if (words.value(0).endsWith("/postgres") && words.contains(QByteArray::number(port)))
+            // The server may rewrite its title, joining its arguments into one.
+            const QByteArray line = cmdline.readAll().replace('\0', ' ') + ' ';
+            if (line.startsWith('/') && line.contains("/postgres ")
+                && line.contains(" -p " + QByteArray::number(port) + ' '))
                 postmaster = name.toLongLong();
         }
     }
@@ -217,6 +227,55 @@ std::vector<qint64> PostgresProcesses(int port)
     }
     return pids;
 }
+
+/// Samples, every 20 ms while it lives, what the server's client backends wait on: the share of
+/// busy backends found waiting to write or flush the WAL tells a disk-bound database.
+class WaitSampler {
+public:
+    explicit WaitSampler(int port)
+        : m_thread([this, port] { Run(port); })
+    {
+    }
+    ~WaitSampler() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    double WalShare() const { return m_busy > 0 ? double(m_wal) / double(m_busy) : 0; }
+
+private:
+    void Run(int port)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "sampler");
+            db.setHostName("127.0.0.1");
+            db.setPort(port);
+            db.setUserName("postgres");
+            db.setDatabaseName("postgres");
+            QSqlQuery query(db);
+            while (db.isOpen() || db.open()) {
+                if (m_stop)
+                    break;
+                query.exec("SELECT count(*) FILTER (WHERE wait_event IN ('WALWrite', 'WALSync')), "
+                           "count(*) FROM pg_stat_activity WHERE backend_type = 'client backend' "
+                           "AND state = 'active' AND pid <> pg_backend_pid()");
+                if (query.next()) {
+                    m_wal += query.value(0).toLongLong();
+                    m_busy += query.value(1).toLongLong();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        QSqlDatabase::removeDatabase("sampler");
+    }
+
+    std::atomic<bool> m_stop { false };
+    qint64 m_wal = 0;
+    qint64 m_busy = 0;
+    std::thread m_thread;
+};
 
 double ProcessorSeconds(const std::vector<qint64>& pids)
 {
@@ -247,8 +306,9 @@ void BM_PostgresScaling(benchmark::State& state)
         return;
     }
     QTemporaryDir folder;
-    std::printf("\n| instances | registrations/s | services, cores | postgres, cores | haproxy, "
-                "cores | clients, cores |\n|---|---|---|---|---|---|\n");
+    std::printf("\n| instances | registrations/s | busy backends waiting on the WAL | services, "
+                "cores | postgres, cores | haproxy, cores | clients, cores |\n"
+                "|---|---|---|---|---|---|---|\n");
     for (auto _ : state) {
         const double limit = PgbenchRate(cluster, kClients, folder.path());
         for (int count = 1; count <= 3; ++count) {
@@ -268,16 +328,21 @@ void BM_PostgresScaling(benchmark::State& state)
             }
             load::Target target;
             target.port = haproxy.port();
+            // The writers connect at their first batch: the server's processes are counted
+            // again afterwards, those born during the run from nothing.
             const std::vector<qint64> postgres = PostgresProcesses(cluster.port());
             const double services0 = ProcessorSeconds(servicePids);
             const double postgres0 = ProcessorSeconds(postgres);
             const double haproxy0 = testsupport::ProcessorSeconds(haproxy.pid());
             const double own0 = OwnProcessorSeconds();
+            WaitSampler waits(cluster.port());
             const load::RunResult result = Load(target, kClients, count * 10000000LL);
+            waits.Stop();
             const double seconds = result.seconds > 0 ? result.seconds : 1;
-            std::printf("| %d | %.0f | %.2f | %.2f | %.2f | %.2f |\n", count, result.Rate(),
+            std::printf("| %d | %.0f | %.0f %% | %.2f | %.2f | %.2f | %.2f |\n", count,
+                result.Rate(), waits.WalShare() * 100,
                 (ProcessorSeconds(servicePids) - services0) / seconds,
-                (ProcessorSeconds(postgres) - postgres0) / seconds,
+                (ProcessorSeconds(PostgresProcesses(cluster.port())) - postgres0) / seconds,
                 (testsupport::ProcessorSeconds(haproxy.pid()) - haproxy0) / seconds,
                 (OwnProcessorSeconds() - own0) / seconds);
             std::fflush(stdout);
@@ -291,29 +356,22 @@ void BM_PostgresScaling(benchmark::State& state)
 }
 BENCHMARK(BM_PostgresScaling)->Iterations(1)->Unit(benchmark::kSecond);
 
-/// The highest resident memory of a program run to its end, its output thrown away, in KiB.
+/// The highest resident memory of a program run to its end, its output thrown away, in KiB;
+/// 0 when it failed. GNU time reads it: a child of this process would count this process's
+/// own memory from before its exec.
 qint64 PeakResidentKiB(const QString& program, const QStringList& arguments)
 {
-    std::vector<QByteArray> words { program.toLocal8Bit() };
-    for (const QString& argument : arguments)
-        words.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int sink = ::open("/dev/null", O_WRONLY);
-        ::dup2(sink, 1);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)
-        || WEXITSTATUS(status) != 0)
+    QTemporaryDir folder;
+    const QString report = folder.filePath("peak");
+    QProcess run;
+    run.setStandardOutputFile(QProcess::nullDevice());
+    run.start(QStringLiteral("/usr/bin/time"),
+        QStringList { "-f", "%M", "-o", report, program } + arguments);
+    if (!run.waitForFinished(600000) || run.exitStatus() != QProcess::NormalExit
+        || run.exitCode() != 0)
         return 0;
-    return usage.ru_maxrss;
+    QFile peak(report);
+    return peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toLongLong() : 0;
 }
 
 /// A registrations table of this many rows, made in one statement inside the database; the

@@ -75,7 +75,13 @@ int main(int argc, char** argv)
     environment.insert("XDG_DATA_HOME", home.filePath("data"));
     environment.insert("XDG_RUNTIME_DIR", home.path());
 
-    std::vector<Series> all { { "wizard", BREVANT_WIZARD, {}, {}, {}, {} },
+    // Another build's wizard may be measured against the same baselines: --wizard PROGRAM.
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype given = arguments.indexOf(QStringLiteral("--wizard"));
+    const QString wizardProgram = given > 0 && given + 1 < arguments.size()
+        ? arguments[given + 1]
+        : QStringLiteral(BREVANT_WIZARD);
+    std::vector<Series> all { { "wizard", wizardProgram, {}, {}, {}, {} },
         { "picture and text", BREVANT_BARE_PROBE, { "--caption" }, {}, {}, {} },
         { "bare picture", BREVANT_BARE_PROBE, {}, {}, {}, {} },
         { "QWizard", BREVANT_QWIZARD_PROBE, {}, {}, {}, {} } };

@@ -4,10 +4,12 @@
 #include "channels/FieldText.h"
 #include "channels/PrintForm.h"
 #include "elements/CodePageCheck.h"
+#include "elements/DecodeAhead.h"
 #include "elements/FocusRing.h"
 #include "elements/MethodPage.h"
 #include "elements/NimControl.h"
 #include "elements/NimRegPage.h"
+#include "elements/NimValueCaption.h"
 #include "elements/PageLabels.h"
 #include "elements/WindowActivation.h"
 #include "platform/Ansi.h"
@@ -227,6 +229,8 @@ void RegWind::GotoPage(int index)
     if (!title.empty())
         setWindowTitle(platform::FromAnsi(title));
     page->RestoreDefaultButton();
+    // Continue goes there most often; its pictures are ready by the time the person is.
+    elements::DecodeAhead(Page(index + 1));
 }
 
 bool RegWind::CollectElement(
@@ -242,7 +246,8 @@ bool RegWind::CollectElement(
         failed = element;
         return false;
     }
-    if (!tag.IsDecoration())
+    // What the server told is shown, not the customer's to send back or keep.
+    if (!tag.IsDecoration() && !dynamic_cast<NimValueCaption*>(element))
         AppendRecord(records, tag, element->GetValueText(kTextCapacity));
     if (element->GetFlags() & kFlagRecordSelfOnly)
         return true;
@@ -305,6 +310,19 @@ void RegWind::SetPageValue(const FieldTag& tag, const PimString& value, int mode
     if (parent && (parent->GetFlags() & kFlagRecordSelfOnly))
         return;
     element->SetValueText(value.View());
+}
+
+void RegWind::SetServerValue(const FieldTag& tag, const PimString& value, int mode)
+{
+    NimRegPage* current = CurrentPage();
+    if (!current || current->FindByTag(tag)) {
+        SetPageValue(tag, value, mode);
+        return;
+    }
+    for (int i = 0; i < m_pageCount; ++i) {
+        if (auto* caption = dynamic_cast<NimValueCaption*>(Page(i)->FindByTag(tag)))
+            caption->SetValueText(value.View());
+    }
 }
 
 void RegWind::FollowRule()

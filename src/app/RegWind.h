@@ -63,6 +63,9 @@ public:
 
     // Operations of the window in their established order.
     virtual void SetPageValue(const FieldTag& tag, const PimString& value, int mode);
+    /// A value the server's reply sets: on the current page, or, when that page does not show
+    /// the field, in the value captions of the pages that do (the thank-you page's number).
+    void SetServerValue(const FieldTag& tag, const PimString& value, int mode);
     virtual void RunScriptText(std::string_view text);
     virtual void StepCommand(int code);
     virtual void PageShown(int index);

@@ -23,6 +23,7 @@
 #include "elements/NimPushButton.h"
 #include "elements/NimRegPage.h"
 #include "elements/NimStateButton.h"
+#include "elements/NimValueCaption.h"
 #include "elements/PimToggleButton.h"
 #include "script/ElementLine.h"
 #include "script/NimStringList.h"
@@ -163,6 +164,8 @@ NimWind* WizardHost::CreateElement(const ElementLine& line, PageScriptMgr& mgr)
     switch (line.keyword) {
     case Keyword::Caption:
         return new NimCaption(line, parent);
+    case Keyword::ValueCaption:
+        return new NimValueCaption(line, parent);
     case Keyword::CheckBox:
         return new NimStateButton(line, parent, NimStateButton::kCheckBox);
     case Keyword::RadioButton:

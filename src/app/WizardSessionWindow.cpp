@@ -77,7 +77,7 @@ void WizardSessionWindow::Beep()
 
 void WizardSessionWindow::SetPageValue(const FieldTag& tag, const PimString& value, int mode)
 {
-    m_window.SetPageValue(tag, value, mode);
+    m_window.SetServerValue(tag, value, mode);
 }
 
 void WizardSessionWindow::ShowChild(const FieldTag& tag, bool show)

@@ -54,6 +54,8 @@ private:
     [[nodiscard]] bool Exec(const QString& sql, QString& error);
     [[nodiscard]] bool StoreOne(const IncomingRegistration& registration, const QString& now,
         const QString& cutoff, StoreResult& result, QString& error);
+    [[nodiscard]] bool StoreAll(const std::vector<IncomingRegistration>& batch, const QString& now,
+        const QString& cutoff, std::vector<StoreResult>& results, QString& error);
     [[nodiscard]] bool Prepare(const QSqlDatabase& db, QString& error);
     static QString BeginAndLock(const std::vector<IncomingRegistration>& batch);
 

@@ -590,7 +590,11 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
     EXPECT_TRUE(window->isEnabled());
     for (const std::string& message : c.messages)
         EXPECT_TRUE(Shown(message)) << message << " among " << testing::PrintToString(shown);
-    EXPECT_EQ(shown.back(), c.messages.back());
+    // A hang-up that outlasts the cancel message's time is shown as such after it.
+    std::vector<std::string> ending = shown;
+    if (c.cancelOn && ending.size() > 1 && ending.back() == "Hanging up")
+        ending.pop_back();
+    EXPECT_EQ(ending.back(), c.messages.back());
     if (c.noLine) {
         // No settings dialog exists: the text names the setting and its file.
         EXPECT_TRUE(Shown("No modem is set up: give the setting Modem/Device in "

@@ -163,6 +163,8 @@ TEST_P(FailureScreensTest, EachFailureIsPaintedWithItsOwnMessage)
         ASSERT_TRUE(window->windowTitle().startsWith("Enregistrement"))
             << window->windowTitle().toStdString();
     }
+    // A server named, so the send page offers the internet; each case names its own.
+    Configure(kCases[0]);
     testsupport::GoToSendingPage(window);
     ASSERT_EQ(walk::ChooseInternet(window), "");
     for (const FailureCase& c : kCases) {
@@ -172,7 +174,7 @@ TEST_P(FailureScreensTest, EachFailureIsPaintedWithItsOwnMessage)
         testsupport::Click(window, "-CBT");
         EXPECT_EQ(window->LastResult(), RegStatusWriter::kFailed);
         // The wizard stays on its page, so the customer can try again.
-        EXPECT_EQ(window->CurrentPageIndex(), 4);
+        EXPECT_EQ(window->CurrentPageIndex(), testsupport::kInternetSendPage);
         ASSERT_FALSE(grabber.image.isNull()) << "the progress dialog never went";
         EXPECT_EQ(grabber.statusText.toStdString(),
             QString::fromLatin1(French() ? c.french : c.english).toStdString());

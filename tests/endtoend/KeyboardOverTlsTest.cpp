@@ -85,6 +85,11 @@ private:
     std::set<std::pair<quint64, quint32>> m_released;
 };
 
+// The text fields of the personal page, each typed in full.
+const std::map<std::string, std::string> kTyped
+    = { { "FNAM", "Ada" }, { "LNAM", "Lovelace" }, { "ADD1", "12 St James's Square" },
+          { "CITY", "London" }, { "ZIPC", "SW1Y 4JH" }, { "PHON", "020 7946 0958" } };
+
 class KeyboardOverTlsTest : public endtoend::ServiceWizardTest {
 protected:
     void SetUp() override
@@ -153,12 +158,8 @@ protected:
 
         ASSERT_EQ(FocusedTag(), "-SL1");
         ASSERT_TRUE(keyboard.Key("space")); // Mr.
-        TypeInto("FNAM", "Ada");
-        TypeInto("LNAM", "Lovelace");
-        TypeInto("ADD1", "12 St James's Square");
-        TypeInto("CITY", "London");
-        TypeInto("ZIPC", "SW1Y 4JH");
-        TypeInto("PHON", "020 7946 0958");
+        for (const auto& [tag, text] : kTyped)
+            TypeInto(tag, QString::fromStdString(text));
         ChooseByLetters("CTRY", country);
         if (testsupport::Current<NimPopup>(window, "STAT"))
             ChooseByLetters("STAT", "V");
@@ -186,19 +187,9 @@ protected:
 
     void ChooseInternetByKeyboard()
     {
-        // The method group opens on its choice; the arrow keys move it.
-        if (testsupport::Current<PimToggleButton>(window, ";NET")) {
-            for (int i = 0; i < 5 && FocusedTag() != ";NET"; ++i)
-                ASSERT_TRUE(keyboard.Key("Up"));
-            ASSERT_EQ(FocusedTag(), ";NET");
-            return;
-        }
-        // A page without its own internet toggle: the first method's carries the code.
-        ASSERT_EQ(FocusedTag(), ";MDR");
-        testsupport::Current<PimToggleButton>(window, ";MDR")->SetText(";NET");
-        if (auto* number = testsupport::Current<NimEdit>(window, "_CAL");
-            number && number->LineEdit()->isEnabled() && number->LineEdit()->isVisible())
-            TypeInto("_CAL", "1-800-555-0142");
+        // The method group opens on its choice, the internet; the arrow keys would move it.
+        ASSERT_NE(testsupport::Current<PimToggleButton>(window, ";NET"), nullptr);
+        ASSERT_EQ(FocusedTag(), ";NET");
     }
 
     XKeyboard keyboard;
@@ -209,10 +200,10 @@ TEST_F(KeyboardOverTlsTest, AWholeRegistrationFromTheKeyboardAlone)
     StartService({});
     RegisterByKeyboard("UU"); // United States, then United Kingdom
     service->Stop();
-    ExpectTheCustomersRow(SqliteRows(),
-        { { "SALU", "Mr." }, { "FNAM", "Ada" }, { "LNAM", "Lovelace" }, { "CITY", "London" },
-            { "CTRY", "United Kingdom" }, { "EMAL", "ada@example.org" }, { "INF3", "1" },
-            { ";MTH", ";NET" } });
+    std::map<std::string, std::string> expected = kTyped;
+    expected.insert({ { "SALU", "Mr." }, { "CTRY", "United Kingdom" },
+        { "EMAL", "ada@example.org" }, { "INF3", "1" }, { ";MTH", ";NET" } });
+    ExpectTheCustomersRow(SqliteRows(), expected);
 }
 
 TEST_F(KeyboardOverTlsTest, AWholeRegistrationFromTheKeyboardAloneInFrench)
@@ -223,9 +214,10 @@ TEST_F(KeyboardOverTlsTest, AWholeRegistrationFromTheKeyboardAloneInFrench)
     SwitchToFrench();
     RegisterByKeyboard("R");
     service->Stop();
-    ExpectTheCustomersRow(SqliteRows(),
-        { { "SALU", "M." }, { "FNAM", "Ada" }, { "CTRY", "Royaume-Uni" },
-            { "EMAL", "ada@example.org" }, { ";MTH", ";NET" } });
+    std::map<std::string, std::string> expected = kTyped;
+    expected.insert({ { "SALU", "M." }, { "CTRY", "Royaume-Uni" }, { "EMAL", "ada@example.org" },
+        { "INF3", "1" }, { ";MTH", ";NET" } });
+    ExpectTheCustomersRow(SqliteRows(), expected);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "support/TestCertificates.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,16 +62,15 @@ protected:
     void RegisterOverTheInternet()
     {
         testsupport::GoToSendingPage(window);
+        ASSERT_EQ(window->CurrentPageIndex(), testsupport::kInternetSendPage);
         ASSERT_EQ(walk::ChooseInternet(window), "");
-        // The United States page asks for the modem's number whatever the method.
-        if (testsupport::Current<NimEdit>(window, "_CAL"))
-            testsupport::Type(window, "_CAL", "1-800-555-0142");
         testsupport::Click(window, "-CBT");
         const auto& boxes = platform::MessageBox::ShownBoxes();
         ASSERT_EQ(window->LastResult(), RegStatusWriter::kInternet)
             << (boxes.empty() ? "" : boxes.back().text);
         EXPECT_EQ(
             platform::Profile::ReadString(RegStatusWriter::StatusKey("LDGL")).substr(0, 1), "I");
+        EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     }
 
     /// The one row the registration left, with the fields as the customer gave them.
@@ -84,11 +84,24 @@ protected:
         EXPECT_EQ(row.peer, "127.0.0.1");
         EXPECT_EQ(row.kind, "Register");
         EXPECT_EQ(row.product, window->Headers().GetString(FieldTag(std::string_view("PROD"))));
+        ExpectTheNumberShown(row);
         for (const auto& [tag, value] : expected) {
             const auto found = row.fields.find(tag);
             ASSERT_NE(found, row.fields.end()) << tag;
             EXPECT_EQ(found->second, value) << tag;
         }
+    }
+
+    /// The thank-you page shows the number the service gave the stored row, after its label.
+    void ExpectTheNumberShown(const StoredRow& row)
+    {
+        NimRegPage* page = window->CurrentPage();
+        ASSERT_NE(page, nullptr);
+        auto* caption = dynamic_cast<QLabel*>(page->FindByTag(FieldTag(std::string_view("RGNO"))));
+        ASSERT_NE(caption, nullptr) << "no registration number on this page";
+        EXPECT_TRUE(caption->isVisibleTo(page));
+        EXPECT_TRUE(caption->text().endsWith(" " + QString::number(row.number)))
+            << caption->text().toStdString();
     }
 
     /// What the service stored in its SQLite file.

@@ -2,8 +2,8 @@
 // unique across them, a retry on another instance is recognised, and one killed under load
 // loses nothing that a client saw acknowledged.
 
+#include "PostgresSuite.h"
 #include "PrivateHaproxy.h"
-#include "PrivatePostgres.h"
 #include "ServiceChild.h"
 #include "ServiceHarness.h"
 
@@ -20,26 +20,13 @@ using testsupport::ServiceChild;
 
 constexpr int kInstances = 3;
 
-class HaproxyTest : public ::testing::Test {
+class HaproxyTest : public testsupport::PostgresSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_cluster = new testsupport::PrivatePostgres;
-        if (!s_cluster->Create(s_error)) {
-            delete s_cluster;
-            s_cluster = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_cluster;
-        s_cluster = nullptr;
-    }
-
     void SetUp() override
     {
-        if (!s_cluster)
-            GTEST_SKIP() << "no private PostgreSQL: " << s_error.toStdString();
+        PostgresSuite::SetUp();
+        if (IsSkipped())
+            return;
         if (testsupport::PrivateHaproxy::Program().isEmpty())
             GTEST_SKIP() << "haproxy is not installed";
         std::vector<testsupport::PrivateHaproxy::Instance> ports;
@@ -81,15 +68,10 @@ protected:
             testsupport::HttpGet(m_instances[instance]->statusPort(), "/metrics"), name);
     }
 
-    static testsupport::PrivatePostgres* s_cluster;
-    static QString s_error;
     std::vector<std::unique_ptr<ServiceChild>> m_instances;
     testsupport::PrivateHaproxy m_haproxy;
     load::Target m_target;
 };
-
-testsupport::PrivatePostgres* HaproxyTest::s_cluster = nullptr;
-QString HaproxyTest::s_error;
 
 TEST_F(HaproxyTest, NumbersAreUniqueAcrossInstancesAndARetryOnAnotherIsRecognised)
 {

@@ -5,13 +5,25 @@
 #include <QTcpSocket>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace testsupport {
 
-ServiceChild::ServiceChild(const QStringList& extra)
+ServiceChild::ServiceChild(const QStringList& extra, quint64 openFiles, quint64 openFilesMax)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (openFiles != 0 || openFilesMax != 0) {
+        m_process.setChildProcessModifier([openFiles, openFilesMax] {
+            rlimit limit {};
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+            if (openFilesMax != 0)
+                limit.rlim_max = openFilesMax;
+            if (openFiles != 0)
+                limit.rlim_cur = openFiles;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
     m_process.start(QStringLiteral(BREVANT_SERVICE_PROGRAM),
         QStringList { "--state-dir", m_dir.path(), "--tcp-port", "0", "--tls-port", "off",
             "--status-port", "0", "--start-delay", "0" }

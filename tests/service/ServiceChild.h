@@ -11,7 +11,10 @@ namespace testsupport {
 /// port), its state in a temporary folder. Stopped at the end, or killed when asked.
 class ServiceChild {
 public:
-    explicit ServiceChild(const QStringList& extra);
+    /// openFiles and openFilesMax, when not 0, are the soft and hard limits of open files the
+    /// process starts with.
+    explicit ServiceChild(
+        const QStringList& extra, quint64 openFiles = 0, quint64 openFilesMax = 0);
     ~ServiceChild();
     ServiceChild(const ServiceChild&) = delete;
     ServiceChild& operator=(const ServiceChild&) = delete;

@@ -23,15 +23,7 @@ public:
         m_line.m_audible.erase(0, static_cast<std::size_t>(count));
     }
 
-    bool WaitReadable(int timeoutMs) override
-    {
-        if (!IsOpen())
-            return false;
-        if (BytesWaiting() != 0)
-            return true;
-        m_line.m_time.Advance(std::max(timeoutMs, 0));
-        return false;
-    }
+    bool WaitReadable(int timeoutMs) override { return WaitOnQuietLine(m_line.m_time, timeoutMs); }
 
     bool Write(const std::uint8_t* bytes, int count, int) override
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SerialPort.h"
+#include "support/TestTime.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,6 +69,18 @@ public:
     }
 
 protected:
+    /// A wait on a line whose far end speaks only when spoken to: nothing comes while it
+    /// lasts, so the virtual clock moves on by all of it at once.
+    bool WaitOnQuietLine(VirtualTime& time, int timeoutMs)
+    {
+        if (!IsOpen())
+            return false;
+        if (BytesWaiting() != 0)
+            return true;
+        time.Advance(std::max(timeoutMs, 0));
+        return false;
+    }
+
     /// The bytes the far end has for the program now; -1 once it has hung up.
     virtual int Available() = 0;
     /// Hands over count of them, no more than Available gave.

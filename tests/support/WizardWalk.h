@@ -106,18 +106,11 @@ inline std::string GoToSendingPage(RegWind* window)
 /// On the sending page, picks the internet method.
 inline std::string ChooseInternet(RegWind* window)
 {
-    if (auto* internet = Current<PimToggleButton>(window, ";NET")) {
-        QTest::mouseClick(internet, Qt::LeftButton, {}, QPoint(5, 5));
-        return internet->GetValue() == 1 ? std::string() : "the internet method cannot be chosen";
-    }
-    // A page without its own internet toggle: the first method's toggle carries the code,
-    // which the window dispatches on, so the real internet method still runs.
-    auto* first = Current<PimToggleButton>(window, ";MDR");
-    if (!first)
-        return "the sending page offers no method to choose";
-    first->SetText(";NET");
-    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(5, 5));
-    return {};
+    auto* internet = Current<PimToggleButton>(window, ";NET");
+    if (!internet)
+        return "the sending page does not offer the internet";
+    QTest::mouseClick(internet, Qt::LeftButton, {}, QPoint(5, 5));
+    return internet->GetValue() == 1 ? std::string() : "the internet method cannot be chosen";
 }
 
 } // namespace walk

@@ -246,6 +246,10 @@ int LinePeer::Run()
         }
         ServerTimeout();
         FlushOut();
+        if (m_bridgeEnded && m_out.empty()) {
+            m_bridgeEnded = false;
+            DropCall("bridge closed");
+        }
         ReleaseIn();
 
         Time wake = now + 1000;
@@ -264,9 +268,12 @@ int LinePeer::Run()
         const Time left = wake - Now();
         const int timeout = left <= 0 ? 0 : static_cast<int>(std::min<Time>(left + 0.999, 1000));
         const bool wantWrite = !m_out.empty() && m_out.front().due <= Now();
-        const PtyMaster::Ready ready = m_pty.Wait(timeout, wantWrite, m_stdinOpen);
+        const PtyMaster::Ready ready
+            = m_pty.Wait(timeout, wantWrite, m_stdinOpen, m_bridge.Descriptor());
         if (ready.failed)
             break;
+        if (ready.other)
+            ReadBridge();
         if (ready.line)
             ReadLine();
         if (ready.input)
@@ -405,6 +412,7 @@ void LinePeer::HangUp(const std::string& reason)
         return;
     FlushNoise();
     m_pty.HangUp();
+    m_bridge.Close();
     m_out.clear();
     m_in.clear();
     m_callUp = false;
@@ -422,6 +430,7 @@ void LinePeer::DropCall(const std::string& reason)
     m_callUp = false;
     m_serverOn = false;
     m_exchange.Interrupt();
+    m_bridge.Close();
     m_padState = PadState::Off;
     m_callDue.reset();
     m_modemState = ModemState::Command;
@@ -531,6 +540,7 @@ void LinePeer::ModemLine(const std::string& line)
                 m_callUp = false;
                 m_serverOn = false;
                 m_exchange.Interrupt();
+                m_bridge.Close();
                 if (m_padState != PadState::Off) {
                     m_padState = PadState::Off;
                     m_callDue.reset();
@@ -596,7 +606,9 @@ void LinePeer::FinishDial()
         m_modemState = ModemState::Online;
         m_callUp = true;
         m_lastInTime = Now();
-        if (m_options.pad)
+        if (m_options.bridgePort > 0)
+            StartBridge();
+        else if (m_options.pad)
             StartPad();
         else if (m_options.server)
             StartServer();
@@ -615,8 +627,38 @@ void LinePeer::FinishDial()
     }
 }
 
+void LinePeer::StartBridge()
+{
+    const std::string address = m_options.bridgeHost + ":" + std::to_string(m_options.bridgePort);
+    if (!m_bridge.Connect(m_options.bridgeHost, m_options.bridgePort)) {
+        Record("bridge " + address + " refused: " + std::strerror(errno));
+        DropCall("bridge refused");
+        return;
+    }
+    Record("bridge " + address);
+}
+
+void LinePeer::ReadBridge()
+{
+    std::uint8_t buffer[512];
+    const int n = m_bridge.Receive(buffer, sizeof buffer);
+    if (n < 0) {
+        // The service ended the call: once its last bytes are down the line, the modem says
+        // so as it would for any far end.
+        m_bridge.Close();
+        m_bridgeEnded = true;
+        return;
+    }
+    QueueOut(Bytes(buffer, buffer + n), Now(), 0);
+}
+
 void LinePeer::OnlineByte(std::uint8_t byte)
 {
+    if (m_bridge.IsOpen()) {
+        if (!m_bridge.Send(&byte, 1))
+            DropCall("bridge lost");
+        return;
+    }
     if (m_padState == PadState::Off || m_padState == PadState::Connected)
         ServerByte(byte);
     else

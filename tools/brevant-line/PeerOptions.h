@@ -91,6 +91,10 @@ struct PeerOptions {
     bool listen = false;
     std::string listenHost = "127.0.0.1";
     int listenPort = 0;
+    /// With --modem: once the modem has answered, the call goes on to this TCP service (as a
+    /// modem bank bridges answered calls) instead of the simulated server. Port 0 for none.
+    std::string bridgeHost = "127.0.0.1";
+    int bridgePort = 0;
     /// With --listen: the connection speaks TLS with this certificate chain and key (PEM).
     std::string tlsCertificate;
     std::string tlsKey;

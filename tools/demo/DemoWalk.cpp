@@ -9,21 +9,24 @@
 #include "reminders/RegStatusWriter.h"
 #include "support/WizardWalk.h"
 
+#include <QLabel>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 
-// The registration number the service's reply put into the wizard, if it sent one.
-std::string RegistrationNumber(RegWind* window)
+// What the thank-you page says of the number the server's reply gave, if it gave one.
+std::string ShownNumber(RegWind* window)
 {
-    const FieldTag number(std::string_view("RGNO"));
-    for (FieldList* list : { &window->PageValues(), &window->UserFields() }) {
-        if (list->Find(number))
-            return list->GetString(number);
-    }
-    return {};
+    NimRegPage* page = window->CurrentPage();
+    auto* caption = page
+        ? dynamic_cast<QLabel*>(page->FindByTag(FieldTag(std::string_view("RGNO"))))
+        : nullptr;
+    if (!caption || !caption->isVisibleTo(page))
+        return {};
+    return caption->text().toStdString();
 }
 
 std::string Register(RegWind* window, bool internet)
@@ -76,7 +79,7 @@ int main(int argc, char** argv)
     }
     std::printf("brevant-demo-walk: registered %s; the wizard shows page %d\n",
         internet ? "over the internet" : "by modem", window->CurrentPageIndex());
-    if (const std::string number = RegistrationNumber(window); !number.empty())
-        std::printf("brevant-demo-walk: the server's registration number: %s\n", number.c_str());
+    if (const std::string number = ShownNumber(window); !number.empty())
+        std::printf("brevant-demo-walk: the thank-you page shows \"%s\"\n", number.c_str());
     return 0;
 }
