@@ -59,6 +59,9 @@ constexpr int kLineDroppedText = 36;
 // How long a failed dial, or a cancel, stays on the dialog; a cancel counts from the press.
 constexpr int kEndHoldTenths = 35;
 constexpr int kX25FailHoldTenths = 20;
+// A cancelled hang-up is cut this much before the hold ends, so that the line is closed by then
+// and the dialog ends on the cancel, not on a "Hanging up" shown for an instant.
+constexpr std::int64_t kHangUpMarginMs = 100;
 
 const FieldTag kDeviceTag(std::string_view("CmDv"));
 const FieldTag kFirstNameTag(std::string_view("FNAM"));
@@ -403,7 +406,7 @@ void ModemSession::HangUpShowing(TapiHayes& device, SessionProgress& dialog,
         if (bounded || !cancelRequested)
             return;
         bounded = true;
-        device.LineManager().SetHangUpDeadline(CancelHold(dialog).until);
+        device.LineManager().SetHangUpDeadline(*CancelHold(dialog).until - kHangUpMarginMs);
     };
     bound();
     SetIdleCallback([&] {
