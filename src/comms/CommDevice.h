@@ -52,8 +52,9 @@ public:
     [[nodiscard]] virtual int WaitForString(std::string_view text, int limit, int settle);
     [[nodiscard]] virtual int BytesWaiting() = 0;
     /// Discards input until a read after a pause of interval finds nothing, or until limit
-    /// has passed (0 for no limit). 0, kTimedOut or kLineError.
-    [[nodiscard]] virtual int TossInput(int interval, int limit);
+    /// has passed (0 for no limit). 0, kTimedOut or kLineError. The device keeps a lost line
+    /// and a cancel for its next read or write, so a caller may go on after a drain.
+    virtual int TossInput(int interval, int limit);
     /// TossInput that stops as soon as the bytes start arrive, keeping them and whatever
     /// follows for the next read; an empty start tosses as TossInput does.
     [[nodiscard]] int TossInputBefore(std::string_view start, int interval, int limit);
