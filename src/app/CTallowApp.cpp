@@ -40,7 +40,6 @@ CTallowApp::~CTallowApp()
     if (m_window)
         m_host->DestroyWindow(m_window);
     m_window = nullptr;
-    SetGlobalTextDisplayer(nullptr);
     m_textDisplayer.reset();
     m_printView.reset();
     m_interpreter.reset();
@@ -55,9 +54,9 @@ bool CTallowApp::InitInstance()
     platform::MessageBox::SetDefaultCaption(m_title);
 
     m_textDisplayer = std::make_unique<TextDisplayer>();
-    SetGlobalTextDisplayer(m_textDisplayer.get());
     // The one print view of the application; it stays hidden and draws the printed forms.
     m_printView = std::make_unique<channels::CPrintMeView>();
+    m_printView->SetLog(m_textDisplayer.get());
 
     // The window manager and the task bar show the program's icon, and a desktop session
     // finds its desktop entry by this name.
@@ -72,6 +71,8 @@ bool CTallowApp::InitInstance()
     m_interpreter = std::make_unique<PageScriptMgr>(m_script.get(), *m_host);
     m_interpreter->Run();
     m_window = m_interpreter->Window();
+    if (m_window)
+        m_host->UseApplicationParts(m_window, m_textDisplayer.get(), m_printView.get());
     StartInLocaleLanguage();
     return true;
 }

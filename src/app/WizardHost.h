@@ -10,6 +10,8 @@ public:
     void DestroyWindow(RegWind* window) override;
     NimWind* WindowElement(RegWind* window) override;
     void ShowFirstPage(RegWind* window) override;
+    void UseApplicationParts(
+        RegWind* window, TextDisplayer* log, channels::CPrintMeView* printView) override;
     void SetFieldIn(
         RegWind* window, char list, const FieldTag& tag, std::string_view text) override;
     void MergeHeaders(RegWind* window, const FieldList& headers) override;

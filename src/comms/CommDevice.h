@@ -107,6 +107,9 @@ public:
     /// Once set, every wait on the device returns at once until it is cleared.
     [[nodiscard]] bool IsCancelled() const { return m_cancelled; }
     void SetCancelled(bool cancelled) { m_cancelled = cancelled; }
+    /// The flag the user's Cancel raises (the session's, not owned); every pump of a wait
+    /// reads it. Null for none.
+    void SetCancelFlag(const bool* flag) { m_cancelFlag = flag; }
 
 protected:
     /// Back to the state of a fresh device, then the work buffers are made.
@@ -122,6 +125,7 @@ protected:
     [[nodiscard]] int ReadInput(std::uint8_t* buffer, int maximum, int& count);
 
     bool m_cancelled = false;
+    const bool* m_cancelFlag = nullptr;
     /// Set while a secret is being sent, so that a dump shows a mask in place of its bytes.
     bool m_maskSends = false;
     std::int16_t m_verbose = 0;
@@ -153,14 +157,11 @@ private:
     std::string m_lastLineMessage;
 };
 
-/// Set by the progress dialog's Cancel button and cleared by the modem session at its start.
-extern bool cancelRequested;
-
 /// Sleeps n tenths of a second, handling no events and leaving the processor alone.
 void DelayTenths(int n);
-/// One pass of keeping the user interface alive. True, and cancelled set when given, once a
-/// cancel has been requested.
-[[nodiscard]] bool PumpMessages(bool* cancelled = nullptr);
+/// One pass of keeping the user interface alive. True, and cancelled set when given, once the
+/// cancel flag (which may be null) is raised.
+[[nodiscard]] bool PumpMessages(const bool* cancelFlag, bool* cancelled = nullptr);
 /// The function each pump calls, such as the progress dialog's animation step; empty removes
 /// it.
 void SetIdleCallback(std::function<void()> callback);

@@ -49,7 +49,9 @@ void PacketExchanger::StartExchange()
         throw ExchangeFailure();
     m_device->SetCancelled(false);
     if (m_initiator) {
-        m_device->Idle(20);
+        // After Cancel nothing more is sent.
+        if (!m_device->Idle(20))
+            throw ExchangeFailure();
         m_device->TossInput(10, kDrainLimit);
         SendNak();
         return;
@@ -77,7 +79,9 @@ char PacketExchanger::SendPacket(Packet& packet)
     for (int sends = 1;; ++sends) {
         Log(Format("Sending %ld byte packet", static_cast<long>(packet.length())).c_str());
         m_device->TossInput(10, kDrainLimit);
-        m_device->Send(packet.data(), packet.length());
+        // A lost line or a cancel: nothing more can be sent.
+        if (m_device->Send(packet.data(), packet.length()) != 0)
+            throw ExchangeFailure();
         // The last transmission is not awaited.
         if (sends == kMaxSends || m_device->IsCancelled())
             throw ExchangeFailure();
@@ -107,7 +111,8 @@ void PacketExchanger::ReceivePacket(
             // Cancel or a lost line: nothing more can come, so no reason to wait for it.
             if (m_device->IsCancelled())
                 throw ExchangeFailure();
-            m_device->Idle(10);
+            if (!m_device->Idle(10))
+                throw ExchangeFailure();
             m_device->TossInput(50, kDrainLimit);
             Log(Format("In ReceivePacket only got %ld", static_cast<long>(got)).c_str());
             if (acknowledge)
@@ -168,7 +173,11 @@ void PacketExchanger::SendControl(char type, const char* logText)
         return;
     Packet control(type);
     control.FinishPacket();
-    m_device->Send(control.data(), control.length());
+    // The device keeps a lost line or a cancel, which the exchange meets at its next step.
+    if (m_device->Send(control.data(), control.length()) != 0) {
+        Log("Control packet not sent");
+        return;
+    }
     Log(logText);
 }
 

@@ -126,11 +126,10 @@ bool ModemSession::NeedsX25(std::string_view number)
 }
 
 std::unique_ptr<SessionProgress> ModemSession::OpenStatusDialog(
-    SessionWindow& window, std::uint16_t minTenths, Displayer** status)
+    SessionWindow& window, bool* cancelFlag, std::uint16_t minTenths, Displayer** status)
 {
-    cancelRequested = false;
-    std::unique_ptr<SessionProgress> dialog
-        = window.OpenProgress(kStatusTemplate, &cancelRequested);
+    *cancelFlag = false;
+    std::unique_ptr<SessionProgress> dialog = window.OpenProgress(kStatusTemplate, cancelFlag);
     window.SetBusy(true);
     SetIdleCallback([view = dialog.get()] { view->Animate(); });
     *status = dialog->CreateStatusDisplayer(kStatusText);
@@ -146,14 +145,15 @@ bool ModemSession::Run()
 
     // Preparation.
     Displayer* status = nullptr;
-    std::unique_ptr<SessionProgress> dialog = OpenStatusDialog(m_window, kStatusMinTenths, &status);
+    std::unique_ptr<SessionProgress> dialog
+        = OpenStatusDialog(m_window, &m_cancelRequested, kStatusMinTenths, &status);
 
     // Declared before the device, which may still log as it hangs up on destruction.
     FileDisplayer dumpFile;
     Dumper dumper(m_window.LogDisplayer());
     {
         TapiHayes device(m_fields.GetString(kDeviceTag));
-        device.SetAbortFlag(&cancelRequested);
+        device.SetAbortFlag(&m_cancelRequested);
         device.SetStatusDisplayer(status);
         device.SetLogDisplayer(m_window.LogDisplayer());
         device.SetDumper(&dumper);
@@ -208,9 +208,9 @@ bool ModemSession::OpenAndDial(TapiHayes& device, SessionProgress& dialog, std::
     dialog.SetIcon(kStatusIcon, kIconDialing);
     if (!device.DialNumber(number)) {
         HangUpShowing(device, dialog,
-            cancelRequested ? StatusText(kCancelledText, "Connection Cancelled")
-                            : StatusText(kFailedText, "Connection failed"),
-            kEndHoldTenths, !cancelRequested);
+            m_cancelRequested ? StatusText(kCancelledText, "Connection Cancelled")
+                              : StatusText(kFailedText, "Connection failed"),
+            kEndHoldTenths, !m_cancelRequested);
         dialog.Hide();
         return false;
     }
@@ -339,7 +339,7 @@ void ModemSession::Abandon(TapiHayes& device, SessionProgress& dialog)
     const bool dropped = device.LineDropped();
     device.SetCancelled(false);
     dialog.StopAnimation(0);
-    if (cancelRequested) {
+    if (m_cancelRequested) {
         HangUpShowing(device, dialog, StatusText(kCancelledText, "Connection Cancelled"),
             kEndHoldTenths, false);
         return;

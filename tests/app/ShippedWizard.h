@@ -56,6 +56,7 @@ protected:
         mgr->Run();
         window = mgr->Window();
         ASSERT_NE(window, nullptr);
+        window->UseApplicationParts(nullptr, printView);
     }
     void TearDown() override
     {
@@ -68,6 +69,8 @@ protected:
     Host host;
     std::unique_ptr<PageScriptMgr> mgr;
     RegWind* window = nullptr;
+    // The print view each rebuilt window prints through; none unless the test makes one.
+    channels::CPrintMeView* printView = nullptr;
 
 private:
     std::unique_ptr<NimStrStream> m_in;

@@ -131,8 +131,8 @@ TEST_F(ComLineMgrTest, AConnectedCallHandsItsPortToTheDevice)
     // A second report of the connection changes nothing but the status line.
     ComLineMgr& manager = device->LineManager();
     const auto port = manager.CommHandle();
-    ComLineMgr::lineCallbackFunc(
-        manager.Call(), LineService::kLineCallState, 0, LineService::kCallStateConnected, 0, 0);
+    ComLineMgr::lineCallbackFunc(manager.Call(), LineService::kLineCallState,
+        reinterpret_cast<std::uintptr_t>(&manager), LineService::kCallStateConnected, 0, 0);
     EXPECT_EQ(m_status.Lines().back(), "Already Connected");
     EXPECT_EQ(manager.CommHandle(), port);
     EXPECT_EQ(device->PortHandle(), port);
@@ -170,6 +170,18 @@ TEST_F(ComLineMgrTest, AConnectedCallOnAPortThatCannotBeSetUpIsAFailedCall)
     device->SetDialString("5550001");
     EXPECT_EQ(device->Open(), 0);
     EXPECT_FALSE(device->IsOpen());
+}
+
+TEST_F(ComLineMgrTest, EachManagerHearsItsOwnLine)
+{
+    m_modem.SetOutcome("5550001", { "CONNECT", {} });
+    auto calling = MakeDevice();
+    // A manager made later must not take the notifications of the earlier one's call.
+    auto later = MakeDevice();
+    ASSERT_TRUE(calling->DialNumber("5550001"));
+    EXPECT_TRUE(calling->IsOpen());
+    EXPECT_EQ(later->LineManager().Call(), 0u);
+    calling->HangUp();
 }
 
 TEST_F(ComLineMgrTest, CallsThroughTheSimulatedLine)
@@ -318,8 +330,9 @@ TEST_F(ComLineMgrTest, AnUnlistedDisconnectReasonEndsTheWaitWithItsMessage)
     auto device = MakeDevice();
     QTimer::singleShot(200, [&device] {
         ComLineMgr& manager = device->LineManager();
-        ComLineMgr::lineCallbackFunc(manager.Call(), LineService::kLineCallState, 0,
-            LineService::kCallStateDisconnected, 0x8000, 0);
+        ComLineMgr::lineCallbackFunc(manager.Call(), LineService::kLineCallState,
+            reinterpret_cast<std::uintptr_t>(&manager), LineService::kCallStateDisconnected, 0x8000,
+            0);
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(device->DialNumber("5550003"));

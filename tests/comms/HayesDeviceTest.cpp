@@ -121,11 +121,7 @@ protected:
     static constexpr double kFactor = 0.1;
 
     void SetUp() override { platform::MessageBox::InstallRecorder(); }
-    void TearDown() override
-    {
-        platform::MessageBox::RemoveRecorder();
-        cancelRequested = false;
-    }
+    void TearDown() override { platform::MessageBox::RemoveRecorder(); }
 
     bool StartModem(const QStringList& extra)
     {
@@ -188,7 +184,8 @@ TEST_F(HayesModemTest, AModemThatNeverAnswersFailsAfterThreePassesAndAnEscape)
 TEST_F(HayesModemTest, ACancelRequestEndsTheProbe)
 {
     ASSERT_TRUE(StartModem({ "--modem-speed", "300" }));
-    cancelRequested = true;
+    const bool cancel = true;
+    m_modem->SetCancelFlag(&cancel);
     EXPECT_EQ(m_modem->SyncModem(), CommDevice::kCancelled);
 }
 

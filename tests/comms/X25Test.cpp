@@ -124,17 +124,12 @@ std::string BytesOfDump(const std::string& text, char kind = 'S')
 // The logon against the simulated PAD, reached by a real call through the simulated modem.
 class X25Test : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::MessageBox::InstallRecorder();
-        cancelRequested = false;
-    }
+    void SetUp() override { platform::MessageBox::InstallRecorder(); }
     void TearDown() override
     {
         platform::EventPump::SetIdleCallback({});
         m_device.reset();
         platform::MessageBox::RemoveRecorder();
-        cancelRequested = false;
     }
 
     // Dials the simulated line, whose PAD answers after the modem's CONNECT.
@@ -152,6 +147,8 @@ protected:
             platform::Profile::WriteString(LineService::kDeviceSetting, m_peer->SlavePath()));
         m_device = std::make_unique<TapiHayes>("");
         m_device->SetLogDisplayer(&m_log);
+        m_cancel = false;
+        m_device->SetCancelFlag(&m_cancel);
         return m_device->DialNumber(kNumber);
     }
 
@@ -178,6 +175,8 @@ protected:
     RecordingDisplayer m_log;
     RecordingDisplayer m_status;
     std::unique_ptr<TapiHayes> m_device;
+    // The flag the user's Cancel raises.
+    bool m_cancel = false;
 };
 
 TEST_F(X25Test, AWholeLogonCallsTheServerAndAcceptsALongerBanner)
@@ -315,7 +314,6 @@ TEST_F(X25Test, CancelFailsTheLogonAndNothingMoreIsSent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cancelRequested = false;
         // The network takes its time to connect the call, well inside the limit.
         ASSERT_TRUE(Connect({ "--pad-call-delay", "6000" }));
         m_log.bytes.clear();
@@ -325,12 +323,11 @@ TEST_F(X25Test, CancelFailsTheLogonAndNothingMoreIsSent)
             if (c.cancel == Cancel::DeviceFlag)
                 m_device->SetCancelled(true);
             else if (c.cancel == Cancel::Request)
-                cancelRequested = true;
+                m_cancel = true;
         });
         EXPECT_EQ(X25(m_device.get()).Logon(), c.result);
         EXPECT_EQ(m_device->IsCancelled(), c.cancel != Cancel::None);
         platform::EventPump::SetIdleCallback({});
-        cancelRequested = false;
         HangUp();
         const std::vector<std::string> expected(
             kWholeDialogue.begin(), kWholeDialogue.begin() + c.linesSent);
