@@ -1,4 +1,4 @@
-# The two commands a newcomer needs: `make run` and `make test`; `make demo` shows a modem
+# The two commands a newcomer needs: `make run` and `make test`; `make demo` shows a
 # registration, `make install` and `make package` install it.
 
 BUILD      ?= build
@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run run-us test test-core test-asan test-fuzz fuzz fuzz-build bench format format-check clean demo install package
+.PHONY: all deps configure build run run-us test test-core test-asan test-fuzz fuzz fuzz-build bench soak format format-check clean demo install package
 
 all: build
 
@@ -39,11 +39,12 @@ run-us: configure
 	cmake --build $(BUILD) -j $(JOBS) --target brevant-us
 	$(BUILD)/src/app/brevant-us
 
-# A modem registration against the simulated line, with private settings under the build tree;
-# headless when there is no display.
+# A registration over TLS with the simulated server, with private settings under the build
+# tree; headless when there is no display. LINE=modem registers by modem instead; SERVICE=1
+# registers with brevant-service and prints the row it stored.
 demo: configure
-	cmake --build $(BUILD) -j $(JOBS) --target brevant brevant-line brevant-demo-walk
-	bash scripts/demo $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target brevant brevant-line brevant-demo-walk brevant-service
+	LINE=$(LINE) SERVICE=$(SERVICE) bash scripts/demo $(BUILD)
 
 # Installs under PREFIX (default /usr/local), stripped as the package is; DESTDIR works as usual.
 PREFIX ?= /usr/local
@@ -91,10 +92,17 @@ test-fuzz: fuzz-build
 
 # Every benchmark against its baseline, one table of their goals; fails when one is missed.
 BENCHES = brevant_bench scheduler_bench brevant_line_bench brevant_session_bench \
-	brevant_startup_bench brevant_page_bench brevant_service_bench
+	brevant_startup_bench brevant_page_bench brevant_service_bench brevant_internet_bench
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target $(BENCHES)
 	bash scripts/run-bench $(BUILD) $(BENCHES)
+
+# The long fault runs of the registration service, each printing its counts: 100 kills under
+# load on SQLite and on PostgreSQL, ten-second database outages and a full disk, a larger
+# connection flood. `make test` runs the short versions of the same tests.
+soak: configure
+	cmake --build $(BUILD) -j $(JOBS) --target service_tests brevant-service
+	BREVANT_SOAK=1 $(BUILD)/tests/service/service_tests --gtest_filter='*Fault*'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CORE_BUILD) $(FUZZ_BUILD)

@@ -1,7 +1,6 @@
 // The least Qt program showing what the wizard shows first: one 640 x 460 picture in a
-// frameless window, ended at its first paint. With --caption it also draws one line of text,
+// frameless window. With --caption it also draws one line of text,
 // which costs what any program showing text pays once: the font database.
-#include "FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -32,8 +31,6 @@ int main(int argc, char** argv)
     } else {
         caption.hide();
     }
-    FirstPaintProbe probe(&window);
-    app.installEventFilter(&probe);
     window.show();
     return app.exec();
 }

@@ -1,7 +1,9 @@
 // Continue from the personal page of the international wizard to the next page and Back
 // again, as the buttons do it: collect, validate, fill and show, with the pages painted; and
 // the same two changes in a QWizard of six pages of ordinary widgets, the baseline. One
-// iteration is two page changes.
+// iteration is two page changes. Then the first Continue of a fresh wizard, after the person
+// has read the first page (the program idle for a moment), against a fresh QWizard's first
+// Next: the next page is seen for the first time, its pictures never drawn before.
 #include "Goals.h"
 #include "QWizardBaseline.h"
 
@@ -16,12 +18,15 @@
 #include "script/PageScriptMgr.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,6 +100,67 @@ void BM_QWizardPageChangeForwardAndBack(benchmark::State& state)
         state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
+constexpr int kFreshWizards = 15;
+
+// The person reads the page: the program has the time to itself.
+void Idle()
+{
+    QElapsedTimer reading;
+    reading.start();
+    while (reading.elapsed() < 100)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double MsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double FirstVisitMs()
+{
+    std::vector<double> times;
+    std::string_view pages = platform::Resources::Text("PAGES").value_or("");
+    for (int i = 0; i < kFreshWizards; ++i) {
+        WizardHost host;
+        NimStrStream in(pages);
+        PageScriptMgr mgr(&in, host);
+        mgr.Run();
+        RegWind& window = *mgr.Window();
+        window.show();
+        Idle();
+        const auto start = std::chrono::steady_clock::now();
+        Press(window, "-CBT");
+        times.push_back(MsSince(start));
+        const bool moved = window.CurrentPageIndex() == 1;
+        host.DestroyWindow(&window);
+        if (!moved)
+            return 0;
+    }
+    return Median(times);
+}
+
+double QWizardFirstVisitMs()
+{
+    std::vector<double> times;
+    for (int i = 0; i < kFreshWizards; ++i) {
+        std::unique_ptr<QWizard> wizard = baseline::SixPageWizard();
+        wizard->show();
+        Idle();
+        const auto start = std::chrono::steady_clock::now();
+        wizard->next();
+        QApplication::processEvents();
+        times.push_back(MsSince(start));
+    }
+    return Median(times);
+}
+
 BENCHMARK(BM_PageChangeForwardAndBack)
     ->Iterations(200)
     ->UseRealTime()
@@ -120,7 +186,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const double firstVisit = FirstVisitMs();
+    const double qwizardFirstVisit = QWizardFirstVisitMs();
     // Each iteration is two changes; the table gives one.
     return bench::Report({ { "page change against the QWizard", g_cameBack ? g_wizardMs / 2 : 0,
-        g_qwizardMs / 2, "ms", kAgainstQWizard } });
+                               g_qwizardMs / 2, "ms", kAgainstQWizard },
+        { "first visit of the next page vs the QWizard's", firstVisit, qwizardFirstVisit, "ms",
+            kAgainstQWizard } });
 }

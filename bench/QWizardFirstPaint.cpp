@@ -1,6 +1,5 @@
 // The wizard a vendor would otherwise build: a QWizard of six pages of ordinary widgets (line
-// edits, combo boxes and radio buttons), ended at its first paint.
-#include "FirstPaintProbe.h"
+// edits, combo boxes and radio buttons).
 #include "QWizardBaseline.h"
 
 #include <QApplication>
@@ -12,8 +11,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::unique_ptr<QWizard> wizard = baseline::SixPageWizard();
-    FirstPaintProbe probe(wizard.get());
-    app.installEventFilter(&probe);
     wizard->show();
     return app.exec();
 }

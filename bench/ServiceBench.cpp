@@ -4,7 +4,9 @@
 // ratio against a baseline measured in the same run; the program exits 1 when one misses.
 
 #include "Goals.h"
+#include "PrivateHaproxy.h"
 #include "PrivatePostgres.h"
+#include "ServiceChild.h"
 #include "brevant-load/LoadRun.h"
 
 #include <QCoreApplication>
@@ -17,11 +19,19 @@
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -39,60 +49,22 @@ void Throughput(const std::string& name, const load::RunResult& result, double l
         { name, perRegistration, limitPerSecond > 0 ? 1000 / limitPerSecond : 0, "ms/reg", 2.0 });
 }
 
-/// A brevant-service process of the benchmark's own.
-class ServiceProcess {
+/// A brevant-service process of the benchmark's own, with four workers.
+class ServiceProcess : public testsupport::ServiceChild {
 public:
     explicit ServiceProcess(const QStringList& extra)
+        : ServiceChild(QStringList { "--workers", "4" } + extra)
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(BREVANT_SERVICE_PROGRAM),
-            QStringList { "--state-dir", m_dir.path(), "--tcp-port", "0", "--tls-port", "off",
-                "--start-delay", "0", "--workers", "4" }
-                + extra);
-        QElapsedTimer clock;
-        clock.start();
-        while (m_port == 0 && clock.elapsed() < 10000 && m_process.waitForReadyRead(1000)) {
-            while (m_process.canReadLine()) {
-                const QByteArray line = m_process.readLine().trimmed();
-                if (line.startsWith("LISTEN tcp "))
-                    m_port = static_cast<quint16>(line.mid(line.lastIndexOf(':') + 1).toUInt());
-            }
-        }
-    }
-    ~ServiceProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
     }
     load::Target Target() const
     {
         load::Target target;
-        target.port = m_port;
+        target.port = tcpPort();
         return target;
     }
-    bool started() const { return m_port != 0; }
-    qint64 pid() const { return m_process.processId(); }
-    QString stateDir() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    quint16 m_port = 0;
 };
 
-qint64 ResidentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
+using testsupport::ResidentKiB;
 
 /// Durable single-row insert transactions from one client for the time, in rows a second: the
 /// limit of the disk and the database.
@@ -139,6 +111,8 @@ load::RunResult Load(const load::Target& target, int clients, qint64 first, doub
     settings.limitMs = kRunMs;
     settings.rate = rate;
     settings.firstSerial = first;
+    // The clients' own processor time must not be what limits the service.
+    settings.threads = std::min(clients, 4);
     return load::RunLoad(settings);
 }
 
@@ -200,9 +174,15 @@ void BM_PostgresThroughput(benchmark::State& state)
     }
     QTemporaryDir folder;
     for (auto _ : state) {
-        // The server takes at most 100 connections: beyond that pgbench runs its 90.
-        const double limit = PgbenchRate(cluster, std::min(clients, 90), folder.path());
+        // The server takes at most 100 connections: beyond that pgbench runs its 80, and the
+        // service's own wait until pgbench's have gone.
+        const double limit = PgbenchRate(cluster, std::min(clients, 80), folder.path());
+        QThread::msleep(500);
         ServiceProcess service({ "--database", cluster.Address() });
+        if (!service.started()) {
+            state.SkipWithError("the service did not start");
+            return;
+        }
         const load::RunResult result = Load(service.Target(), clients, 0);
         state.counters["registrations_per_s"] = result.Rate();
         state.counters["pgbench_tps"] = limit;
@@ -217,6 +197,278 @@ BENCHMARK(BM_PostgresThroughput)
     ->Arg(1024)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+/// The PostgreSQL server's processes: the postmaster listening on the port and its children.
+std::vector<qint64> PostgresProcesses(int port)
+{
+    std::vector<qint64> pids;
+    qint64 postmaster = 0;
+    const QStringList all = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& name : all) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(name));
+        if (name.toLongLong() > 0 && cmdline.open(QIODevice::ReadOnly)) {
+            // The server may rewrite its title, joining its arguments into one.
+            const QByteArray line = cmdline.readAll().replace('\0', ' ') + ' ';
+            if (line.startsWith('/') && line.contains("/postgres ")
+                && line.contains(" -p " + QByteArray::number(port) + ' '))
+                postmaster = name.toLongLong();
+        }
+    }
+    if (postmaster == 0)
+        return pids;
+    pids.push_back(postmaster);
+    for (const QString& name : all) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+        if (name.toLongLong() > 0 && stat.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stat.readAll();
+            if (text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == postmaster)
+                pids.push_back(name.toLongLong());
+        }
+    }
+    return pids;
+}
+
+/// Samples, every 20 ms while it lives, what the server's client backends wait on: the share of
+/// busy backends found waiting to write or flush the WAL tells a disk-bound database.
+class WaitSampler {
+public:
+    explicit WaitSampler(int port)
+        : m_thread([this, port] { Run(port); })
+    {
+    }
+    ~WaitSampler() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    double WalShare() const { return m_busy > 0 ? double(m_wal) / double(m_busy) : 0; }
+
+private:
+    void Run(int port)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "sampler");
+            db.setHostName("127.0.0.1");
+            db.setPort(port);
+            db.setUserName("postgres");
+            db.setDatabaseName("postgres");
+            QSqlQuery query(db);
+            while (db.isOpen() || db.open()) {
+                if (m_stop)
+                    break;
+                query.exec("SELECT count(*) FILTER (WHERE wait_event IN ('WALWrite', 'WALSync')), "
+                           "count(*) FROM pg_stat_activity WHERE backend_type = 'client backend' "
+                           "AND state = 'active' AND pid <> pg_backend_pid()");
+                if (query.next()) {
+                    m_wal += query.value(0).toLongLong();
+                    m_busy += query.value(1).toLongLong();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        QSqlDatabase::removeDatabase("sampler");
+    }
+
+    std::atomic<bool> m_stop { false };
+    qint64 m_wal = 0;
+    qint64 m_busy = 0;
+    std::thread m_thread;
+};
+
+double ProcessorSeconds(const std::vector<qint64>& pids)
+{
+    double sum = 0;
+    for (qint64 pid : pids)
+        sum += testsupport::ProcessorSeconds(pid);
+    return sum;
+}
+
+double OwnProcessorSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+/// One, two and three instances on one PostgreSQL behind HAProxy, at the same 64 clients: the
+/// rate, and the processor time of each part in cores (seconds of processor per second), which
+/// shows what saturates first.
+void BM_PostgresScaling(benchmark::State& state)
+{
+    constexpr int kClients = 64;
+    testsupport::PrivatePostgres cluster;
+    QString error;
+    if (!cluster.Create(error) || testsupport::PrivateHaproxy::Program().isEmpty()) {
+        state.SkipWithError("no private PostgreSQL or no haproxy");
+        return;
+    }
+    QTemporaryDir folder;
+    std::printf("\n| instances | registrations/s | busy backends waiting on the WAL | services, "
+                "cores | postgres, cores | haproxy, cores | clients, cores |\n"
+                "|---|---|---|---|---|---|---|\n");
+    for (auto _ : state) {
+        const double limit = PgbenchRate(cluster, kClients, folder.path());
+        for (int count = 1; count <= 3; ++count) {
+            std::vector<std::unique_ptr<ServiceProcess>> instances;
+            std::vector<testsupport::PrivateHaproxy::Instance> ports;
+            std::vector<qint64> servicePids;
+            for (int i = 0; i < count; ++i) {
+                instances.push_back(std::make_unique<ServiceProcess>(
+                    QStringList { "--database", cluster.Address() }));
+                ports.push_back({ instances.back()->tcpPort(), instances.back()->statusPort() });
+                servicePids.push_back(instances.back()->pid());
+            }
+            testsupport::PrivateHaproxy haproxy;
+            if (!haproxy.Start(ports, error)) {
+                state.SkipWithError(error.toUtf8().constData());
+                return;
+            }
+            load::Target target;
+            target.port = haproxy.port();
+            // The writers connect at their first batch: the server's processes are counted
+            // again afterwards, those born during the run from nothing.
+            const std::vector<qint64> postgres = PostgresProcesses(cluster.port());
+            const double services0 = ProcessorSeconds(servicePids);
+            const double postgres0 = ProcessorSeconds(postgres);
+            const double haproxy0 = testsupport::ProcessorSeconds(haproxy.pid());
+            const double own0 = OwnProcessorSeconds();
+            WaitSampler waits(cluster.port());
+            const load::RunResult result = Load(target, kClients, count * 10000000LL);
+            waits.Stop();
+            const double seconds = result.seconds > 0 ? result.seconds : 1;
+            std::printf("| %d | %.0f | %.0f %% | %.2f | %.2f | %.2f | %.2f |\n", count,
+                result.Rate(), waits.WalShare() * 100,
+                (ProcessorSeconds(servicePids) - services0) / seconds,
+                (ProcessorSeconds(PostgresProcesses(cluster.port())) - postgres0) / seconds,
+                (testsupport::ProcessorSeconds(haproxy.pid()) - haproxy0) / seconds,
+                (OwnProcessorSeconds() - own0) / seconds);
+            std::fflush(stdout);
+            state.counters["per_s_" + std::to_string(count)] = result.Rate();
+            Throughput("PostgreSQL, " + std::to_string(count)
+                    + " instances behind HAProxy, 64 clients, vs pgbench",
+                result, limit);
+        }
+        state.counters["pgbench_tps"] = limit;
+    }
+}
+BENCHMARK(BM_PostgresScaling)->Iterations(1)->Unit(benchmark::kSecond);
+
+/// The highest resident memory of a program run to its end, its output thrown away, in KiB;
+/// 0 when it failed. GNU time reads it: a child of this process would count this process's
+/// own memory from before its exec.
+qint64 PeakResidentKiB(const QString& program, const QStringList& arguments)
+{
+    QTemporaryDir folder;
+    const QString report = folder.filePath("peak");
+    QProcess run;
+    run.setStandardOutputFile(QProcess::nullDevice());
+    run.start(QStringLiteral("/usr/bin/time"),
+        QStringList { "-f", "%M", "-o", report, program } + arguments);
+    if (!run.waitForFinished(600000) || run.exitStatus() != QProcess::NormalExit
+        || run.exitCode() != 0)
+        return 0;
+    QFile peak(report);
+    return peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toLongLong() : 0;
+}
+
+/// A registrations table of this many rows, made in one statement inside the database; the
+/// schema is the service's own, made by the service.
+bool Fill(const QString& address, qint64 rows)
+{
+    const QUrl url(address);
+    const bool postgres = url.scheme() == QLatin1String("postgresql");
+    if (PeakResidentKiB(QStringLiteral(BREVANT_SERVICE_PROGRAM), { "stats", "--database", address })
+        == 0)
+        return false;
+    const QString numbers = postgres ? QStringLiteral("generate_series(1, %1) AS n(i)").arg(rows)
+                                     : QStringLiteral("n");
+    const QString with = postgres ? QString()
+                                  : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                                   "SELECT i + 1 FROM n WHERE i < %1) ")
+                                        .arg(rows);
+    const QString raw = postgres ? QStringLiteral("decode(md5(i::text) || md5(i::text), 'hex')")
+                                 : QStringLiteral("randomblob(180)");
+    const QString digest = postgres ? QStringLiteral("md5(i::text) || md5(i::text)")
+                                    : QStringLiteral("hex(randomblob(32))");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), "fill");
+        if (postgres) {
+            db.setHostName(url.host());
+            db.setPort(url.port());
+            db.setUserName(url.userName());
+            db.setDatabaseName(url.path().mid(1));
+        } else {
+            db.setDatabaseName(url.path());
+        }
+        QSqlQuery query(db);
+        ok = db.open()
+            && query.exec(QStringLiteral(
+                "INSERT INTO registrations (received, transport, peer, kind, product, "
+                "headers, fields, raw, digest) %1SELECT '2026-12-30T00:00:00.000Z', 'tcp', "
+                "'127.0.0.1', 'Register', 'LDGL', '[[\"MFGR\",\"VRMT\"],[\"PROD\",\"LDGL\"],"
+                "[\"VERS\",\"0550\"]]', '[[\"FNAM\",\"Ann\"],[\"LNAM\",\"Load ' || i || "
+                "'\"],[\"CITY\",\"Seattle\"],[\"EMAL\",\"ann' || i || '@example.com\"]]', "
+                "%2, %3 FROM %4")
+                              .arg(with, raw, digest, numbers));
+        if (!ok)
+            std::fprintf(stderr, "fill: %s\n", query.lastError().text().toUtf8().constData());
+    }
+    QSqlDatabase::removeDatabase("fill");
+    return ok;
+}
+
+/// The export's peak memory at 1,000,000 rows against the same export of 1,000 rows.
+void ExportPeaks(const std::string& label, const QString& small, const QString& large)
+{
+    for (const char* format : { "csv", "jsonl" }) {
+        qint64 peak[2] = {};
+        for (int d = 0; d < 2; ++d) {
+            peak[d] = PeakResidentKiB(QStringLiteral(BREVANT_SERVICE_PROGRAM),
+                { "export", "--format", format, "--database", d == 0 ? small : large });
+        }
+        g_figures.push_back(
+            { "export peak RSS on " + label + ", 1,000,000 rows vs 1,000, " + format,
+                double(peak[1]) / 1024, double(peak[0]) / 1024, "MB", 1.25 });
+    }
+}
+
+void BM_ExportMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        const QString small = "sqlite://" + folder.filePath("small.sqlite3");
+        const QString large = "sqlite://" + folder.filePath("large.sqlite3");
+        if (!Fill(small, 1000) || !Fill(large, 1000000)) {
+            state.SkipWithError("cannot fill the SQLite databases");
+            return;
+        }
+        ExportPeaks("SQLite", small, large);
+        testsupport::PrivatePostgres cluster;
+        QString error;
+        if (!cluster.Create(error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        QProcess psql;
+        psql.start(cluster.BinDir() + "/psql",
+            { "-h", "127.0.0.1", "-p", QString::number(cluster.port()), "-U", "postgres", "-c",
+                "CREATE DATABASE small", "-c", "CREATE DATABASE large", "postgres" });
+        psql.waitForFinished(30000);
+        QString address = cluster.Address();
+        address.chop(QStringLiteral("postgres").size());
+        if (!Fill(address + "small", 1000) || !Fill(address + "large", 1000000)) {
+            state.SkipWithError("cannot fill the PostgreSQL databases");
+            return;
+        }
+        ExportPeaks("PostgreSQL", address + "small", address + "large");
+    }
+}
+BENCHMARK(BM_ExportMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_LatencyAtHalfPeak(benchmark::State& state)
 {

@@ -1,19 +1,17 @@
 // Start-up and memory of the wizard against its baselines: a QWizard of six pages of ordinary
 // widgets, and the least Qt program showing one 640 x 460 frameless picture with one line of
-// text. All as whole processes, from exec to the first paint of the window, on the offscreen
-// platform, taken in turn so that a drift of the machine touches each alike.
+// text. Each is a whole process on an X server of the benchmark's own, watched from outside:
+// exec to the moment its window first shows what it settles on, as a grab of the window's
+// pixels after each change (damage) finds it. The programs are taken in turn so that a drift
+// of the machine touches each alike.
 #include "Goals.h"
+#include "support/XFrames.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QProcessEnvironment>
-#include <QStringList>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -24,40 +22,15 @@ namespace {
 constexpr double kTimeAgainstQWizard = 1.0;
 constexpr double kTimeAgainstPicture = 1.3;
 constexpr double kMemoryAgainstQWizard = 1.1;
+constexpr int kRounds = 15;
 
-QProcessEnvironment g_environment;
-
-struct Figures {
-    double wizardMs = 0;
-    double bareMs = 0;
-    double wizardMb = 0;
-    double bareMb = 0;
-    double captionMs = 0;
-    double qwizardMs = 0;
-    double qwizardMb = 0;
+struct Series {
+    const char* name;
+    QString program;
+    QStringList arguments;
+    std::vector<double> paintedMs, mappedMs, residentMb;
+    int stale = 0;
 };
-Figures g_figures;
-
-bool RunToFirstPaint(const char* program, double& ms, double& mb, const QStringList& args = {})
-{
-    QProcess process;
-    process.setProcessEnvironment(g_environment);
-    long long start = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
-                          .count();
-    process.start(QString::fromLocal8Bit(program), args);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return false;
-    long long painted = 0;
-    long rss = 0;
-    if (std::sscanf(
-            process.readAllStandardOutput().constData(), "painted %lld rss_kb %ld", &painted, &rss)
-        != 2)
-        return false;
-    ms = double(painted - start) / 1e6;
-    mb = double(rss) / 1024.0;
-    return true;
-}
 
 double Median(std::vector<double> values)
 {
@@ -67,50 +40,21 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void BM_StartupToFirstPaint(benchmark::State& state)
+bool Run(const QString& display, const QProcessEnvironment& environment, Series& series)
 {
-    std::vector<double> wizardMs, bareMs, wizardMb, bareMb, captionMs, qwizardMs, qwizardMb;
-    for (auto _ : state) {
-        double ms = 0;
-        double mb = 0;
-        if (!RunToFirstPaint(BREVANT_WIZARD_PROBE, ms, mb)) {
-            state.SkipWithError("the wizard did not paint");
-            return;
-        }
-        wizardMs.push_back(ms);
-        wizardMb.push_back(mb);
-        if (!RunToFirstPaint(BREVANT_BARE_PROBE, ms, mb)) {
-            state.SkipWithError("the bare program did not paint");
-            return;
-        }
-        bareMs.push_back(ms);
-        bareMb.push_back(mb);
-        if (!RunToFirstPaint(BREVANT_BARE_PROBE, ms, mb, { "--caption" })) {
-            state.SkipWithError("the bare program with a caption did not paint");
-            return;
-        }
-        captionMs.push_back(ms);
-        if (!RunToFirstPaint(BREVANT_QWIZARD_PROBE, ms, mb)) {
-            state.SkipWithError("the QWizard did not paint");
-            return;
-        }
-        qwizardMs.push_back(ms);
-        qwizardMb.push_back(mb);
+    QString why;
+    std::optional<xframes::FirstFrames> seen
+        = xframes::Watch(display, series.program, series.arguments, environment, &why);
+    if (!seen) {
+        std::fprintf(stderr, "%s: %s\n", series.name, why.toLocal8Bit().constData());
+        return false;
     }
-    g_figures = { Median(wizardMs), Median(bareMs), Median(wizardMb), Median(bareMb),
-        Median(captionMs), Median(qwizardMs), Median(qwizardMb) };
-    state.counters["wizard_ms"] = g_figures.wizardMs;
-    state.counters["bare_ms"] = g_figures.bareMs;
-    state.counters["time_ratio"] = g_figures.wizardMs / g_figures.bareMs;
-    state.counters["bare_caption_ms"] = g_figures.captionMs;
-    state.counters["wizard_MB"] = g_figures.wizardMb;
-    state.counters["bare_MB"] = g_figures.bareMb;
-    state.counters["memory_ratio"] = g_figures.wizardMb / g_figures.bareMb;
-    state.counters["qwizard_ms"] = g_figures.qwizardMs;
-    state.counters["qwizard_MB"] = g_figures.qwizardMb;
+    series.paintedMs.push_back(seen->paintedMs);
+    series.mappedMs.push_back(seen->mappedMs);
+    series.residentMb.push_back(seen->residentMb);
+    series.stale += seen->firstFrameIsPage ? 0 : 1;
+    return true;
 }
-
-BENCHMARK(BM_StartupToFirstPaint)->Iterations(21)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -120,21 +64,50 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
-    g_environment = QProcessEnvironment::systemEnvironment();
-    g_environment.insert("QT_QPA_PLATFORM", "offscreen");
-    g_environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    g_environment.insert("XDG_DATA_HOME", home.filePath("data"));
-    g_environment.insert("XDG_RUNTIME_DIR", home.path());
+    xframes::PrivateDisplay display;
+    if (display.Name().isEmpty()) {
+        std::fprintf(stderr, "no X server of our own (Xvfb) could be started\n");
+        return bench::Report({ { "first paint against the QWizard", 0, 0, "ms", 1 } });
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    environment.insert("XDG_RUNTIME_DIR", home.path());
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const Figures& f = g_figures;
+    // Another build's wizard may be measured against the same baselines: --wizard PROGRAM.
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype given = arguments.indexOf(QStringLiteral("--wizard"));
+    const QString wizardProgram = given > 0 && given + 1 < arguments.size()
+        ? arguments[given + 1]
+        : QStringLiteral(BREVANT_WIZARD);
+    std::vector<Series> all { { "wizard", wizardProgram, {}, {}, {}, {} },
+        { "picture and text", BREVANT_BARE_PROBE, { "--caption" }, {}, {}, {} },
+        { "bare picture", BREVANT_BARE_PROBE, {}, {}, {}, {} },
+        { "QWizard", BREVANT_QWIZARD_PROBE, {}, {}, {}, {} } };
+    bool whole = true;
+    for (int round = 0; round < kRounds && whole; ++round) {
+        for (Series& series : all)
+            whole = whole && Run(display.Name(), environment, series);
+    }
+    std::printf("%-18s %12s %12s %10s %s\n", "program", "mapped ms", "painted ms", "RSS MB",
+        "runs whose first mapped frame was not the page");
+    for (const Series& s : all) {
+        std::printf("%-18s %12.1f %12.1f %10.1f %d of %zu\n", s.name, Median(s.mappedMs),
+            Median(s.paintedMs), Median(s.residentMb), s.stale, s.paintedMs.size());
+    }
+    const Series& wizard = all[0];
+    const double wizardMs = whole ? Median(wizard.paintedMs) : 0;
     return bench::Report({
-        { "first paint against the QWizard", f.wizardMs, f.qwizardMs, "ms", kTimeAgainstQWizard },
-        { "first paint against picture and text", f.wizardMs, f.captionMs, "ms",
+        { "first paint against the QWizard", wizardMs, Median(all[3].paintedMs), "ms",
+            kTimeAgainstQWizard },
+        { "first paint against picture and text", wizardMs, Median(all[1].paintedMs), "ms",
             kTimeAgainstPicture },
-        { "resident memory at first paint vs QWizard", f.wizardMb, f.qwizardMb, "MB",
-            kMemoryAgainstQWizard },
+        { "resident memory at first paint vs QWizard", whole ? Median(wizard.residentMb) : 0,
+            Median(all[3].residentMb), "MB", kMemoryAgainstQWizard },
+        // Every run shows its page from the moment it is mapped: no stale pixels, no page half
+        // drawn.
+        { "wizard runs against runs mapped with the page", double(wizard.paintedMs.size()),
+            double(int(wizard.paintedMs.size()) - wizard.stale), "runs", 1.0 },
     });
 }

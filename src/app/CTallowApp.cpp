@@ -4,7 +4,9 @@
 #include "app/WizardHost.h"
 #include "channels/CPrintMeView.h"
 #include "desktop/DesktopServices.h"
+#include "desktop/FirstFrame.h"
 #include "elements/NimPopup.h"
+#include "elements/PictureData.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -18,11 +20,13 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QPixmap>
 #include <QStringList>
 
 namespace {
 constexpr const char* kCompanyKey = "Verimont";
 constexpr const char* kFallbackTitle = "Brevant";
+constexpr int kIconId = 128;
 const FieldTag kLanguageTag(std::string_view("-Lng"));
 } // namespace
 
@@ -60,7 +64,8 @@ bool CTallowApp::InitInstance()
 
     // The window manager and the task bar show the program's icon, and a desktop session
     // finds its desktop entry by this name.
-    setWindowIcon(QIcon(QStringLiteral(":/ICON/128")));
+    if (std::optional<QByteArray> icon = platform::Resources::Icon(kIconId))
+        setWindowIcon(QIcon(QPixmap::fromImage(elements::DecodePicture({ *icon, "PNG" }))));
     setDesktopFileName(applicationFilePath().section('/', -1));
 
     // The script is read in place from the resource; no copy is made.
@@ -69,11 +74,17 @@ bool CTallowApp::InitInstance()
         : m_host->FindScript("PAGES").value_or(std::string_view {});
     m_script = std::make_unique<NimStrStream>(pages);
     m_interpreter = std::make_unique<PageScriptMgr>(m_script.get(), *m_host);
+    auto* wizard = dynamic_cast<WizardHost*>(m_host.get());
+    // Shown once, in the language it starts in: the first frame seen is the page.
+    if (wizard)
+        wizard->HoldFirstShow();
     m_interpreter->Run();
     m_window = m_interpreter->Window();
     if (m_window)
         m_host->UseApplicationParts(m_window, m_textDisplayer.get(), m_printView.get());
     StartInLocaleLanguage();
+    if (wizard && m_window && m_window->ShowsItself())
+        platform::ShowDrawn(*m_window);
     return true;
 }
 

@@ -4,10 +4,12 @@
 #include "channels/FieldText.h"
 #include "channels/PrintForm.h"
 #include "elements/CodePageCheck.h"
+#include "elements/DecodeAhead.h"
 #include "elements/FocusRing.h"
 #include "elements/MethodPage.h"
 #include "elements/NimControl.h"
 #include "elements/NimRegPage.h"
+#include "elements/NimValueCaption.h"
 #include "elements/PageLabels.h"
 #include "elements/WindowActivation.h"
 #include "platform/Ansi.h"
@@ -22,6 +24,7 @@
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
 #include "script/ScriptHost.h"
+#include "session/InternetSession.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -45,6 +48,7 @@ constexpr int kSelectAll = 32767;
 
 const FieldTag kMethodTag(std::string_view(";MTH"));
 const FieldTag kLanguageTag(std::string_view("-Lng"));
+constexpr std::string_view kInternetCode = ";NET";
 
 // Carries the selection of the language selector to the deferred switch.
 class LanguageSwitchEvent : public QEvent {
@@ -123,8 +127,6 @@ RegWind::RegWind(const ElementLine& line, PageScriptMgr* interpreter)
             area.top() + (area.height() - this->height()) / 2);
     }
     elements::KeepActive(*this);
-    if (!(m_windFlags & kFlagHidden))
-        show();
 }
 
 RegWind::~RegWind()
@@ -158,12 +160,45 @@ bool RegWind::AddPage(NimRegPage* page, bool isMethodPage)
     return true;
 }
 
+bool RegWind::OffersInternet(int index) const
+{
+    NimRegPage* page = Page(index);
+    NimWind* methods = page ? page->FindByTag(kMethodTag) : nullptr;
+    return methods && methods->FindByText(kInternetCode);
+}
+
+bool RegWind::PageApplies(int index) const
+{
+    NimRegPage* page = Page(index);
+    if (!page || !page->FindByTag(kMethodTag))
+        return true;
+    const bool offersInternet = OffersInternet(index);
+    // A send page without the internet gives way only to one that has it.
+    bool standIn = offersInternet;
+    for (int i = 0; !standIn && i < m_pageCount; ++i)
+        standIn = OffersInternet(i);
+    if (!standIn)
+        return true;
+    return offersInternet == InternetSession::IsConfigured();
+}
+
+int RegWind::ApplyingPage(int index) const
+{
+    const int step = index < m_currentPage ? -1 : 1;
+    for (int i = index; i >= 0 && i < m_pageCount; i += step) {
+        if (PageApplies(i))
+            return i;
+    }
+    return index;
+}
+
 void RegWind::GotoPage(int index)
 {
     if (index < 0)
         index = 0;
     if (index >= m_pageCount)
         index = m_pageCount - 1;
+    index = ApplyingPage(index);
     if (index == m_currentPage)
         return;
     NimRegPage* current = CurrentPage();
@@ -194,6 +229,8 @@ void RegWind::GotoPage(int index)
     if (!title.empty())
         setWindowTitle(platform::FromAnsi(title));
     page->RestoreDefaultButton();
+    // Continue goes there most often; its pictures are ready by the time the person is.
+    elements::DecodeAhead(Page(index + 1));
 }
 
 bool RegWind::CollectElement(
@@ -209,7 +246,8 @@ bool RegWind::CollectElement(
         failed = element;
         return false;
     }
-    if (!tag.IsDecoration())
+    // What the server told is shown, not the customer's to send back or keep.
+    if (!tag.IsDecoration() && !dynamic_cast<NimValueCaption*>(element))
         AppendRecord(records, tag, element->GetValueText(kTextCapacity));
     if (element->GetFlags() & kFlagRecordSelfOnly)
         return true;
@@ -272,6 +310,19 @@ void RegWind::SetPageValue(const FieldTag& tag, const PimString& value, int mode
     if (parent && (parent->GetFlags() & kFlagRecordSelfOnly))
         return;
     element->SetValueText(value.View());
+}
+
+void RegWind::SetServerValue(const FieldTag& tag, const PimString& value, int mode)
+{
+    NimRegPage* current = CurrentPage();
+    if (!current || current->FindByTag(tag)) {
+        SetPageValue(tag, value, mode);
+        return;
+    }
+    for (int i = 0; i < m_pageCount; ++i) {
+        if (auto* caption = dynamic_cast<NimValueCaption*>(Page(i)->FindByTag(tag)))
+            caption->SetValueText(value.View());
+    }
 }
 
 void RegWind::FollowRule()

@@ -62,8 +62,14 @@ public:
     RegWind(const ElementLine& line, PageScriptMgr* interpreter);
     ~RegWind() override;
 
+    /// Whether the script wants the window seen; it is shown once its first page is ready.
+    bool ShowsItself() const { return !(m_windFlags & kFlagHidden); }
+
     // Operations of the window in their established order.
     virtual void SetPageValue(const FieldTag& tag, const PimString& value, int mode);
+    /// A value the server's reply sets: on the current page, or, when that page does not show
+    /// the field, in the value captions of the pages that do (the thank-you page's number).
+    void SetServerValue(const FieldTag& tag, const PimString& value, int mode);
     virtual void RunScriptText(std::string_view text);
     virtual void StepCommand(int code);
     virtual void PageShown(int index);
@@ -72,7 +78,12 @@ public:
 
     /// Appends the page; false when the window already holds its twenty.
     [[nodiscard]] bool AddPage(NimRegPage* page, bool isMethodPage);
+    /// Shows the page, or, when it is a send page that does not apply, the next one that does
+    /// in the direction of travel.
     void GotoPage(int index);
+    /// False for a send page that gives way: the one offering the internet method while the
+    /// vendor names no server, the one without it while a server is named.
+    bool PageApplies(int index) const;
     /// Gathers the current page's values into the record; false only when validation failed.
     [[nodiscard]] bool CollectPage(bool validate);
     void FillPage(const FieldList& list, bool firstVisit);
@@ -171,6 +182,8 @@ protected:
 private:
     /// The first page with the tag, or -1.
     [[nodiscard]] int FindPage(const FieldTag& tag) const;
+    bool OffersInternet(int index) const;
+    int ApplyingPage(int index) const;
     void FollowRule();
     void EndProgram();
     [[nodiscard]] bool CollectElement(

@@ -2,6 +2,7 @@
 
 #include "app/RegWind.h"
 #include "comms/CountryDialer.h"
+#include "desktop/FirstFrame.h"
 #include "elements/CHoverButton.h"
 #include "elements/Constraint.h"
 #include "elements/CtryDialerWind.h"
@@ -22,6 +23,7 @@
 #include "elements/NimPushButton.h"
 #include "elements/NimRegPage.h"
 #include "elements/NimStateButton.h"
+#include "elements/NimValueCaption.h"
 #include "elements/PimToggleButton.h"
 #include "script/ElementLine.h"
 #include "script/NimStringList.h"
@@ -51,6 +53,8 @@ void WizardHost::UseApplicationParts(
 void WizardHost::ShowFirstPage(RegWind* window)
 {
     window->GotoPage(0);
+    if (!m_holdFirstShow && window->ShowsItself())
+        platform::ShowDrawn(*window);
 }
 
 void WizardHost::SetFieldIn(RegWind* window, char list, const FieldTag& tag, std::string_view text)
@@ -166,6 +170,8 @@ NimWind* WizardHost::CreateElement(const ElementLine& line, PageScriptMgr& mgr)
     switch (line.keyword) {
     case Keyword::Caption:
         return new NimCaption(line, parent);
+    case Keyword::ValueCaption:
+        return new NimValueCaption(line, parent);
     case Keyword::CheckBox:
         return new NimStateButton(line, parent, NimStateButton::kCheckBox);
     case Keyword::RadioButton:

@@ -12,6 +12,8 @@ public:
     void ShowFirstPage(RegWind* window) override;
     void UseApplicationParts(
         RegWind* window, TextDisplayer* log, channels::CPrintMeView* printView) override;
+    /// The window is left for the caller to show once it has done more to the first page.
+    void HoldFirstShow() { m_holdFirstShow = true; }
     void SetFieldIn(
         RegWind* window, char list, const FieldTag& tag, std::string_view text) override;
     void MergeHeaders(RegWind* window, const FieldList& headers) override;
@@ -39,6 +41,8 @@ public:
     void ApplyFont(NimWind* element, const NimFont& font) override;
 
 private:
+    bool m_holdFirstShow = false;
+
     NimWind* CreatePushButton(const ElementLine& line, PageScriptMgr& mgr);
     NimWind* CreateCountryDialer(const ElementLine& line, PageScriptMgr& mgr);
 };

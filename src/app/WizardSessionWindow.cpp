@@ -39,6 +39,7 @@ public:
     void Animate() override { m_dialog.Animate(); }
     void Hide() override { m_dialog.hide(); }
     void AnnounceFailure() override { m_dialog.AnnounceFailure(); }
+    std::optional<std::int64_t> CancelTime() const override { return m_dialog.CancelTime(); }
 
 private:
     StatusDialog m_dialog;
@@ -76,7 +77,7 @@ void WizardSessionWindow::Beep()
 
 void WizardSessionWindow::SetPageValue(const FieldTag& tag, const PimString& value, int mode)
 {
-    m_window.SetPageValue(tag, value, mode);
+    m_window.SetServerValue(tag, value, mode);
 }
 
 void WizardSessionWindow::ShowChild(const FieldTag& tag, bool show)

@@ -229,6 +229,8 @@ bool ComLineMgr::OpenLine(std::int32_t* error)
             return false;
         }
         LogRefusal(LineService::SetAbortFlag(m_hLine, m_abortFlag), "the cancel flag");
+        LogRefusal(
+            LineService::SetHangUpDeadline(m_hLine, m_hangUpDeadline), "the hang-up deadline");
     }
     return m_hLine != 0;
 }
@@ -457,6 +459,13 @@ void ComLineMgr::SetAbortFlag(const bool* flag)
     m_abortFlag = flag;
     if (m_hLine)
         LogRefusal(LineService::SetAbortFlag(m_hLine, flag), "the cancel flag");
+}
+
+void ComLineMgr::SetHangUpDeadline(std::optional<std::int64_t> deadline)
+{
+    m_hangUpDeadline = deadline;
+    if (m_hLine)
+        LogRefusal(LineService::SetHangUpDeadline(m_hLine, deadline), "the hang-up deadline");
 }
 
 void ComLineMgr::CallDropped()

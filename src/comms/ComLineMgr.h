@@ -76,6 +76,9 @@ public:
     void SetNotificationTarget(NotifyFunction function, TapiSerial* device);
     /// The flag that ends a connect wait at once; not owned.
     void SetAbortFlag(const bool* flag);
+    /// The process clock time by which hanging up stops waiting for the modem and drops DTR;
+    /// nothing for no bound.
+    void SetHangUpDeadline(std::optional<std::int64_t> deadline);
     /// The port named by Modem/Device when empty; a "CmDv" value otherwise.
     void SetDeviceName(std::string_view name) { m_deviceName.assign(name); }
     const std::string& DeviceName() const { return m_deviceName; }
@@ -115,6 +118,7 @@ private:
     bool m_dropping = false;
     bool m_callEnded = false;
     const bool* m_abortFlag = nullptr;
+    std::optional<std::int64_t> m_hangUpDeadline;
     std::uint32_t m_apiVersion = 0;
     std::string m_deviceName;
     // Why the last OpenLine failed, when the user can be told better than "no line".

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -29,20 +30,40 @@ std::optional<std::int64_t> Displayer::WaitForInterval() const
     return due;
 }
 
-void Displayer::Write(const char* text, std::size_t length, bool lineEnd)
+std::int64_t Displayer::ReadyAt() const
 {
-    if (!m_enabled)
-        return;
-    const std::optional<std::int64_t> due = WaitForInterval();
+    if (m_minInterval == 0 || !m_lastWrite)
+        return std::numeric_limits<std::int64_t>::min();
+    return *m_lastWrite + m_minInterval * kMillisecondsPerTenth;
+}
+
+void Displayer::WriteOut(const char* text, std::size_t length, bool lineEnd)
+{
     if (m_clearFirst)
         Clear();
     Output(text, length);
     if (lineEnd && !m_clearFirst)
         Output(kLineEnd.data(), kLineEnd.size());
+}
+
+void Displayer::Write(const char* text, std::size_t length, bool lineEnd)
+{
+    if (!m_enabled)
+        return;
+    const std::optional<std::int64_t> due = WaitForInterval();
+    WriteOut(text, length, lineEnd);
     // A shortened test pause leaves the clock short of the due time; the interval still counts
     // as served, so the next write keeps its distance from this one.
     const std::int64_t now = platform::Clock::Milliseconds();
     m_lastWrite = due ? std::max(now, *due) : now;
+}
+
+void Displayer::WriteNow(std::string_view text, bool lineEnd)
+{
+    if (!m_enabled)
+        return;
+    WriteOut(text.data(), text.size(), lineEnd);
+    m_lastWrite = platform::Clock::Milliseconds();
 }
 
 void Displayer::WritePString(const unsigned char* text, bool lineEnd)

@@ -20,6 +20,9 @@ public:
     /// Writes a string whose first byte is its length; null writes nothing.
     virtual void WritePString(const unsigned char* text, bool lineEnd);
     virtual void WriteString(std::string_view text, bool lineEnd);
+    /// Writes at once, without waiting for the minimum interval: the answer to the user's own
+    /// action. The next write keeps its distance from this one.
+    void WriteNow(std::string_view text, bool lineEnd);
     /// Outputs the character at once, whatever enabled, clear-first and the interval say.
     virtual void WriteChar(char c);
     /// The number in decimal, with a line end.
@@ -36,10 +39,13 @@ public:
     std::uint16_t MinInterval() const { return m_minInterval; }
     /// The process clock, in milliseconds, when the last write ended; nothing before the first.
     [[nodiscard]] std::optional<std::int64_t> LastWriteTime() const { return m_lastWrite; }
+    /// The process clock, in milliseconds, from which a write no longer waits for the interval.
+    [[nodiscard]] std::int64_t ReadyAt() const;
 
 private:
     // Returns the earliest time this write may count as done.
     [[nodiscard]] std::optional<std::int64_t> WaitForInterval() const;
+    void WriteOut(const char* text, std::size_t length, bool lineEnd);
 
     bool m_enabled = true;
     bool m_clearFirst = false;

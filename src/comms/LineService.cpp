@@ -65,6 +65,7 @@ struct Line {
     std::shared_ptr<SerialPort> port;
     CallHandle call = 0;
     const bool* abort = nullptr;
+    std::optional<std::int64_t> hangUpBy;
 };
 
 struct Call {
@@ -227,16 +228,22 @@ std::string_view Trimmed(std::string_view text)
 }
 
 // What a hang-up listens to while it waits: the user interface keeps running, and a Cancel
-// pressed during the hang-up (not the one that began it) ends the waiting.
+// pressed during the hang-up (not the one that began it), or the end of the time the caller
+// gave the hang-up, ends the waiting.
 class HangUpWatch {
 public:
-    explicit HangUpWatch(const bool* abort)
+    HangUpWatch(const bool* abort, std::optional<std::int64_t> deadline)
         : m_abort(abort)
         , m_raisedBefore(abort && *abort)
+        , m_deadline(deadline)
     {
     }
 
-    bool Aborted() const { return m_abort && *m_abort && !m_raisedBefore; }
+    bool Aborted() const
+    {
+        return (m_abort && *m_abort && !m_raisedBefore)
+            || (m_deadline && Clock::Milliseconds() >= *m_deadline);
+    }
     // One poll of the port; every few the user interface runs. False once aborted.
     bool Poll()
     {
@@ -248,6 +255,7 @@ public:
 private:
     const bool* m_abort;
     bool m_raisedBefore;
+    std::optional<std::int64_t> m_deadline;
     int m_polls = 0;
 };
 
@@ -327,13 +335,13 @@ bool EscapeAndHangUp(SerialPort& port, HangUpWatch& watch)
 // Puts the modem back on hook: a dial in progress is abandoned with any character, a
 // connected call needs the escape to command mode first. A modem that answers neither is put
 // on hook by dropping DTR, where the port has it.
-void HangUpModem(SerialPort& port, Phase phase, const bool* abort)
+void HangUpModem(SerialPort& port, Phase phase, const Line& line)
 {
     if (!port.IsOpen() || phase == Phase::Ended)
         return;
     ServiceState& state = State();
     state.hangingUp = true;
-    HangUpWatch watch(abort);
+    HangUpWatch watch(line.abort, line.hangUpBy);
     bool heard = true;
     if (phase == Phase::Connected) {
         heard = EscapeAndHangUp(port, watch);
@@ -511,7 +519,7 @@ void EndCall(CallHandle handle, bool hangUp)
     if (hangUp && line != state.lines.end() && line->second.port) {
         // The line may go while the user interface runs; the port stays for the hang-up.
         const std::shared_ptr<SerialPort> port = line->second.port;
-        HangUpModem(*port, call->second.phase, line->second.abort);
+        HangUpModem(*port, call->second.phase, line->second);
         call = state.calls.find(handle);
         if (call == state.calls.end())
             return;
@@ -642,7 +650,7 @@ std::int32_t LineService::Open(AppHandle app, std::uint32_t deviceId, LineHandle
         return kErrOperationUnavail;
     }
     const LineHandle handle = NewHandle();
-    state.lines[handle] = Line { app, callbackInstance, std::move(port), 0 };
+    state.lines[handle] = Line { app, callbackInstance, std::move(port), 0, nullptr, std::nullopt };
     *line = handle;
     return 0;
 }
@@ -834,6 +842,16 @@ std::int32_t LineService::SetAbortFlag(LineHandle lineHandle, const bool* flag)
     if (line == State().lines.end())
         return kErrInvalLineHandle;
     line->second.abort = flag;
+    return 0;
+}
+
+std::int32_t LineService::SetHangUpDeadline(
+    LineHandle lineHandle, std::optional<std::int64_t> deadline)
+{
+    auto line = State().lines.find(lineHandle);
+    if (line == State().lines.end())
+        return kErrInvalLineHandle;
+    line->second.hangUpBy = deadline;
     return 0;
 }
 

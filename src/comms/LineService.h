@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -180,6 +181,10 @@ public:
     /// A flag that, raised while the modem is being hung up, cuts the hang-up short: the modem
     /// is put on hook by DTR without waiting for its answers. Not owned; null for none.
     [[nodiscard]] static std::int32_t SetAbortFlag(LineHandle line, const bool* flag);
+    /// The process clock time, in milliseconds, by which a hang-up of the line stops waiting
+    /// for the modem and puts it on hook by DTR; nothing for no such bound.
+    [[nodiscard]] static std::int32_t SetHangUpDeadline(
+        LineHandle line, std::optional<std::int64_t> deadline);
     /// The call's reader found it gone (its carrier, or the modem's NO CARRIER): it becomes
     /// idle at once, without a notification, and no hang-up is sent to a modem that has hung
     /// up already.

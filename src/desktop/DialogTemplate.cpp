@@ -1,5 +1,6 @@
 #include "desktop/DialogTemplate.h"
 
+#include "desktop/FormReader.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
@@ -8,7 +9,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
-#include <QUiLoader>
 #include <QWidget>
 
 #include <algorithm>
@@ -65,10 +65,12 @@ bool DialogTemplate::Apply(int number, QDialog& dialog)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QUiLoader loader;
-    std::unique_ptr<QWidget> form(loader.load(&file, nullptr));
-    if (!form)
+    QString why;
+    std::unique_ptr<QWidget> form = ReadForm(file, &why);
+    if (!form) {
+        qWarning("The dialog template %d cannot be read: %s", number, qPrintable(why));
         return false;
+    }
 
     QFont font = form->font();
     int baseX = BaseUnitX(font);

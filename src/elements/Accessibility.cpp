@@ -14,6 +14,7 @@
 #include "elements/NimPopup.h"
 #include "elements/NimStateButton.h"
 #include "elements/PimToggleButton.h"
+#include "elements/ScreenPixelsAccessible.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -21,7 +22,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -35,6 +38,11 @@ namespace {
 class ElementAccessible : public QAccessibleWidget {
 public:
     using QAccessibleWidget::QAccessibleWidget;
+    QRect rect() const override
+    {
+        const QWidget* self = widget();
+        return self && self->isVisible() ? ScreenRect(*self, self->rect()) : QRect();
+    }
 };
 
 QString OwnName(const QWidget& widget)
@@ -299,10 +307,9 @@ protected:
             const auto items = MenuItems(popup->Menu());
             if (row < int(items.size()) && items[std::size_t(row)].first->isVisible()) {
                 auto [menu, entry] = items[std::size_t(row)];
-                const QRect place = menu->EntryRect(entry);
-                return QRect(menu->mapToGlobal(place.topLeft()), place.size());
+                return ScreenRect(*menu, menu->EntryRect(entry));
             }
-            return QRect(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+            return ScreenRect(*popup, popup->rect());
         };
         rows.state = [popup](int row) {
             const auto items = MenuItems(popup->Menu());
@@ -348,11 +355,10 @@ protected:
         rows.rect = [combo](int row) {
             QAbstractItemView* view = combo->view();
             if (view && view->isVisible() && combo->model()) {
-                const QRect place
-                    = view->visualRect(combo->model()->index(row, combo->modelColumn()));
-                return QRect(view->viewport()->mapToGlobal(place.topLeft()), place.size());
+                return ScreenRect(*view->viewport(),
+                    view->visualRect(combo->model()->index(row, combo->modelColumn())));
             }
-            return QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+            return ScreenRect(*combo, combo->rect());
         };
         rows.state = [combo](int row) {
             return RowState(
@@ -436,7 +442,8 @@ private:
     }
 };
 
-QAccessibleInterface* Factory(const QString&, QObject* object)
+/// The interface of an element's widget; none for any other object.
+QAccessibleInterface* ElementFactory(QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
@@ -469,7 +476,33 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
     return nullptr;
 }
 
+QAccessibleInterface* Factory(const QString&, QObject* object)
+{
+    if (!qobject_cast<QWidget*>(object) || ScreenPixelsAccessible::MakingQtsOwn())
+        return nullptr;
+    if (QAccessibleInterface* ours = ElementFactory(object))
+        return ours;
+    // Qt's own widgets (a field's editor, a message box) are placed in the same pixels.
+    return ScreenPixelsAccessible::Wrap(object);
+}
+
 } // namespace
+
+QRect ScreenRect(const QWidget& widget, const QRect& local)
+{
+    const QRect global(widget.mapToGlobal(local.topLeft()), local.size());
+    const QWidget* top = widget.window();
+    const QWindow* window = top ? top->windowHandle() : nullptr;
+    const QScreen* screen = window ? window->screen() : widget.screen();
+    const qreal ratio
+        = window ? window->devicePixelRatio() : (screen ? screen->devicePixelRatio() : 1);
+    if (!screen || qFuzzyCompare(ratio, 1.0))
+        return global;
+    // Qt scales each screen about its top-left corner, which stays where the screen has it.
+    const QPointF origin = screen->geometry().topLeft();
+    const QPointF topLeft = (QPointF(global.topLeft()) - origin) * ratio + origin;
+    return QRect(topLeft.toPoint(), (QSizeF(global.size()) * ratio).toSize());
+}
 
 void RefreshAccessibility(QWidget* widget)
 {
@@ -480,7 +513,7 @@ void RefreshAccessibility(QWidget* widget)
     QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(widget);
     if (cached && dynamic_cast<ElementAccessible*>(cached))
         return;
-    QAccessibleInterface* ours = Factory(QString(), widget);
+    QAccessibleInterface* ours = ElementFactory(widget);
     if (!ours)
         return;
     if (cached)

@@ -3,9 +3,7 @@
 #include "elements/PictureRatio.h"
 #include "platform/Resources.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImageReader>
 #include <QPainter>
 #include <QRect>
 
@@ -14,17 +12,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-
-namespace {
-
-QSize SizeOf(elements::PictureFile file)
-{
-    QBuffer buffer(&file.bytes);
-    QImageReader reader(&buffer, file.format);
-    return reader.canRead() ? reader.size() : QSize();
-}
-
-} // namespace
 
 CDIB::CDIB() = default;
 
@@ -43,7 +30,7 @@ bool CDIB::LoadFromResource(std::string_view name)
     if (ratio > 1.0) {
         if (std::optional<QByteArray> scaled
             = platform::Resources::Bitmap(elements::ScaledPictureName(m_name, ratio))) {
-            const QSize size = SizeOf({ *scaled, "PNG" });
+            const QSize size = elements::PictureSize({ *scaled, "PNG" });
             if (size.isValid() && !size.isEmpty() && elements::IsWholePicture({ *scaled, "PNG" })) {
                 m_ratio = ratio;
                 m_size = (QSizeF(size) / ratio).toSize();
@@ -55,7 +42,7 @@ bool CDIB::LoadFromResource(std::string_view name)
     std::optional<elements::PictureFile> file = elements::ReadPicture(m_name, &m_state);
     if (!file)
         return false;
-    const QSize size = SizeOf(*file);
+    const QSize size = elements::PictureSize(*file);
     if (!size.isValid() || size.isEmpty()) {
         m_state = elements::PictureState::Damaged;
         return false;
@@ -71,7 +58,7 @@ const QImage& CDIB::Image() const
         if (m_ratio > 1.0)
             m_image = elements::LoadScaledPicture(m_name, m_ratio);
         else if (std::optional<elements::PictureFile> file = elements::ReadPicture(m_name))
-            m_image = QImage::fromData(file->bytes, file->format);
+            m_image = elements::DecodePicture(*file);
     }
     return m_image;
 }

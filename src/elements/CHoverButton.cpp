@@ -37,7 +37,7 @@ CHoverButton::~CHoverButton() = default;
 void CHoverButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    m_bitmaps.Paint(painter, isDown());
+    m_bitmaps.Paint(painter, isDown(), rect());
 }
 
 void CHoverButton::enterEvent(QEnterEvent* event)

@@ -1,5 +1,6 @@
 #include "elements/ChoiceAccessible.h"
 
+#include "elements/Accessibility.h"
 #include "elements/ColumnMenu.h"
 
 #include <QAccessibleWidget>
@@ -54,6 +55,10 @@ public:
         , m_entries(this, QAccessible::MenuItem, Rows(menu))
     {
     }
+    QRect rect() const override
+    {
+        return widget()->isVisible() ? ScreenRect(*widget(), widget()->rect()) : QRect();
+    }
     int childCount() const override { return m_entries.Count(); }
     QAccessibleInterface* child(int index) const override { return m_entries.At(index); }
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -80,10 +85,7 @@ private:
         ChoiceRows rows;
         rows.count = [menu] { return menu->EntryCount(); };
         rows.text = [menu](int i) { return QString(menu->EntryText(i)).remove(QLatin1Char('&')); };
-        rows.rect = [menu](int i) {
-            const QRect place = menu->EntryRect(i);
-            return QRect(menu->mapToGlobal(place.topLeft()), place.size());
-        };
+        rows.rect = [menu](int i) { return ScreenRect(*menu, menu->EntryRect(i)); };
         rows.state = [menu](int i) {
             QAccessible::State s;
             s.focusable = true;

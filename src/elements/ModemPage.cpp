@@ -1,10 +1,16 @@
 #include "elements/ModemPage.h"
 
+#include "elements/ActivationKey.h"
 #include "elements/ChoiceGroup.h"
 #include "elements/DialerControl.h"
+#include "elements/FocusChain.h"
 #include "elements/NimControl.h"
 
+#include <QKeyEvent>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -90,4 +96,45 @@ void ModemPage::RefreshDialControls()
     }
     if (auto* dialer = dynamic_cast<DialerControl*>(countryDialer))
         dialer->EnableDialer(modem);
+}
+
+void ModemPage::keyPressEvent(QKeyEvent* event)
+{
+    QWidget* focused = focusWidget();
+    if (!IsDiallingField(focused)) {
+        NimRegPage::keyPressEvent(event);
+        return;
+    }
+    if (elements::TakeActivationKey(*event, elements::ActivationKeys::Enter,
+            [this, focused] { MoveToNextDiallingField(focused); }))
+        return;
+    NimRegPage::keyPressEvent(event);
+}
+
+bool ModemPage::IsDiallingField(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    // The country dialer carries the number under the number's tag in one edition and under
+    // its own in the other; its lists and box are all part of the dialling details.
+    for (const FieldTag& tag : { kNumberTag, kPrefixTag, kCountryDialerTag }) {
+        NimWind* element = FindByTag(tag);
+        QWidget* window = element ? element->Window() : nullptr;
+        if (window && (window == widget || window->isAncestorOf(widget)))
+            return true;
+    }
+    return false;
+}
+
+void ModemPage::MoveToNextDiallingField(QWidget* from)
+{
+    const std::vector<QWidget*> stops = elements::TabOrder(*this);
+    auto at = std::find_if(stops.begin(), stops.end(),
+        [from](QWidget* stop) { return stop == from || stop->isAncestorOf(from); });
+    if (at != stops.end() && ++at != stops.end() && IsDiallingField(*at)) {
+        (*at)->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (QWidget* button = DefaultCommandButton())
+        button->setFocus(Qt::TabFocusReason);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+class QKeyEvent;
+class QWidget;
 struct ElementLine;
 
 /// The page of the modem method, which keeps its dial controls in step with the chosen
@@ -27,7 +29,15 @@ public:
     const std::string& TollFreeNumber() const { return m_tollFreeNumber; }
     const std::string& DirectNumber() const { return m_directNumber; }
 
+protected:
+    /// Enter in a field of the dialling details moves on to the next one, and from the last
+    /// to the button that places the call: a number typed halfway is never dialled.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    bool IsDiallingField(const QWidget* widget);
+    void MoveToNextDiallingField(QWidget* from);
+
     std::string m_tollFreeNumber;
     std::string m_directNumber;
 };

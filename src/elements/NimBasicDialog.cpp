@@ -72,16 +72,14 @@ void NimBasicDialog::ApplyDefaultButton()
     button->setDefault(true);
 }
 
-bool NimBasicDialog::RunDefaultCommand()
+QAbstractButton* NimBasicDialog::DefaultButtonOnShow() const
 {
-    if (m_defaultButton && m_defaultButtonWindow) {
-        auto* button = qobject_cast<QAbstractButton*>(m_defaultButtonWindow.data());
-        if (button && button->isEnabled() && button->isVisible()) {
-            button->click();
-            return true;
-        }
-    }
-    // Without one, Continue: the navigation button of that name, else the rightmost one.
+    auto* button = qobject_cast<QAbstractButton*>(m_defaultButtonWindow.data());
+    return button && button->isEnabled() && button->isVisible() ? button : nullptr;
+}
+
+CHoverButton* NimBasicDialog::ContinueButton() const
+{
     CHoverButton* found = nullptr;
     // The buttons are no Q_OBJECT classes: Qt's own cast would take any button for them.
     for (QWidget* widget : findChildren<QWidget*>()) {
@@ -94,6 +92,23 @@ bool NimBasicDialog::RunDefaultCommand()
         if (!found || (named && !foundNamed) || (named == foundNamed && button->x() > found->x()))
             found = button;
     }
+    return found;
+}
+
+QWidget* NimBasicDialog::DefaultCommandButton() const
+{
+    if (QAbstractButton* button = DefaultButtonOnShow())
+        return button;
+    return ContinueButton();
+}
+
+bool NimBasicDialog::RunDefaultCommand()
+{
+    if (QAbstractButton* button = DefaultButtonOnShow()) {
+        button->click();
+        return true;
+    }
+    CHoverButton* found = ContinueButton();
     if (!found)
         return false;
     found->BroadcastEvent(found->GetCommand(), 0);

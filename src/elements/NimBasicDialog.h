@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QPointer>
 
+class CHoverButton;
+class QAbstractButton;
 struct ElementLine;
 
 /// A dialog used as a child widget of the registration window: the base of the pages. Its
@@ -26,6 +28,8 @@ public:
     /// command of Continue (the navigation button of that name, else the rightmost one).
     /// False when the page has neither.
     [[nodiscard]] bool RunDefaultCommand();
+    /// The button RunDefaultCommand would press; none when the page has none.
+    QWidget* DefaultCommandButton() const;
 
     NimWind* DefaultButton() const { return m_defaultButtonWindow ? m_defaultButton : nullptr; }
 
@@ -39,6 +43,9 @@ protected:
 
 private:
     void ApplyDefaultButton();
+    QAbstractButton* DefaultButtonOnShow() const;
+    /// The navigation button of that name, else the rightmost one.
+    CHoverButton* ContinueButton() const;
 
     NimWind* m_defaultButton = nullptr;
     // Tells whether the button element is still there: elements may be destroyed singly.

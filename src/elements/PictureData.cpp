@@ -2,6 +2,8 @@
 
 #include "platform/Resources.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -251,6 +253,31 @@ std::optional<PictureFile> ReadPicture(std::string_view name, PictureState* stat
     }
     result = PictureState::Whole;
     return file;
+}
+
+namespace {
+
+// The reader stays with the format named; it neither guesses nor asks the plugins.
+template <typename Use> auto WithReader(const PictureFile& file, Use use)
+{
+    QByteArray bytes = file.bytes;
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, file.format);
+    reader.setAutoDetectImageFormat(false);
+    return use(reader);
+}
+
+} // namespace
+
+QImage DecodePicture(const PictureFile& file)
+{
+    return WithReader(file, [](QImageReader& reader) { return reader.read(); });
+}
+
+QSize PictureSize(const PictureFile& file)
+{
+    return WithReader(
+        file, [](QImageReader& reader) { return reader.canRead() ? reader.size() : QSize(); });
 }
 
 } // namespace elements

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QSize>
 
 #include <optional>
 #include <string_view>
@@ -24,5 +26,10 @@ enum class PictureState { Whole, Missing, Damaged };
 /// Whether the file's data is whole: every pixel row or run is there, within the picture,
 /// and for a PNG every chunk's check sum holds.
 [[nodiscard]] bool IsWholePicture(const PictureFile& file);
+
+/// The file's pixels, or its size, read by Qt's own decoder for its format. The image plugins
+/// are never asked: asking loads every one of them, and their libraries, to find none needed.
+QImage DecodePicture(const PictureFile& file);
+QSize PictureSize(const PictureFile& file);
 
 } // namespace elements

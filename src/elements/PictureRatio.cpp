@@ -32,7 +32,7 @@ QImage LoadScaledPicture(std::string_view name, qreal ratio)
         return {};
     if (!IsWholePicture({ *bytes, "PNG" }))
         return {};
-    QImage image = QImage::fromData(*bytes, "PNG");
+    QImage image = DecodePicture({ *bytes, "PNG" });
     if (!image.isNull())
         image.setDevicePixelRatio(ratio);
     return image;

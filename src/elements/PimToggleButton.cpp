@@ -62,7 +62,7 @@ void PimToggleButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // By the value as well: a keyboard click takes Qt's pressed look away from a button that
     // is on.
-    m_bitmaps.Paint(painter, isDown() || GetValue() != 0);
+    m_bitmaps.Paint(painter, isDown() || GetValue() != 0, rect());
 }
 
 void PimToggleButton::mouseReleaseEvent(QMouseEvent* event)

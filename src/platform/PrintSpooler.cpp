@@ -2,11 +2,87 @@
 
 #include <cups/cups.h>
 
+#include <QLibrary>
 #include <QStringList>
 
 namespace platform {
 
 namespace {
+
+// The print system's library is loaded when a form is first printed, not at start: it brings
+// its own encryption and authentication libraries, which a wizard that never prints would carry.
+struct Cups {
+    decltype(&ippNewRequest) newRequest = nullptr;
+    decltype(&ippAddString) addString = nullptr;
+    decltype(&ippAddStrings) addStrings = nullptr;
+    decltype(&ippFindAttribute) findAttribute = nullptr;
+    decltype(&ippGetString) getString = nullptr;
+    decltype(&ippGetCount) getCount = nullptr;
+    decltype(&ippGetInteger) getInteger = nullptr;
+    decltype(&ippDelete) deleteIpp = nullptr;
+    decltype(&cupsUser) user = nullptr;
+    decltype(&cupsDoRequest) doRequest = nullptr;
+    decltype(&cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&cupsGetOption) getOption = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
+    decltype(&cupsLastError) lastError = nullptr;
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&cupsGetJobs2) getJobs = nullptr;
+    decltype(&cupsFreeJobs) freeJobs = nullptr;
+    decltype(&cupsCancelJob2) cancelJob = nullptr;
+    QString failure;
+};
+
+template <typename Function> bool Resolve(QLibrary& library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(library.resolve(name));
+    return function != nullptr;
+}
+
+Cups LoadCups()
+{
+    Cups cups;
+    QLibrary library(QStringLiteral("cups"), 2);
+    if (!library.load()) {
+        cups.failure = library.errorString();
+        return cups;
+    }
+    // Every function or none: a library without one of them is not one we can speak to.
+    const bool whole = Resolve(library, "ippNewRequest", cups.newRequest)
+        && Resolve(library, "ippAddString", cups.addString)
+        && Resolve(library, "ippAddStrings", cups.addStrings)
+        && Resolve(library, "ippFindAttribute", cups.findAttribute)
+        && Resolve(library, "ippGetString", cups.getString)
+        && Resolve(library, "ippGetCount", cups.getCount)
+        && Resolve(library, "ippGetInteger", cups.getInteger)
+        && Resolve(library, "ippDelete", cups.deleteIpp) && Resolve(library, "cupsUser", cups.user)
+        && Resolve(library, "cupsDoRequest", cups.doRequest)
+        && Resolve(library, "cupsGetNamedDest", cups.getNamedDest)
+        && Resolve(library, "cupsGetOption", cups.getOption)
+        && Resolve(library, "cupsFreeDests", cups.freeDests)
+        && Resolve(library, "cupsLastError", cups.lastError)
+        && Resolve(library, "cupsLastErrorString", cups.lastErrorString)
+        && Resolve(library, "cupsGetJobs2", cups.getJobs)
+        && Resolve(library, "cupsFreeJobs", cups.freeJobs)
+        && Resolve(library, "cupsCancelJob2", cups.cancelJob);
+    if (!whole) {
+        cups.failure = library.errorString();
+        cups = Cups { .failure = cups.failure };
+    }
+    return cups;
+}
+
+// Loaded once; the library stays for the life of the program.
+const Cups& Library()
+{
+    static const Cups cups = LoadCups();
+    return cups;
+}
+
+bool Loaded()
+{
+    return Library().newRequest != nullptr;
+}
 
 // Informational and redirection answers still mean the request was carried out.
 bool Succeeded(ipp_status_t status)
@@ -22,18 +98,18 @@ QByteArray QueueName(const QString& queue)
 
 QString Text(ipp_t* response, const char* name)
 {
-    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_ZERO);
-    const char* text = attribute ? ippGetString(attribute, 0, nullptr) : nullptr;
+    ipp_attribute_t* attribute = Library().findAttribute(response, name, IPP_TAG_ZERO);
+    const char* text = attribute ? Library().getString(attribute, 0, nullptr) : nullptr;
     return text ? QString::fromUtf8(text).trimmed() : QString();
 }
 
 // The keywords that say why, without the one that says there is no reason.
 QString Reasons(ipp_t* response, const char* name)
 {
-    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_KEYWORD);
+    ipp_attribute_t* attribute = Library().findAttribute(response, name, IPP_TAG_KEYWORD);
     QStringList reasons;
-    for (int i = 0; attribute && i < ippGetCount(attribute); ++i) {
-        const char* reason = ippGetString(attribute, i, nullptr);
+    for (int i = 0; attribute && i < Library().getCount(attribute); ++i) {
+        const char* reason = Library().getString(attribute, i, nullptr);
         if (reason && qstrcmp(reason, "none") != 0)
             reasons << QString::fromUtf8(reason);
     }
@@ -43,13 +119,13 @@ QString Reasons(ipp_t* response, const char* name)
 ipp_t* Request(ipp_op_t operation, const char* uriName, const QByteArray& uri,
     const char* const* attributes, int count)
 {
-    ipp_t* request = ippNewRequest(operation);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri.constData());
-    ippAddString(
-        request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* request = Library().newRequest(operation);
+    Library().addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri.constData());
+    Library().addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+        Library().user());
     if (attributes) {
-        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", count,
-            nullptr, attributes);
+        Library().addStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+            count, nullptr, attributes);
     }
     return request;
 }
@@ -86,18 +162,18 @@ void ReadJob(int job, PrintSpooler::JobStatus* status)
 {
     static const char* const kWanted[]
         = { "job-state", "job-state-reasons", "job-state-message", "job-printer-state-message" };
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT,
+    ipp_t* response = Library().doRequest(CUPS_HTTP_DEFAULT,
         Request(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(job), kWanted, 4), "/");
     if (response == nullptr)
         return;
-    if (ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
-        status->state = StateOf(ippGetInteger(state, 0));
+    if (ipp_attribute_t* state = Library().findAttribute(response, "job-state", IPP_TAG_ENUM))
+        status->state = StateOf(Library().getInteger(state, 0));
     // The print system words what stopped a job as its printer's message for the job.
     status->reason = Text(response, "job-state-message");
     if (status->reason.isEmpty())
         status->reason = Text(response, "job-printer-state-message");
     status->reasons = Reasons(response, "job-state-reasons");
-    ippDelete(response);
+    Library().deleteIpp(response);
 }
 
 void ReadQueue(const QString& queue, PrintSpooler::JobStatus* status)
@@ -105,35 +181,40 @@ void ReadQueue(const QString& queue, PrintSpooler::JobStatus* status)
     static const char* const kWanted[]
         = { "printer-state", "printer-state-message", "printer-state-reasons" };
     const QByteArray uri = "ipp://localhost/printers/" + QueueName(queue);
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT,
+    ipp_t* response = Library().doRequest(CUPS_HTTP_DEFAULT,
         Request(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", uri, kWanted, 3), "/");
     if (response == nullptr)
         return;
-    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
-    status->queueStopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+    ipp_attribute_t* state = Library().findAttribute(response, "printer-state", IPP_TAG_ENUM);
+    status->queueStopped = state && Library().getInteger(state, 0) == IPP_PSTATE_STOPPED;
     status->queueMessage = Text(response, "printer-state-message");
     if (status->queueMessage.isEmpty())
         status->queueMessage = Reasons(response, "printer-state-reasons");
-    ippDelete(response);
+    Library().deleteIpp(response);
 }
 
 } // namespace
 
 bool PrintSpooler::Accepts(const QString& queue, QString* why)
 {
+    if (!Loaded()) {
+        *why = QStringLiteral("the print system cannot be reached (%1)").arg(Library().failure);
+        return false;
+    }
     const QByteArray name = QueueName(queue);
-    cups_dest_t* dest
-        = name.isEmpty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    cups_dest_t* dest = name.isEmpty()
+        ? nullptr
+        : Library().getNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
     if (dest == nullptr) {
         *why = QStringLiteral("no such print queue (%1)").arg(LastMessage());
         return false;
     }
     const char* accepting
-        = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        = Library().getOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     const bool accepts = accepting == nullptr || qstrcmp(accepting, "true") == 0;
     if (!accepts) {
         const char* state
-            = cupsGetOption("printer-state-message", dest->num_options, dest->options);
+            = Library().getOption("printer-state-message", dest->num_options, dest->options);
         *why = QStringLiteral("the queue is not accepting jobs");
         JobStatus queueState;
         ReadQueue(queue, &queueState);
@@ -142,19 +223,21 @@ bool PrintSpooler::Accepts(const QString& queue, QString* why)
         else if (!queueState.queueMessage.isEmpty())
             *why += QStringLiteral(": ") + queueState.queueMessage;
     }
-    cupsFreeDests(1, dest);
+    Library().freeDests(1, dest);
     return accepts;
 }
 
 bool PrintSpooler::LastJobTaken()
 {
     // The library keeps the status of the thread's last request: the driver's job submission.
-    return Succeeded(cupsLastError());
+    return Loaded() && Succeeded(Library().lastError());
 }
 
 QString PrintSpooler::LastMessage()
 {
-    const char* message = cupsLastErrorString();
+    if (!Loaded())
+        return Library().failure;
+    const char* message = Library().lastErrorString();
     return message ? QString::fromLocal8Bit(message) : QString();
 }
 
@@ -165,8 +248,10 @@ int PrintSpooler::NewestJob(const QString& queue)
 
 int PrintSpooler::FindJob(const QString& queue, const QString& title, int after)
 {
+    if (!Loaded())
+        return 0;
     cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(
+    const int count = Library().getJobs(
         CUPS_HTTP_DEFAULT, &jobs, QueueName(queue).constData(), 1, CUPS_WHICHJOBS_ALL);
     const QByteArray wanted = title.toUtf8();
     int found = 0;
@@ -175,13 +260,15 @@ int PrintSpooler::FindJob(const QString& queue, const QString& title, int after)
         if (named && jobs[i].id > after && jobs[i].id > found)
             found = jobs[i].id;
     }
-    cupsFreeJobs(count, jobs);
+    Library().freeJobs(count, jobs);
     return found;
 }
 
 PrintSpooler::JobStatus PrintSpooler::Status(const QString& queue, int job)
 {
     JobStatus status;
+    if (!Loaded())
+        return status;
     ReadJob(job, &status);
     ReadQueue(queue, &status);
     return status;
@@ -189,7 +276,9 @@ PrintSpooler::JobStatus PrintSpooler::Status(const QString& queue, int job)
 
 bool PrintSpooler::Cancel(const QString& queue, int job)
 {
-    return cupsCancelJob2(CUPS_HTTP_DEFAULT, QueueName(queue).constData(), job, 0) == IPP_STATUS_OK;
+    return Loaded()
+        && Library().cancelJob(CUPS_HTTP_DEFAULT, QueueName(queue).constData(), job, 0)
+        == IPP_STATUS_OK;
 }
 
 } // namespace platform

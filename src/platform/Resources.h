@@ -22,7 +22,7 @@ public:
 
     [[nodiscard]] static std::optional<QByteArray> Bitmap(std::string_view name);
     [[nodiscard]] static std::optional<QByteArray> Icon(int number);
-    /// The path of a dialog template, for QUiLoader; empty when there is none.
+    /// The path of a dialog template (a Qt Designer form); empty when there is none.
     static QString DialogTemplate(int number);
     [[nodiscard]] static std::optional<QByteArray> Program(std::string_view name);
 

@@ -274,8 +274,11 @@ void StatusDialog::Animate()
 
 void StatusDialog::OnCancel()
 {
+    if (!m_cancelTime)
+        m_cancelTime = platform::Clock::Milliseconds();
+    // The press is answered at once: the status line's interval is for the session's own texts.
     if (m_statusDisplayer)
-        m_statusDisplayer->WriteString(LookupString("Cancelled", kCancelledEntry, kTable), true);
+        m_statusDisplayer->WriteNow(LookupString("Cancelled", kCancelledEntry, kTable), true);
     if (m_cancelFlag)
         *m_cancelFlag = true;
 }

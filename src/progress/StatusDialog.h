@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class DialogStaticDisplayer;
@@ -48,6 +49,9 @@ public:
     /// The idle step: moves to the next icon when 2 seconds have passed since the last step.
     virtual void Animate();
 
+    /// The process clock, in milliseconds, when Cancel was first pressed; nothing before.
+    [[nodiscard]] std::optional<std::int64_t> CancelTime() const { return m_cancelTime; }
+
     [[nodiscard]] int TemplateId() const { return m_templateId; }
     [[nodiscard]] bool IsAnimating() const { return m_firstIcon != 0; }
     [[nodiscard]] int CurrentIcon() const { return m_currentIcon; }
@@ -77,5 +81,6 @@ private:
     int m_lastIcon = 0;
     int m_currentIcon = 0;
     std::int64_t m_lastStep = 0;
+    std::optional<std::int64_t> m_cancelTime;
     int m_titleHeight = 0;
 };

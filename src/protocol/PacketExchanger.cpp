@@ -79,6 +79,9 @@ char PacketExchanger::SendPacket(Packet& packet)
     for (int sends = 1;; ++sends) {
         Log(Format("Sending %ld byte packet", static_cast<long>(packet.length())).c_str());
         m_device->TossInput(10, kDrainLimit);
+        // After Cancel nothing more goes out but the hang-up.
+        if (m_device->IsCancelled())
+            throw ExchangeFailure();
         // A lost line or a cancel: nothing more can be sent.
         if (m_device->Send(packet.data(), packet.length()) != 0)
             throw ExchangeFailure();
@@ -188,6 +191,9 @@ void PacketExchanger::SendAck()
 
 void PacketExchanger::SendNak()
 {
+    // A cancelled exchange asks for nothing more; an acknowledgement still completes one.
+    if (m_device && m_device->IsCancelled())
+        return;
     SendControl(Packet::kNak, "Sent Nak");
 }
 

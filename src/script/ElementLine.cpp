@@ -197,7 +197,7 @@ void ReadBox(NimStrStream& in, LineReader& reader, ElementLine& line)
 }
 
 // name, keyword, reader, element, takes the font, needs the window
-constexpr std::array<KeywordInfo, 47> kTable = { {
+constexpr std::array<KeywordInfo, 48> kTable = { {
     { "LIST", Keyword::List, nullptr, false, false, false },
     { "FONT", Keyword::Font, nullptr, false, false, false },
     { "WIND", Keyword::Wind, &ReadWindow, false, false, false },
@@ -244,6 +244,8 @@ constexpr std::array<KeywordInfo, 47> kTable = { {
     { "SETFONTCOLOR", Keyword::SetFontColor, nullptr, false, false, false },
     { "FTPREDIRECTLOC", Keyword::FtpRedirectLoc, nullptr, false, false, true },
     { "DEFAULTCANCELCMD", Keyword::DefaultCancelCmd, nullptr, false, false, true },
+    // A caption followed by a field's value, seen only while the field has one.
+    { "VALUECAPTION", Keyword::ValueCaption, &ReadCaption, true, true, false },
     { "END", Keyword::End, nullptr, false, false, false },
 } };
 

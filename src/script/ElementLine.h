@@ -59,6 +59,7 @@ enum class Keyword {
     SetFontColor,
     FtpRedirectLoc,
     DefaultCancelCmd,
+    ValueCaption,
     End,
 };
 

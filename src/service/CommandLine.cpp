@@ -139,6 +139,7 @@ const char* Usage()
            "  --database ADDRESS       sqlite:///path or postgresql://user@host:port/name\n"
            "  --state-dir DIR          where the default SQLite file lives\n"
            "  --workers N              event-loop threads (default 2)\n"
+           "  --writers N              database writers (default 1 on SQLite, 4 on PostgreSQL)\n"
            "  --start-delay T --silence T --idle-timeout T --exchange-timeout T\n"
            "  --duplicate-window T --resend-limit N --per-address-limit N\n"
            "times: 500ms, 30s, 5m, 24h or seconds; see brevant-service(8) and "

@@ -63,6 +63,7 @@ Connection::~Connection()
     if (m_counted)
         m_context.limits.Release(m_peer);
     --m_context.metrics.connectionsOpen;
+    --m_context.metrics.clientDescriptors;
 }
 
 void Connection::Ready()

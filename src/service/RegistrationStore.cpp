@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUrl>
@@ -62,6 +64,20 @@ bool Write(std::FILE* out, const QByteArray& line)
 {
     return std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out)
         == static_cast<std::size_t>(line.size());
+}
+
+/// A PostgreSQL array literal of texts, bound as one value.
+QString TextArray(const QStringList& values)
+{
+    QString out = QStringLiteral("{");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += u',';
+        QString element = values[i];
+        element.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        out += u'"' + element + u'"';
+    }
+    return out + u'}';
 }
 
 } // namespace
@@ -165,21 +181,52 @@ bool RegistrationStore::Open(const QString& address, const QString& stateDir, QS
         Close();
         return false;
     }
+    // A plan kept from when the table was small scans it whole for every batch once it is
+    // large: each batch is planned with the table as it is.
+    if (m_postgres && !Exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"), error)) {
+        Close();
+        return false;
+    }
     if (!Migrate(error)) {
         Close();
         return false;
     }
+    if (!Prepare(db, error)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool RegistrationStore::Prepare(const QSqlDatabase& db, QString& error)
+{
     m_findDuplicate = std::make_unique<QSqlQuery>(db);
     m_insert = std::make_unique<QSqlQuery>(db);
+    // On PostgreSQL a whole batch is one statement: for each registration, given as arrays, the
+    // first copy within the window or else a new row. It runs under the batch's digest locks,
+    // taken by an earlier statement, so its snapshot sees every commit that decided them.
+    const QString insert = m_postgres
+        ? QStringLiteral(
+            "WITH input AS (SELECT * FROM unnest(?::text[], ?::text[], ?::text[], ?::text[], "
+            "?::text[], ?::text[], ?::text[], ?::text[]) WITH ORDINALITY AS t(transport, peer, "
+            "kind, product, headers, fields, raw, digest, i)), found AS (SELECT input.digest, "
+            "f.number, f.received FROM input CROSS JOIN LATERAL (SELECT number, received FROM "
+            "registrations r WHERE r.digest = input.digest AND r.received >= ?::text ORDER BY "
+            "number LIMIT 1) f), added AS (INSERT INTO registrations (received, transport, peer, "
+            "kind, product, headers, fields, raw, digest) SELECT ?::text, transport, peer, kind, "
+            "product, headers, fields, decode(raw, 'hex'), digest FROM input WHERE NOT EXISTS "
+            "(SELECT 1 FROM found WHERE found.digest = input.digest) ORDER BY i RETURNING digest, "
+            "number, received) SELECT digest, number, received, 1 FROM found UNION ALL SELECT "
+            "digest, number, received, 0 FROM added")
+        : QStringLiteral("INSERT INTO registrations (received, transport, peer, kind, product, "
+                         "headers, fields, raw, digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                         "RETURNING number");
     if (!m_findDuplicate->prepare(QStringLiteral(
             "SELECT number, received FROM registrations WHERE digest = ? AND received >= ? "
             "ORDER BY number LIMIT 1"))
-        || !m_insert->prepare(QStringLiteral(
-            "INSERT INTO registrations (received, transport, peer, kind, product, headers, "
-            "fields, raw, digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING number"))) {
+        || !m_insert->prepare(insert)) {
         error = Error(
             m_insert->lastError().isValid() ? m_insert->lastError() : m_findDuplicate->lastError());
-        Close();
         return false;
     }
     return true;
@@ -243,28 +290,21 @@ bool RegistrationStore::Migrate(QString& error)
     return Exec(QStringLiteral("COMMIT"), error) || fail();
 }
 
-bool RegistrationStore::LockDigests(const std::vector<IncomingRegistration>& batch, QString& error)
+QString RegistrationStore::BeginAndLock(const std::vector<IncomingRegistration>& batch)
 {
-    // Instances sharing the database see each other's retries: one digest is decided by one
-    // transaction at a time. Taken in key order, so two batches never wait on each other.
+    // Instances and writers sharing the database see each other's retries: one digest is
+    // decided by one transaction at a time. Taken in key order, so two batches never wait on
+    // each other, and with the BEGIN in one round trip. The keys are the service's own numbers.
     std::vector<qint64> keys;
     for (const IncomingRegistration& registration : batch)
         keys.push_back(static_cast<qint64>(registration.digest.left(16).toULongLong(nullptr, 16)));
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    QSqlQuery lock(QSqlDatabase::database(m_name, false));
-    if (!lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
-        error = Error(lock.lastError());
-        return false;
-    }
-    for (qint64 key : keys) {
-        lock.addBindValue(key);
-        if (!lock.exec()) {
-            error = Error(lock.lastError());
-            return false;
-        }
-    }
-    return true;
+    QStringList list;
+    for (qint64 key : keys)
+        list << QString::number(key);
+    return QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(k) FROM unnest('{%1}'::bigint[]) k")
+        .arg(list.join(u','));
 }
 
 bool RegistrationStore::StoreOne(const IncomingRegistration& registration, const QString& now,
@@ -298,6 +338,54 @@ bool RegistrationStore::StoreOne(const IncomingRegistration& registration, const
     return true;
 }
 
+bool RegistrationStore::StoreAll(const std::vector<IncomingRegistration>& batch, const QString& now,
+    const QString& cutoff, std::vector<StoreResult>& results, QString& error)
+{
+    // Copies of one registration within the batch go to the database once and share its answer.
+    QHash<QString, StoreResult> answers;
+    std::vector<QStringList> columns(8);
+    for (const IncomingRegistration& registration : batch) {
+        if (answers.contains(registration.digest))
+            continue;
+        answers.insert(registration.digest, StoreResult {});
+        const QString values[] = { registration.transport, registration.peer, registration.kind,
+            registration.product, registration.headersJson, registration.fieldsJson,
+            QString::fromLatin1(registration.raw.toHex()), registration.digest };
+        for (std::size_t column = 0; column < columns.size(); ++column)
+            columns[column] << values[column];
+    }
+    for (const QStringList& column : columns)
+        m_insert->addBindValue(TextArray(column));
+    m_insert->addBindValue(cutoff);
+    m_insert->addBindValue(now);
+    if (!m_insert->exec()) {
+        error = Error(m_insert->lastError());
+        return false;
+    }
+    qsizetype answered = 0;
+    while (m_insert->next()) {
+        answers[m_insert->value(0).toString()] = { true, m_insert->value(1).toLongLong(),
+            m_insert->value(3).toInt() == 1, m_insert->value(2).toString() };
+        ++answered;
+    }
+    m_insert->finish();
+    if (answered != answers.size()) {
+        error = QStringLiteral("the store answered %1 of %2 registrations")
+                    .arg(answered)
+                    .arg(answers.size());
+        return false;
+    }
+    QSet<QString> seen;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        results[i] = answers.value(batch[i].digest);
+        // A later copy in the same batch is a retry of the first.
+        if (seen.contains(batch[i].digest))
+            results[i].duplicate = true;
+        seen.insert(batch[i].digest);
+    }
+    return true;
+}
+
 bool RegistrationStore::StoreBatch(const std::vector<IncomingRegistration>& batch, qint64 windowMs,
     std::vector<StoreResult>& results, QString& error)
 {
@@ -309,11 +397,11 @@ bool RegistrationStore::StoreBatch(const std::vector<IncomingRegistration>& batc
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString nowText = now.toString(Qt::ISODateWithMs);
     const QString cutoff = now.addMSecs(-windowMs).toString(Qt::ISODateWithMs);
-    const QString begin = m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+    const QString begin = m_postgres ? BeginAndLock(batch) : QStringLiteral("BEGIN IMMEDIATE");
     if (!Exec(begin, error))
         return false;
-    bool ok = !m_postgres || LockDigests(batch, error);
-    for (std::size_t i = 0; ok && i < batch.size(); ++i)
+    bool ok = !m_postgres || StoreAll(batch, nowText, cutoff, results, error);
+    for (std::size_t i = 0; ok && !m_postgres && i < batch.size(); ++i)
         ok = StoreOne(batch[i], nowText, cutoff, results[i], error);
     if (ok && Exec(QStringLiteral("COMMIT"), error))
         return true;

@@ -2,6 +2,7 @@
 
 #include "service/Registration.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
@@ -53,7 +54,10 @@ private:
     [[nodiscard]] bool Exec(const QString& sql, QString& error);
     [[nodiscard]] bool StoreOne(const IncomingRegistration& registration, const QString& now,
         const QString& cutoff, StoreResult& result, QString& error);
-    [[nodiscard]] bool LockDigests(const std::vector<IncomingRegistration>& batch, QString& error);
+    [[nodiscard]] bool StoreAll(const std::vector<IncomingRegistration>& batch, const QString& now,
+        const QString& cutoff, std::vector<StoreResult>& results, QString& error);
+    [[nodiscard]] bool Prepare(const QSqlDatabase& db, QString& error);
+    static QString BeginAndLock(const std::vector<IncomingRegistration>& batch);
 
     QString m_name;
     bool m_postgres = false;

@@ -1,5 +1,6 @@
 #include "service/Service.h"
 
+#include "service/Accepting.h"
 #include "service/Log.h"
 #include "service/RegistrationStore.h"
 #include "service/ServiceContext.h"
@@ -13,8 +14,13 @@
 #include <QSslKey>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace service {
 
@@ -36,6 +42,11 @@ private:
     std::function<void(qintptr)> m_accept;
 };
 
+// Descriptors kept for the database, the status port and the files the service opens.
+constexpr qint64 kReserved = 128;
+constexpr qint64 kResumeRoom = 16;
+constexpr int kResumeCheckMs = 100;
+
 void Announce(const char* what, const QTcpServer& server)
 {
     std::printf("LISTEN %s %s:%u\n", what, server.serverAddress().toString().toUtf8().constData(),
@@ -44,6 +55,20 @@ void Announce(const char* what, const QTcpServer& server)
 }
 
 } // namespace
+
+quint64 RaiseOpenFileLimit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return static_cast<quint64>(limit.rlim_cur);
+}
 
 Service::Service(const ServiceConfig& config)
     : m_context(std::make_unique<ServiceContext>(config))
@@ -94,6 +119,7 @@ bool Service::Listen(bool tls, int port, QString& error)
         = new Listener([this, tls](qintptr descriptor) { Dispatch(descriptor, tls); }, this);
     // Bursts of wizards connecting at once must not find the queue full.
     listener->setListenBacklogSize(4096);
+    KeepAccepting(*listener);
     const QHostAddress address(m_context->config.listenAddress);
     if (address.isNull() || !listener->listen(address, static_cast<quint16>(port))) {
         error = QStringLiteral("cannot listen on %1:%2: %3")
@@ -112,6 +138,12 @@ bool Service::Listen(bool tls, int port, QString& error)
 bool Service::Start(QString& error)
 {
     const ServiceConfig& config = m_context->config;
+    rlimit openFiles {};
+    if (::getrlimit(RLIMIT_NOFILE, &openFiles) == 0 && openFiles.rlim_cur != RLIM_INFINITY)
+        m_maxClients = std::max<qint64>(kResumeRoom * 2, qint64(openFiles.rlim_cur) - kReserved);
+    m_resume = new QTimer(this);
+    m_resume->setInterval(kResumeCheckMs);
+    connect(m_resume, &QTimer::timeout, this, &Service::ResumeWhenRoom);
     if (!m_context->rules.Load(config.replies, error))
         return false;
     const bool tls = config.tlsPort >= 0 && !config.certificatePath.isEmpty();
@@ -121,8 +153,11 @@ bool Service::Start(QString& error)
     }
     if (tls && !LoadTls(error))
         return false;
-    m_store = std::make_unique<StoreQueue>(
-        StoreQueue::Settings { config.database, config.stateDir, config.duplicateWindowMs, 1000 });
+    // SQLite takes one writer at a time; PostgreSQL commits several transactions at once.
+    const bool postgres = config.database.startsWith(QLatin1String("postgres"));
+    const int writers = config.writers > 0 ? config.writers : (postgres ? 4 : 1);
+    m_store = std::make_unique<StoreQueue>(StoreQueue::Settings {
+        config.database, config.stateDir, config.duplicateWindowMs, 1000, writers });
     if (!m_store->Start(error))
         return false;
     m_context->store = m_store.get();
@@ -156,10 +191,47 @@ quint16 Service::Port(const QString& what) const
 
 void Service::Dispatch(qintptr descriptor, bool tls)
 {
+    // Out of descriptors the listener would find its queue readable and fail to accept, over
+    // and over: it pauses before that, and the waiting clients stay queued. Those it took in
+    // the same burst beyond the limit are closed at once, as a busy line, and retry.
+    Metrics& metrics = m_context->metrics;
+    if (metrics.clientDescriptors >= m_maxClients) {
+        ::close(static_cast<int>(descriptor));
+        ++metrics.refusedByLimit;
+        PauseAccepting();
+        return;
+    }
+    if (++metrics.clientDescriptors >= m_maxClients)
+        PauseAccepting();
     Worker* worker = m_workers[m_nextWorker++ % m_workers.size()];
     QMetaObject::invokeMethod(
         worker, [worker, descriptor, tls] { worker->Adopt(descriptor, tls); },
         Qt::QueuedConnection);
+}
+
+void Service::PauseAccepting()
+{
+    if (m_paused)
+        return;
+    m_paused = true;
+    LogWarning(QStringLiteral("%1 clients open, the most the limit of open files allows: new "
+                              "connections wait")
+                   .arg(m_context->metrics.clientDescriptors.load()));
+    for (QTcpServer* listener : m_listeners)
+        listener->pauseAccepting();
+    m_resume->start();
+}
+
+void Service::ResumeWhenRoom()
+{
+    // A little room first, so that the listeners do not pause again at once.
+    if (m_context->metrics.clientDescriptors >= m_maxClients - kResumeRoom)
+        return;
+    m_resume->stop();
+    m_paused = false;
+    LogInfo(QStringLiteral("accepting connections again"));
+    for (QTcpServer* listener : m_listeners)
+        listener->resumeAccepting();
 }
 
 void Service::Stop()
@@ -167,6 +239,8 @@ void Service::Stop()
     if (m_stopped)
         return;
     m_stopped = true;
+    if (m_resume)
+        m_resume->stop();
     for (QTcpServer* listener : m_listeners)
         listener->close();
     m_status.reset();

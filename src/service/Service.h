@@ -6,10 +6,12 @@
 #include <QObject>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
 class QThread;
+class QTimer;
 class QTcpServer;
 
 namespace service {
@@ -18,6 +20,10 @@ class StatusServer;
 class StoreQueue;
 class Worker;
 struct ServiceContext;
+
+/// Raises the soft limit of open files to the hard one, since every client holds one; returns
+/// the limit now in force.
+quint64 RaiseOpenFileLimit();
 
 /// The running service: its listeners on the main thread, its workers each on a thread of
 /// their own, and the store's writer.
@@ -40,6 +46,8 @@ private:
     [[nodiscard]] bool Listen(bool tls, int port, QString& error);
     [[nodiscard]] bool LoadTls(QString& error);
     void Dispatch(qintptr descriptor, bool tls);
+    void PauseAccepting();
+    void ResumeWhenRoom();
 
     std::unique_ptr<ServiceContext> m_context;
     std::unique_ptr<StoreQueue> m_store;
@@ -50,6 +58,10 @@ private:
     QMap<QString, quint16> m_ports;
     std::size_t m_nextWorker = 0;
     bool m_stopped = false;
+    /// Clients at once that the limit of open files leaves room for.
+    qint64 m_maxClients = std::numeric_limits<qint64>::max();
+    bool m_paused = false;
+    QTimer* m_resume = nullptr;
 };
 
 } // namespace service

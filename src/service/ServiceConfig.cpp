@@ -81,6 +81,8 @@ bool ApplySetting(ServiceConfig& config, const QString& key, const QString& valu
         config.stateDir = value;
     } else if (key == QLatin1String("workers")) {
         ok = Number(value, 1, config.workers) && config.workers <= 64;
+    } else if (key == QLatin1String("writers")) {
+        ok = Number(value, 1, config.writers) && config.writers <= 32;
     } else if (key == QLatin1String("resend-limit")) {
         ok = Number(value, 0, config.resendLimit);
     } else if (key == QLatin1String("per-address-limit")) {

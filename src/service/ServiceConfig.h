@@ -29,6 +29,9 @@ struct ServiceConfig {
     QString database;
     QString stateDir = QStringLiteral("/var/lib/brevant-service");
     int workers = 2;
+    /// Writer threads, each with its own database connection; 0 for one on SQLite (a single
+    /// writer at a time) and four on PostgreSQL.
+    int writers = 0;
     /// Before the start packet; a wizard drains its line for half a second after it connects.
     int startDelayMs = 1000;
     /// Silence after which the service asks again or offers its reply again.

@@ -17,6 +17,8 @@ class StoreQueue;
 /// Counts for the operator, shared by every thread.
 struct Metrics {
     std::atomic<qint64> connectionsOpen { 0 };
+    /// Accepted descriptors not yet closed, including those on their way to a worker.
+    std::atomic<qint64> clientDescriptors { 0 };
     std::atomic<qint64> connectionsTotal { 0 };
     std::atomic<qint64> refusedByLimit { 0 };
     std::atomic<qint64> droppedIdle { 0 };

@@ -1,5 +1,6 @@
 #include "service/StatusServer.h"
 
+#include "service/Accepting.h"
 #include "service/ServiceContext.h"
 
 #include <QHostAddress>
@@ -30,6 +31,7 @@ StatusServer::StatusServer(ServiceContext& context, const StoreQueue::Counters& 
     , m_store(store)
     , m_server(new QTcpServer(this))
 {
+    KeepAccepting(*m_server);
     connect(m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             socket->setParent(this);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 
 namespace service {
@@ -38,7 +39,8 @@ bool StoreQueue::Start(QString& error)
             return false;
     }
     m_counters.databaseUp = true;
-    m_thread = std::thread([this] { Run(); });
+    for (int writer = 0; writer < std::max(1, m_settings.writers); ++writer)
+        m_threads.emplace_back([this, writer] { Run(writer); });
     return true;
 }
 
@@ -49,8 +51,11 @@ void StoreQueue::Stop()
         m_stopping = true;
     }
     m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    for (std::thread& thread : m_threads) {
+        if (thread.joinable())
+            thread.join();
+    }
+    m_threads.clear();
 }
 
 void StoreQueue::Submit(IncomingRegistration registration, QObject* context, Done done)
@@ -62,9 +67,9 @@ void StoreQueue::Submit(IncomingRegistration registration, QObject* context, Don
     m_wake.notify_one();
 }
 
-void StoreQueue::Run()
+void StoreQueue::Run(int writer)
 {
-    RegistrationStore store(QStringLiteral("brevant-service-writer"));
+    RegistrationStore store(QStringLiteral("brevant-service-writer-%1").arg(writer));
     for (;;) {
         std::vector<Request> batch;
         {

@@ -17,8 +17,8 @@ namespace service {
 
 class RegistrationStore;
 
-/// The one writer: a thread with its own database connection that commits what the
-/// connections hand it, as many as are waiting in one transaction, and only then tells each
+/// The writers: threads, each with its own database connection, that commit what the
+/// connections hand them, as many as are waiting in one transaction, and only then tell each
 /// its result, on the thread of the context object it gave.
 class StoreQueue {
 public:
@@ -30,6 +30,8 @@ public:
         qint64 duplicateWindowMs = 0;
         /// How long a lost database is left before the next try to reopen it.
         int reopenMs = 1000;
+        /// Writer threads, each committing batches on its own connection.
+        int writers = 1;
     };
 
     explicit StoreQueue(Settings settings);
@@ -64,7 +66,7 @@ private:
         Done done;
     };
 
-    void Run();
+    void Run(int writer);
     /// Commits the batch and tells each its result; false when it did not commit.
     [[nodiscard]] bool Commit(RegistrationStore& store, std::vector<Request>& batch);
 
@@ -73,7 +75,7 @@ private:
     std::condition_variable m_wake;
     std::deque<Request> m_queue;
     bool m_stopping = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
     Counters m_counters;
 };
 

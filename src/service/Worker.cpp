@@ -7,6 +7,8 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace service {
 
 namespace {
@@ -46,6 +48,8 @@ void Worker::Adopt(qintptr descriptor, bool tls)
     if (!socket->setSocketDescriptor(descriptor)) {
         LogWarning(QStringLiteral("cannot take a connection: %1").arg(socket->errorString()));
         delete socket;
+        ::close(static_cast<int>(descriptor));
+        --m_context.metrics.clientDescriptors;
         return;
     }
     const quint64 id = m_nextId++;

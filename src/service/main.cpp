@@ -70,6 +70,8 @@ int main(int argc, char** argv)
         service::LogError(QStringLiteral("cannot catch the quit signals"));
         return 1;
     }
+    const quint64 openFiles = service::RaiseOpenFileLimit();
+    service::LogInfo(QStringLiteral("open files limit %1").arg(openFiles));
     service::Service running(invocation->config);
     if (!running.Start(error)) {
         service::LogError(error);

@@ -1,11 +1,13 @@
 #include "session/ModemSession.h"
 
 #include "comms/CommDevice.h"
+#include "comms/Displayer.h"
 #include "comms/Dumper.h"
 #include "comms/FileDisplayer.h"
 #include "comms/TapiHayes.h"
-#include "comms/Timer.h"
 #include "comms/X25.h"
+#include "platform/Clock.h"
+#include "platform/Pause.h"
 #include "platform/VendorSettings.h"
 #include "protocol/ExchangeFailure.h"
 #include "protocol/Packet.h"
@@ -22,6 +24,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,8 +56,9 @@ constexpr int kFailedText = 6;
 constexpr int kCancelledText = 12;
 constexpr int kHangingUpText = 35;
 constexpr int kLineDroppedText = 36;
-// How long a failed dial, or a cancel, stays on the dialog.
+// How long a failed dial, or a cancel, stays on the dialog; a cancel counts from the press.
 constexpr int kEndHoldTenths = 35;
+constexpr int kX25FailHoldTenths = 20;
 
 const FieldTag kDeviceTag(std::string_view("CmDv"));
 const FieldTag kFirstNameTag(std::string_view("FNAM"));
@@ -87,6 +91,87 @@ FieldTag TagAt(const std::uint8_t* bytes)
 {
     return FieldTag(std::string_view(reinterpret_cast<const char*>(bytes), 4));
 }
+
+// The status line at the end of a call. Its texts wait for the line's interval without holding
+// up the hang-up: each goes up at the first step once the line allows it.
+class EndingStatus {
+public:
+    EndingStatus(Displayer* line, SessionProgress& dialog, const ModemSession::EndHold& hold)
+        : m_line(line)
+        , m_dialog(dialog)
+        , m_hold(hold)
+        , m_until(hold.until)
+    {
+    }
+
+    void Show(std::string text, bool failure)
+    {
+        m_pending = std::move(text);
+        m_pendingFailure = failure;
+        Step();
+    }
+    // Puts up what waits when the line allows it; past the hold, says the hang-up goes on.
+    void Step()
+    {
+        const std::int64_t now = platform::Clock::Milliseconds();
+        if (!m_pending.empty() && (!m_line || now >= m_line->ReadyAt())) {
+            if (m_line)
+                m_line->WriteString(m_pending, true);
+            if (m_pendingFailure)
+                m_dialog.AnnounceFailure();
+            m_noteShown = m_hangingUp;
+            m_pending.clear();
+            if (!m_until)
+                m_until = now + m_hold.tenths * 100;
+        }
+        if (m_lineOpen && !m_hangingUp && m_pending.empty() && m_until && now >= *m_until) {
+            m_hangingUp = true;
+            m_pending = HangingUpText();
+            m_pendingFailure = false;
+            Step();
+        }
+    }
+    // The hang-up is over: a "Hanging up" not yet shown is no longer true.
+    void LineClosed()
+    {
+        m_lineOpen = false;
+        if (m_hangingUp)
+            m_pending.clear();
+    }
+    bool HangingUpShown() const { return m_noteShown; }
+    // Waits out the hold, and the text it holds, in steps short enough to follow both.
+    void Finish()
+    {
+        for (;;) {
+            Step();
+            const std::int64_t now = platform::Clock::Milliseconds();
+            std::int64_t next = m_until && m_pending.empty() ? *m_until : now + kStepMs;
+            if (!m_pending.empty() && m_line)
+                next = std::min(next, m_line->ReadyAt());
+            if (m_pending.empty() && (!m_until || now >= *m_until))
+                return;
+            platform::Pause::Milliseconds(std::clamp<std::int64_t>(next - now, 1, kStepMs));
+        }
+    }
+
+private:
+    static constexpr std::int64_t kStepMs = 100;
+
+    static std::string HangingUpText()
+    {
+        return ModemSession::StatusText(kHangingUpText, "Hanging up");
+    }
+
+    Displayer* m_line;
+    SessionProgress& m_dialog;
+    ModemSession::EndHold m_hold;
+    std::optional<std::int64_t> m_until;
+    std::string m_pending;
+    bool m_pendingFailure = false;
+    bool m_lineOpen = true;
+    bool m_hangingUp = false;
+    bool m_noteShown = false;
+};
 
 } // namespace
 
@@ -147,6 +232,7 @@ bool ModemSession::Run()
     Displayer* status = nullptr;
     std::unique_ptr<SessionProgress> dialog
         = OpenStatusDialog(m_window, &m_cancelRequested, kStatusMinTenths, &status);
+    m_status = status;
 
     // Declared before the device, which may still log as it hangs up on destruction.
     FileDisplayer dumpFile;
@@ -193,6 +279,7 @@ bool ModemSession::Run()
         }
         // The dialog and its status line go first; the device must not write to them after.
         device.SetStatusDisplayer(nullptr);
+        m_status = nullptr;
     }
 
     // Clean-up.
@@ -207,17 +294,20 @@ bool ModemSession::OpenAndDial(TapiHayes& device, SessionProgress& dialog, std::
     device.ShowStatus(StatusText(kCheckingText, "Checking for modem"));
     dialog.SetIcon(kStatusIcon, kIconDialing);
     if (!device.DialNumber(number)) {
-        HangUpShowing(device, dialog,
-            m_cancelRequested ? StatusText(kCancelledText, "Connection Cancelled")
-                              : StatusText(kFailedText, "Connection failed"),
-            kEndHoldTenths, !m_cancelRequested);
+        if (m_cancelRequested)
+            HangUpShowing(device, dialog, StatusText(kCancelledText, "Connection Cancelled"),
+                CancelHold(dialog), false);
+        else
+            HangUpShowing(device, dialog, StatusText(kFailedText, "Connection failed"),
+                { kEndHoldTenths, {} }, true);
         dialog.Hide();
         return false;
     }
 
     dialog.SetIcon(kStatusIcon, kIconConnected);
     device.Log("Before Flush");
-    DelayTenths(5);
+    // Cancel is heard meanwhile; the flush then ends at once.
+    device.Idle(5);
     // A line that never falls quiet after CONNECT carries no exchange. The server may start
     // at once; its start packet ends the flush and is kept for the exchange.
     if (device.TossInputBefore(kFrameStart, 10, kFlushLimit) != 0)
@@ -230,10 +320,12 @@ bool ModemSession::LogOn(TapiHayes& device, SessionProgress& dialog)
 {
     X25 logon(&device);
     if (logon.Logon() != 0) {
+        // A cancel ends the call as it does in every other phase.
+        if (m_cancelRequested)
+            throw ExchangeFailure();
         device.ShowStatus("X25");
-        device.ShowStatus(StatusText(kFailedText, "X25 Connection failed"));
-        dialog.AnnounceFailure();
-        DelayTenths(20);
+        HangUpShowing(device, dialog, StatusText(kFailedText, "X25 Connection failed"),
+            { kX25FailHoldTenths, {} }, true);
         return false;
     }
     dialog.SetIcon(kStatusIcon, kIconNetwork);
@@ -284,45 +376,52 @@ void ModemSession::Exchange(CommDevice& device, SessionProgress& dialog, PacketE
 void ModemSession::HangUp(TapiHayes& device, SessionProgress& dialog)
 {
     dialog.StopAnimation(kIconDialing);
-    DelayTenths(20);
+    // The last acknowledgement goes out meanwhile, and Cancel is heard.
+    device.Idle(20);
     device.ShowStatus(StatusText(kHangingUpText, "Hanging up"));
-    device.HangUp();
-    device.Close();
+    HangUpShowing(device, dialog, {}, { 0, {} }, false);
     dialog.SetIcon(kStatusIcon, kIconIdle);
 }
 
-void ModemSession::HangUpShowing(TapiHayes& device, SessionProgress& dialog,
-    const std::string& text, int holdTenths, bool failure)
+ModemSession::EndHold ModemSession::CancelHold(const SessionProgress& dialog)
 {
-    device.ShowStatus(text);
-    if (failure)
-        dialog.AnnounceFailure();
-    // From when the text is up: the status line may have held it back for the one before.
-    const Timer shown;
-    // The hang-up runs while the text is read; if it lasts longer, the dialog says so, and
-    // Cancel is heard meanwhile.
-    bool hangingUpShown = false;
+    const std::int64_t pressed = dialog.CancelTime().value_or(platform::Clock::Milliseconds());
+    return { kEndHoldTenths, pressed + kEndHoldTenths * 100 };
+}
+
+void ModemSession::HangUpShowing(TapiHayes& device, SessionProgress& dialog,
+    const std::string& text, const EndHold& hold, bool failure)
+{
+    EndingStatus ending(m_status, dialog, hold);
+    if (!text.empty())
+        ending.Show(text, failure);
+    // A cancel gives the hang-up no more than the cancel's own hold; after it the modem goes
+    // on hook by DTR. A press during the hang-up counts from then.
+    bool bounded = false;
+    auto bound = [&] {
+        if (bounded || !m_cancelRequested)
+            return;
+        bounded = true;
+        device.LineManager().SetHangUpDeadline(CancelHold(dialog).until);
+    };
+    bound();
     SetIdleCallback([&] {
         dialog.Animate();
-        if (!hangingUpShown && shown.ElapsedHundredths() >= holdTenths * 10) {
-            hangingUpShown = true;
-            device.ShowStatus(StatusText(kHangingUpText, "Hanging up"));
-        }
+        bound();
+        ending.Step();
     });
     device.HangUp();
     device.Close();
+    device.LineManager().SetHangUpDeadline(std::nullopt);
     SetIdleCallback([view = &dialog] { view->Animate(); });
-    if (hangingUpShown) {
+    ending.LineClosed();
+    ending.Finish();
+    if (failure && ending.HangingUpShown()) {
         // The dialog ends on what happened, not on the hang-up.
         device.ShowStatus(text);
-        if (failure)
-            dialog.AnnounceFailure();
+        dialog.AnnounceFailure();
         DelayTenths(kStatusMinTenths);
-        return;
     }
-    const auto left = holdTenths - static_cast<int>(shown.ElapsedHundredths() / 10);
-    if (left > 0)
-        DelayTenths(left);
 }
 
 void ModemSession::ApplyServerCommands(Packet& packet)
@@ -341,14 +440,14 @@ void ModemSession::Abandon(TapiHayes& device, SessionProgress& dialog)
     dialog.StopAnimation(0);
     if (m_cancelRequested) {
         HangUpShowing(device, dialog, StatusText(kCancelledText, "Connection Cancelled"),
-            kEndHoldTenths, false);
+            CancelHold(dialog), false);
         return;
     }
     // Left up at least as long as any status text, or the failure would go unread.
     HangUpShowing(device, dialog,
         dropped ? StatusText(kLineDroppedText, "Connection failed: the line dropped (NO CARRIER)")
                 : StatusText(kFailedText, "Connection failed"),
-        kStatusMinTenths, true);
+        { kStatusMinTenths, {} }, true);
 }
 
 void ModemSession::ExecuteServerCommand(const std::uint8_t* record, std::size_t room)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,19 +69,30 @@ public:
     /// Carries out every command of the reply, then marks the exchange done.
     void ApplyServerCommands(Packet& reply);
 
+    /// How long the end of a call stays on the dialog: until a given time (a cancel counts
+    /// from the press), else for tenths from when its text is up; longer while the line is
+    /// being closed.
+    struct EndHold {
+        int tenths = 0;
+        std::optional<std::int64_t> until;
+    };
+
 private:
     [[nodiscard]] bool OpenAndDial(
         TapiHayes& device, SessionProgress& progress, std::string_view number);
     [[nodiscard]] bool LogOn(TapiHayes& device, SessionProgress& progress);
     void HangUp(TapiHayes& device, SessionProgress& progress);
     void Abandon(TapiHayes& device, SessionProgress& progress);
-    // Shows text (read out as a failure when it is one), hangs up and closes the line while it
-    // is read, then keeps it up for the rest of holdTenths.
+    // Shows text (read out as a failure when it is one; none when empty) while the line is hung
+    // up and closed, and keeps the dialog up for the hold; "Hanging up" while the hang-up
+    // outlasts it.
     void HangUpShowing(TapiHayes& device, SessionProgress& progress, const std::string& text,
-        int holdTenths, bool failure);
+        const EndHold& hold, bool failure);
+    static EndHold CancelHold(const SessionProgress& progress);
 
     SessionWindow& m_window;
     FieldList& m_fields;
+    Displayer* m_status = nullptr;
     Packet* m_productPacket = nullptr;
     bool m_exchangeDone = false;
     bool m_useX25 = false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class Displayer;
@@ -23,6 +24,9 @@ public:
     virtual void Hide() = 0;
     /// The status line now shows a failure; a screen reader is told at once.
     virtual void AnnounceFailure() { }
+    /// The process clock, in milliseconds, when the user pressed Cancel; nothing when the
+    /// display does not know.
+    virtual std::optional<std::int64_t> CancelTime() const { return std::nullopt; }
 };
 
 /// What the modem session asks of the wizard's window: the progress display, the diagnostic

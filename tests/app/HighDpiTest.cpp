@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -171,6 +173,73 @@ TEST_F(HighDpiTest, ALabelInThePictureIsAsSharpAsNativeText)
         const double stretchedEdge = EdgeWidth(stretched, label);
         std::printf("[edges] ratio %.1f: stretched ratio-1 picture %.3f\n", ratio, stretchedEdge);
         EXPECT_GT(stretchedEdge, pictureEdge * 1.3);
+    }
+}
+
+/// The pixels of a toggle as the window shows it: which stand out from the paper round it.
+struct InkBox {
+    QRect bounds;
+    // Ink pixels in each row and each column of bounds.
+    std::vector<int> rows;
+    std::vector<int> columns;
+};
+
+InkBox InkAround(const QImage& shot, QRect area)
+{
+    const QColor paper(0xF6, 0xF8, 0xFA);
+    auto ink = [&](int x, int y) {
+        const QColor c = shot.pixelColor(x, y);
+        return std::abs(c.red() - paper.red()) + std::abs(c.green() - paper.green())
+            + std::abs(c.blue() - paper.blue())
+            > 60;
+    };
+    area = area.intersected(shot.rect());
+    InkBox box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (ink(x, y))
+                box.bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    for (int y = box.bounds.top(); y <= box.bounds.bottom(); ++y) {
+        int count = 0;
+        for (int x = box.bounds.left(); x <= box.bounds.right(); ++x)
+            count += ink(x, y) ? 1 : 0;
+        box.rows.push_back(count);
+    }
+    for (int x = box.bounds.left(); x <= box.bounds.right(); ++x) {
+        int count = 0;
+        for (int y = box.bounds.top(); y <= box.bounds.bottom(); ++y)
+            count += ink(x, y) ? 1 : 0;
+        box.columns.push_back(count);
+    }
+    return box;
+}
+
+// A circle cut at an edge loses its thin outer arc there: the last row or column left is a
+// wide one, unlike the first on the other side, and the circle is no longer as tall as wide.
+TEST_F(HighDpiTest, TheTitleCirclesAreWholeAtTheRatio)
+{
+    const qreal ratio = ExpectedRatio();
+    ShowOnly(window, 1);
+    window->show();
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int expected = qRound(11 * ratio);
+    for (const char* tag : { "-SL1", "-SL2", "-SL3", "-SL4" }) {
+        SCOPED_TRACE(tag);
+        auto* toggle = dynamic_cast<PimToggleButton*>(
+            window->Page(1)->FindByTag(FieldTag(std::string_view(tag))));
+        ASSERT_NE(toggle, nullptr);
+        const QRect logical(toggle->mapTo(window, QPoint(0, 0)), toggle->size());
+        const InkBox ink = InkAround(shot, Device(logical, ratio).adjusted(-4, -4, 4, 4));
+        ASSERT_FALSE(ink.bounds.isEmpty());
+        EXPECT_GE(ink.bounds.height(), expected - 1);
+        EXPECT_LE(std::abs(ink.bounds.height() - ink.bounds.width()), 1);
+        EXPECT_LE(std::abs(ink.rows.front() - ink.rows.back()), 1);
+        EXPECT_LE(std::abs(ink.columns.front() - ink.columns.back()), 1);
+        std::printf("[circle] ratio %.2f %s: %dx%d, rows %d..%d, columns %d..%d\n", ratio, tag,
+            ink.bounds.width(), ink.bounds.height(), ink.rows.front(), ink.rows.back(),
+            ink.columns.front(), ink.columns.back());
     }
 }
 

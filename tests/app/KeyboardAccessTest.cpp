@@ -188,7 +188,7 @@ protected:
         ASSERT_EQ(TagOf(Focused()), ";EMR");
         ASSERT_TRUE(TabTo("-CBT"));
         Key(Qt::Key_Space);
-        ASSERT_EQ(window->CurrentPageIndex(), 5);
+        ASSERT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
 
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -415,6 +415,8 @@ const std::vector<std::vector<std::string>> kIntlOrder = {
         "INF7", "INF8", "NOFY", "SURV", "-QBT", "-PBT", "-CBT" },
     { ";MDR", "_CAL/Country", "_CAL/City", "_CAL/Access number", "_CAL/Number to dial", "-QBT",
         "-PBT", "-CBT" },
+    // The internet comes first and is chosen, so the dial controls are off.
+    { ";NET", "-QBT", "-PBT", "-CBT" },
     { "-OBT" },
 };
 
@@ -428,6 +430,7 @@ const std::vector<std::vector<std::string>> kUsOrder = {
     { "OCCU", "INDU", "INCM", "POPR", "HPUR", "INF1", "INF2", "INF3", "INF4", "INF5", "INF6",
         "INF7", "INF8", "NOFY", "SURV", "-QBT", "-PBT", "-CBT" },
     { ";MDR", "LOCA", "dlpr", "-QBT", "-PBT", "-CBT" },
+    { ";NET", "-QBT", "-PBT", "-CBT" },
     { "-OBT" },
 };
 
@@ -516,7 +519,9 @@ protected:
                 bool groupReached = false;
                 for (QWidget* stop : round)
                     groupReached = groupReached || (group && group->isAncestorOf(stop));
-                if (reachable.count(w.widget) || groupReached)
+                // A control switched off (the dialer while another method is chosen) is
+                // rightly passed over by Tab.
+                if (reachable.count(w.widget) || groupReached || w.iface->state().disabled)
                     ++byTab;
             }
             EXPECT_TRUE(pageSeen);

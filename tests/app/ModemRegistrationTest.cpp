@@ -264,8 +264,9 @@ protected:
     std::vector<std::int64_t> shownAt;
 
     // Every text of the status line was painted, and the last one stayed up for at least
-    // the tenths given before the dialog went (simulated time, to the clock's tick).
-    void ExpectPaintedAndKeptUp(int lastTenths)
+    // the tenths given before the dialog went (simulated time, to the clock's tick); when
+    // from is given, the tenths count from when that text was painted.
+    void ExpectPaintedAndKeptUp(int lastTenths, const char* from = nullptr)
     {
         for (const std::string& text : shown)
             EXPECT_NE(paints.Find(text), nullptr)
@@ -275,7 +276,9 @@ protected:
         const PaintRecorder::Painted* hidden = paints.Find("hidden");
         ASSERT_NE(last, nullptr);
         ASSERT_NE(hidden, nullptr);
-        EXPECT_GE(hidden->at - last->at, static_cast<std::int64_t>(lastTenths * 100 * 0.95))
+        const PaintRecorder::Painted* start = from ? paints.Find(from) : last;
+        ASSERT_NE(start, nullptr) << from;
+        EXPECT_GE(hidden->at - start->at, static_cast<std::int64_t>(lastTenths * 100 * 0.95))
             << shown.back();
     }
 
@@ -297,7 +300,7 @@ TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
     EXPECT_EQ(peer->WaitDone(10000), "ok");
     peer->Stop();
 
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "M");
     EXPECT_TRUE(window->ExchangeDone());
     EXPECT_FALSE(window->UseX25());
@@ -326,9 +329,14 @@ TEST_F(ModemRegistrationTest, ADirectCallSendsTheRegistrationAndActsOnTheReply)
     ASSERT_EQ(checker.exitCode(), 0) << checker.readAllStandardError().toStdString();
     QFile fields(sheet.path() + "/fields.md");
     ASSERT_TRUE(fields.open(QIODevice::ReadOnly));
-    const std::vector<std::string> sheetRecord
-        = check::ReadSheetRecord(fields.readAll().toStdString());
+    std::vector<std::string> sheetRecord = check::ReadSheetRecord(fields.readAll().toStdString());
     ASSERT_EQ(sheetRecord.size(), payloads.size());
+    // The sheet walks the shipped vendor values, whose server puts the internet method first;
+    // the record is otherwise the same whichever line carries it.
+    ASSERT_EQ(sheetRecord[2].find(";MTH:;MDR"), std::string::npos);
+    const std::string::size_type method = sheetRecord[2].find(";MTH:;NET");
+    ASSERT_NE(method, std::string::npos);
+    sheetRecord[2].replace(method, 9, ";MTH:;MDR");
     for (std::size_t i = 0; i < payloads.size(); ++i)
         EXPECT_EQ(sheetRecord[i], Text(payloads[i])) << "packet " << i + 1;
 
@@ -371,7 +379,8 @@ TEST_F(ModemRegistrationTest, ServerCommandsMoveThePageOrDoNothing)
         const char* word;
         int page;
     };
-    for (const Case& c : { Case { "NSCR", 5 }, Case { "PSCR", 3 } }) {
+    // The send page of the internet method does not apply without a server: NSCR passes it.
+    for (const Case& c : { Case { "NSCR", testsupport::kThanksPage }, Case { "PSCR", 3 } }) {
         SCOPED_TRACE(c.word);
         StartPeer({ "--reply-hex", QString::fromStdString(Hex({ CommandRecord(c.word, "") })) });
         if (window->CurrentPageIndex() != 4)
@@ -387,7 +396,7 @@ TEST_F(ModemRegistrationTest, ServerCommandsMoveThePageOrDoNothing)
     // An empty reply carries out nothing and the registration is complete.
     StartPeer({ "--reply-hex", "" });
     EXPECT_TRUE(Register());
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_FALSE(window->ServerMovedPage());
 }
 
@@ -431,7 +440,7 @@ TEST_F(X25RegistrationTest, AnAccessNumberLogsOnToTheNetworkFirst)
     const std::vector<Bytes> payloads = peer->Payloads("in-data");
     ASSERT_EQ(payloads.size(), 3u);
     EXPECT_EQ(Text(payloads[0]), std::string("TYPE:Register\0", 14));
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "M");
 }
 
@@ -579,7 +588,11 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
     EXPECT_TRUE(window->isEnabled());
     for (const std::string& message : c.messages)
         EXPECT_TRUE(Shown(message)) << message << " among " << testing::PrintToString(shown);
-    EXPECT_EQ(shown.back(), c.messages.back());
+    // A hang-up that outlasts the cancel message's time is shown as such after it.
+    std::vector<std::string> ending = shown;
+    if (c.cancelOn && ending.size() > 1 && ending.back() == "Hanging up")
+        ending.pop_back();
+    EXPECT_EQ(ending.back(), c.messages.back());
     if (c.noLine) {
         // No settings dialog exists: the text names the setting and its file.
         EXPECT_TRUE(Shown("No modem is set up: give the setting Modem/Device in "
@@ -587,7 +600,15 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
             + " the modem's port, such as /dev/ttyS0."))
             << testing::PrintToString(shown);
     }
-    ExpectPaintedAndKeptUp(c.lastTenths);
+    // A cancel's hold counts from the press, which the dialog answers with "Cancelled".
+    ExpectPaintedAndKeptUp(c.lastTenths, c.cancelOn ? "Cancelled" : nullptr);
+    if (c.cancelOn) {
+        const PaintRecorder::Painted* pressed = paints.Find("Cancelled");
+        const PaintRecorder::Painted* hidden = paints.Find("hidden");
+        ASSERT_TRUE(pressed && hidden);
+        EXPECT_LE(hidden->at - pressed->at, static_cast<std::int64_t>(c.lastTenths * 100 * 1.25))
+            << "the dialog stayed too long after Cancel";
+    }
     EXPECT_NE(paints.Find("icon 2014"), nullptr) << "dialling";
     peer.reset();
     qDeleteAll(window->findChildren<QTimer*>());
@@ -595,7 +616,7 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
     shown.clear();
     StartPeer({});
     EXPECT_TRUE(Register()) << (shown.empty() ? "" : shown.back());
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "M");
 }
 

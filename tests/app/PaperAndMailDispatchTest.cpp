@@ -96,7 +96,7 @@ TEST_F(PaperAndMailDispatchTest, ASavedEmailFileIsASuccess)
     ChooseMethod(";EMR");
     Click(window, "-CBT");
 
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(ShownPicture(), "-OKS"); // the page that says the file must still be sent
     EXPECT_EQ(StoredStatus(), "E");
     QFile file(path);
@@ -204,7 +204,7 @@ TEST_F(PaperAndMailDispatchTest, APrintedCardIsASuccess)
     });
     ChooseMethod(";BRR");
     Click(window, "-CBT");
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(ShownPicture(), "-OKB");
     EXPECT_EQ(StoredStatus(), "B");
     QFile file(pdf);
@@ -254,7 +254,7 @@ TEST_F(SpooledDispatchTest, ACardTheQueueTakesIsASuccessNamedAfterTheWindow)
     ChooseMethod(";BRR");
     const std::string name = window->windowTitle().toStdString() + " mail-in card";
     Click(window, "-CBT");
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(StoredStatus(), "B");
     EXPECT_TRUE(platform::MessageBox::ShownBoxes().empty());
 

@@ -4,9 +4,11 @@
 #include "elements/Constraint.h"
 #include "elements/MethodPage.h"
 #include "elements/NimRegPage.h"
+#include "elements/NimValueCaption.h"
 #include "platform/Profile.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketRecords.h"
+#include "record/Field.h"
 #include "reminders/CancelRegMgr.h"
 #include "reminders/RegFile.h"
 #include "script/NimStrStream.h"
@@ -433,7 +435,7 @@ TEST_F(RegWindTest, TheSuccessPageShowsThePictureOfTheOutcome)
                          ">PAGE -REG 0 0 640 460 0 Register\n"
                          ">PAGE -BYB 0 0 640 460 0 Thanks\n"
                          ">EDIT -OKE 0 0 10 10\n>EDIT -OKS 0 0 10 10\n"
-                         ">EDIT -OKB 0 0 10 10\n>EDIT -OKM 0 0 10 10\n"
+                         ">EDIT -OKB 0 0 10 10\n>EDIT -OKI 0 0 10 10\n>EDIT -OKM 0 0 10 10\n"
                          ">PAGE -XTR 0 0 640 460 0 Extra\n"
                          ">REGSUCCESSPAGE -BYB\n>END\n";
     struct Case {
@@ -447,6 +449,7 @@ TEST_F(RegWindTest, TheSuccessPageShowsThePictureOfTheOutcome)
         { ";EMR", Delivery::SavedToSend, "-OKS" },
         { ";BRR", Delivery::Sent, "-OKB" },
         { ";FMR", Delivery::Sent, "-OKB" },
+        { ";NET", Delivery::Sent, "-OKI" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.shown);
@@ -460,9 +463,38 @@ TEST_F(RegWindTest, TheSuccessPageShowsThePictureOfTheOutcome)
         window->SetFieldIn('U', FieldTag(std::string_view(";MTH")), c.method);
         ASSERT_TRUE(window->Register());
         ASSERT_EQ(window->CurrentPageIndex(), 2);
-        for (const char* tag : { "-OKM", "-OKE", "-OKS", "-OKB" })
+        for (const char* tag : { "-OKM", "-OKE", "-OKS", "-OKB", "-OKI" })
             EXPECT_EQ(On<TestEdit>(2, tag)->isVisible(), std::string_view(tag) == c.shown) << tag;
     }
+}
+
+// A server's value for a field the current page does not show goes to the page that shows it,
+// and is never taken into the record.
+TEST_F(RegWindTest, TheServersNumberIsShownOnTheThankYouPageAndNotRecorded)
+{
+    Build(">WIND HOLD 0 0 640 460 0 Test Wizard\n"
+          ">PAGE -REG 0 0 640 460 0 Register\n>EDIT dlpr 0 0 100 20 _\n"
+          ">PAGE -BYB 0 0 640 460 0 Thanks\n>VALUECAPTION RGNO 0 40 300 18 Your number:\n"
+          ">EDIT dlpr 0 0 100 20 _\n>END\n");
+    auto* number = On<NimValueCaption>(1, "RGNO");
+    ASSERT_NE(number, nullptr);
+    for (auto [tag, value] : { std::pair { "RGNO", "100042" }, { "dlpr", "9," } }) {
+        const Field field(FieldTag(std::string_view(tag)), value);
+        window->SetServerValue(field.GetTag(), field, 0);
+    }
+    // The field the current page shows is set there alone, as the server's commands always did.
+    EXPECT_EQ(On<TestEdit>(0, "dlpr")->GetValueText(), "9,");
+    EXPECT_EQ(On<TestEdit>(1, "dlpr")->GetValueText(), "");
+
+    Command(RegWind::kCmdNext);
+    ASSERT_EQ(window->CurrentPageIndex(), 1);
+    EXPECT_TRUE(number->isVisible());
+    EXPECT_EQ(number->text(), "Your number: 100042");
+    EXPECT_EQ(On<TestEdit>(1, "dlpr")->GetValueText(), "9,");
+    ASSERT_TRUE(window->CollectPage(false));
+    const FieldTag tag(std::string_view("RGNO"));
+    EXPECT_FALSE(window->UserFields().Find(tag));
+    EXPECT_FALSE(window->PageValues().Find(tag));
 }
 
 TEST_F(RegWindTest, ModemRegistrationMovedByTheServerIsRecordedButNotASuccess)

@@ -47,7 +47,7 @@ TEST_F(ShippedPagesTest, EveryPageRendersToAPictureForReview)
 {
     QString folder = QStringLiteral(BREVANT_PAGES_OUTPUT "/") + BREVANT_EDITION;
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_EQ(window->PageCount(), 6);
+    ASSERT_EQ(window->PageCount(), 7);
     for (int i = 0; i < window->PageCount(); ++i) {
         // Each page is put on show as it is, without the checks of moving forward.
         for (int k = 0; k < window->PageCount(); ++k)
@@ -91,7 +91,7 @@ TEST_F(ShippedPagesTest, ForwardThroughThePersonalBranchAndRegister)
     channels->answer = true;
     Click(window, "-CBT"); // register by the chosen method: the modem by default
     EXPECT_EQ(channels->calls, std::vector<std::string> { "modem" });
-    EXPECT_EQ(window->CurrentPageIndex(), 5);
+    EXPECT_EQ(window->CurrentPageIndex(), testsupport::kThanksPage);
     EXPECT_EQ(channels->modemRecord.GetString(FieldTag(std::string_view("LNAM"))), "Lovelace");
     EXPECT_EQ(
         channels->modemRecord.GetString(FieldTag(std::string_view("CTRY"))), "United Kingdom");
@@ -407,7 +407,7 @@ TEST_F(ShippedPagesTest, LanguageSwitchThereAndBackKeepsTheEntries)
     window->HandleEvent(Current<NimPopup>(window, "-Lng"), evChoiceMade, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), "Ledgerline 5.5 Registration");
-    EXPECT_EQ(window->PageCount(), 6);
+    EXPECT_EQ(window->PageCount(), 7);
     EXPECT_EQ(QMessageBox(QMessageBox::NoIcon, "", "", QMessageBox::Cancel)
                   .button(QMessageBox::Cancel)
                   ->text(),

@@ -8,6 +8,7 @@
 #include "elements/NimPopup.h"
 #include "elements/NimRegPage.h"
 #include "platform/MessageBox.h"
+#include "platform/Profile.h"
 #include "script/NimStrStream.h"
 #include "script/PageScriptMgr.h"
 #include "support/TempEnv.h"
@@ -23,6 +24,12 @@
 #include <utility>
 
 namespace testsupport {
+
+// The shipped pages by index: the send page without and with the internet method, whichever
+// applies, then the thank-you page.
+inline constexpr int kSendPage = 4;
+inline constexpr int kInternetSendPage = 5;
+inline constexpr int kThanksPage = 6;
 
 /// The real host, with a window whose channels a test answers.
 class ChannelHost : public WizardHost {
@@ -41,7 +48,15 @@ protected:
     {
         platform::MessageBox::InstallRecorder();
         platform::MessageBox::ClearShown();
+        // The shipped vendor values name a server; without one the send page is the one
+        // most tests walk, and no test reaches for the example host.
+        NameServer("");
         Rebuild();
+    }
+    /// The vendor's registration server as the profile names it; empty, none.
+    static void NameServer(std::string_view address)
+    {
+        ASSERT_TRUE(platform::Profile::WriteString("Internet/Server", address));
     }
     /// A fresh wizard, as at a new start of the program; the settings and files stay.
     void Rebuild()

@@ -222,6 +222,7 @@ const PageCase kPages[] = {
     { "-CMP", PageKind::Page, { 811, 2004, 2001 } },
     { "-MKT", PageKind::Page, { 811, 2011, 2001 } },
     { "-REG", PageKind::ModemPage, { 811, 2000, 810 } },
+    { "-RGI", PageKind::ModemPage, { 811, 2000, 810 } },
     { "-BYB", PageKind::Page, { 2999 } },
 };
 
@@ -249,12 +250,14 @@ TEST(ShippedArtwork, EachThankYouPictureSaysHowTheRegistrationLeft)
     };
     std::vector<Success> pages = {
         { "english.art", "THANK", "modem", nullptr, true },
+        { "english.art", "THANKNET", "over the internet", nullptr, true },
         { "english.art", "THANKML", "e-mail", nullptr, true },
         { "english.art", "THANKFL", "send the file", "has not been sent yet", false },
         { "english.art", "THANKPR", "Printed", "fax", false },
     };
     if (kInternational) {
         pages.push_back({ "french.art", "THANKFR", "modem", nullptr, true });
+        pages.push_back({ "french.art", "THANKNETFR", "par internet", nullptr, true });
         pages.push_back({ "french.art", "THANKMLFR", "e-mail", nullptr, true });
         pages.push_back(
             { "french.art", "THANKFLFR", "envoyez le fichier", "pas encore envoy", false });
@@ -284,7 +287,7 @@ TEST(ShippedArtwork, EachThankYouPictureSaysHowTheRegistrationLeft)
     }
 }
 
-TEST(ShippedScripts, RunToTheirEndAndMakeTheSixPages)
+TEST(ShippedScripts, RunToTheirEndAndMakeTheSevenPages)
 {
     for (const std::string& script : ShippedScripts()) {
         SCOPED_TRACE(script);

@@ -48,13 +48,13 @@ TEST(PageSheet, RendersEveryPageInEveryLanguageAndListsTheFields)
     const QStringList languages
         = kInternational ? QStringList { "EN", "FR" } : QStringList { "default" };
     for (const QString& lang : languages) {
-        for (int page = 0; page < 6; ++page) {
+        for (int page = 0; page < 7; ++page) {
             QImage image(out.path() + QString("/%1-%2.png").arg(lang).arg(page));
             ASSERT_EQ(image.size(), QSize(640, 460)) << lang.toStdString() << page;
             EXPECT_TRUE(HasDetail(image)) << lang.toStdString() << page;
         }
     }
-    EXPECT_FALSE(QFile::exists(out.path() + "/EN-6.png"));
+    EXPECT_FALSE(QFile::exists(out.path() + "/EN-7.png"));
     QImage sheet(out.path() + "/contact-sheet.png");
     EXPECT_EQ(sheet.width(), 960);
     EXPECT_GE(sheet.height(), 2 * 230);

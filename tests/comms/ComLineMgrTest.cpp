@@ -15,6 +15,7 @@
 #include "platform/SystemSerialPort.h"
 #include "record/FieldTag.h"
 #include "script/NimStringTable.h"
+#include "support/MemoryLine.h"
 #include "support/TempEnv.h"
 #include "support/TestTime.h"
 
@@ -415,13 +416,18 @@ TEST_F(ComLineMgrTest, AModemDeviceThatCannotBeUsedIsNamedWithTheReason)
     EXPECT_EQ(m_modem.Received(), "");
 }
 
+// On a quiet line in memory and virtual time: the waits for the modem's answer cost nothing.
 TEST_F(ComLineMgrTest, AModemThatDoesNotAnswerCannotOpenTheLine)
 {
-    m_modem.SetSilent(true);
+    testsupport::VirtualTime time(1'000'000);
+    testsupport::MemoryLine line(time);
+    line.Load("", 64, testsupport::MemoryLine::AtTheEnd::StayQuiet);
+    const std::string path = "/dev/null";
+    ASSERT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, path));
     auto device = MakeDevice();
     EXPECT_FALSE(device->DialNumber("5550001"));
     // The line opened; it is the modem on it that is silent.
-    const std::string told = "The modem on " + m_modem.SlavePath() + " does not answer.";
+    const std::string told = "The modem on " + path + " does not answer.";
     ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
     EXPECT_EQ(platform::MessageBox::ShownBoxes()[0].text, told);
     EXPECT_THAT(m_status.Lines(), ElementsAre(told));
@@ -435,7 +441,7 @@ TEST_F(ComLineMgrTest, AModemThatDoesNotAnswerCannotOpenTheLine)
     EXPECT_FALSE(device->DialNumber("5550001"));
     ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
     EXPECT_EQ(platform::MessageBox::ShownBoxes()[0].text,
-        "Le modem sur " + m_modem.SlavePath() + " ne r\xE9pond pas (%d %n %s).");
+        "Le modem sur " + path + " ne r\xE9pond pas (%d %n %s).");
 }
 
 TEST_F(ComLineMgrTest, TheConnectWaitEndsAfterFiftySeconds)

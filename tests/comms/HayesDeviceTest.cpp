@@ -5,6 +5,7 @@
 #include "peers/ScaledTime.h"
 #include "platform/MessageBox.h"
 #include "protocol/ShownTextDisplayer.h"
+#include "support/MemoryLine.h"
 #include "support/TempEnv.h"
 #include "support/TestTime.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -168,19 +170,6 @@ TEST_F(HayesModemTest, SyncFindsTheSpeedTheModemAnswersAt)
     EXPECT_EQ(m_peer->CountExact("modem-wrong-speed 19200"), 1);
 }
 
-TEST_F(HayesModemTest, AModemThatNeverAnswersFailsAfterThreePassesAndAnEscape)
-{
-    ASSERT_TRUE(StartModem({ "--modem-speed", "300" }));
-    EXPECT_EQ(m_modem->SyncModem(), -1);
-    EXPECT_FALSE(m_modem->ModemOk());
-    EXPECT_EQ(m_modem->BaudIndex(), 1);
-    m_modem.reset();
-    m_peer->Stop();
-    // Six speeds in the first and third passes, five in the second.
-    EXPECT_EQ(Probes(), 17);
-    EXPECT_EQ(m_peer->CountExact("modem +++AT"), 6) << "the third pass escapes before each probe";
-}
-
 TEST_F(HayesModemTest, ACancelRequestEndsTheProbe)
 {
     ASSERT_TRUE(StartModem({ "--modem-speed", "300" }));
@@ -198,6 +187,38 @@ TEST_F(HayesModemTest, ResetSyncsResetsAndSyncsAgain)
     m_modem.reset();
     m_peer->Stop();
     EXPECT_EQ(m_peer->CountExact("modem ATE0Q0Z"), 1);
+}
+
+std::size_t CountOf(const std::string& text, std::string_view part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A modem that never answers, on a line in memory and virtual time: every probe of the three
+// passes waits out its full time without costing any.
+TEST(SilentModemTest, AModemThatNeverAnswersFailsAfterThreePassesAndAnEscape)
+{
+    testsupport::TempEnv env;
+    platform::MessageBox::InstallRecorder();
+    testsupport::VirtualTime time(1'000'000);
+    testsupport::MemoryLine line(time);
+    line.Load("", 64, testsupport::MemoryLine::AtTheEnd::StayQuiet);
+    {
+        HayesDevice modem("/dev/null");
+        ASSERT_EQ(modem.SerialDevice::Open(), 0);
+        const std::int64_t start = time.Milliseconds();
+        EXPECT_EQ(modem.SyncModem(), -1);
+        EXPECT_FALSE(modem.ModemOk());
+        EXPECT_EQ(modem.BaudIndex(), 1);
+        EXPECT_GT(time.Milliseconds() - start, 17 * 1000) << "a probe gave up before its wait";
+    }
+    // Six speeds in the first and third passes, five in the second.
+    EXPECT_EQ(CountOf(line.Written(), "ATE0Q0E0"), 17u);
+    EXPECT_EQ(CountOf(line.Written(), "+++AT\r"), 6u) << "the third pass escapes before each probe";
+    platform::MessageBox::RemoveRecorder();
 }
 
 } // namespace

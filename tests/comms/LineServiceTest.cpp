@@ -4,6 +4,7 @@
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
+#include "support/MemoryLine.h"
 #include "support/TempEnv.h"
 #include "support/TestTime.h"
 
@@ -208,9 +209,13 @@ TEST_F(LineServiceTest, NegotiatesVersionOnePointFourAndOpensTheModemOnce)
     EXPECT_EQ(LineService::Close(line), LineService::kErrInvalLineHandle);
 }
 
+// On a quiet line in memory and virtual time: the waits for the modem's answer cost nothing.
 TEST_F(LineServiceTest, AModemThatNeverAnswersIsNoModem)
 {
-    m_modem.SetSilent(true);
+    testsupport::VirtualTime time(1'000'000);
+    testsupport::MemoryLine quiet(time);
+    quiet.Load("", 64, testsupport::MemoryLine::AtTheEnd::StayQuiet);
+    ASSERT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, "/dev/null"));
     std::uint32_t devices = 0;
     ASSERT_EQ(LineService::Initialize(&m_app, &Record, "test", &devices), 0);
     LineService::LineHandle line = 0;
@@ -218,6 +223,9 @@ TEST_F(LineServiceTest, AModemThatNeverAnswersIsNoModem)
                   LineService::kPrivilegeNone, LineService::kMediaDataModem, nullptr),
         LineService::kErrNoDevice);
     EXPECT_EQ(line, 0u);
+    // While the line in memory is still there.
+    EXPECT_EQ(LineService::Shutdown(m_app), 0);
+    m_app = {};
 }
 
 TEST_F(LineServiceTest, EachDialOutcomeBecomesItsCallState)

@@ -7,6 +7,7 @@
 #include "comms/FileDisplayer.h"
 #include "comms/HayesDevice.h"
 #include "comms/LineService.h"
+#include "comms/MemoryPad.h"
 #include "comms/RecordingDisplayer.h"
 #include "comms/SerialDevice.h"
 #include "comms/TapiHayes.h"
@@ -20,12 +21,14 @@
 #include "platform/VendorSettings.h"
 #include "script/NimStringTable.h"
 #include "support/TempEnv.h"
+#include "support/TestTime.h"
 
 #include <QFile>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -124,7 +127,10 @@ std::string BytesOfDump(const std::string& text, char kind = 'S')
 // The logon against the simulated PAD, reached by a real call through the simulated modem.
 class X25Test : public testing::Test {
 protected:
-    void SetUp() override { platform::MessageBox::InstallRecorder(); }
+    void SetUp() override
+    {
+        platform::MessageBox::InstallRecorder();
+    }
     void TearDown() override
     {
         platform::EventPump::SetIdleCallback({});
@@ -147,8 +153,6 @@ protected:
             platform::Profile::WriteString(LineService::kDeviceSetting, m_peer->SlavePath()));
         m_device = std::make_unique<TapiHayes>("");
         m_device->SetLogDisplayer(&m_log);
-        m_cancel = false;
-        m_device->SetCancelFlag(&m_cancel);
         return m_device->DialNumber(kNumber);
     }
 
@@ -175,8 +179,6 @@ protected:
     RecordingDisplayer m_log;
     RecordingDisplayer m_status;
     std::unique_ptr<TapiHayes> m_device;
-    // The flag the user's Cancel raises.
-    bool m_cancel = false;
 };
 
 TEST_F(X25Test, AWholeLogonCallsTheServerAndAcceptsALongerBanner)
@@ -198,12 +200,43 @@ TEST_F(X25Test, AWholeLogonCallsTheServerAndAcceptsALongerBanner)
     }
 }
 
-TEST_F(X25Test, EachAnswerLeftOutFailsTheLogonOnceItsWaitIsOver)
+// A modem with its call up, on a line in memory to the PAD.
+class ModemWithACall : public HayesDevice {
+public:
+    ModemWithACall()
+        : HayesDevice("/dev/null")
+    {
+        SetConnected();
+    }
+};
+
+// The logon against a PAD in memory, on virtual time: its waits cost no real time and are
+// counted exactly.
+class X25WaitTest : public testing::Test {
+protected:
+    void SetUp() override { platform::MessageBox::InstallRecorder(); }
+    void TearDown() override { platform::MessageBox::RemoveRecorder(); }
+
+    testsupport::TempEnv m_env;
+    testsupport::VirtualTime m_time { 1'000'000 };
+};
+
+TEST_F(X25WaitTest, AWholeLogonToThePadInMemory)
+{
+    commstest::MemoryPad pad(m_time, {});
+    ModemWithACall modem;
+    ASSERT_EQ(modem.SerialDevice::Open(), 0);
+    EXPECT_EQ(X25(&modem).Logon(), 0);
+    EXPECT_THAT(pad.Heard(), ElementsAreArray(kWholeDialogue));
+    EXPECT_EQ(std::count(pad.Record().begin(), pad.Record().end(), "pad handover"), 1);
+}
+
+TEST_F(X25WaitTest, EachAnswerLeftOutFailsTheLogonOnceItsWaitIsOver)
 {
     struct Case {
         const char* omitted;
         std::size_t linesSent;
-        // The fixed waits and the limit before the failure, in simulated milliseconds.
+        // The fixed waits and the limit before the failure, in milliseconds.
         std::int64_t atLeastMs;
     };
     const Case cases[] = {
@@ -215,15 +248,20 @@ TEST_F(X25Test, EachAnswerLeftOutFailsTheLogonOnceItsWaitIsOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.omitted);
-        ASSERT_TRUE(Connect({ "--pad-omit", c.omitted }));
-        const std::int64_t start = m_time.Elapsed();
-        EXPECT_EQ(X25(m_device.get()).Logon(), X25::kLogonFailed);
-        EXPECT_GE(m_time.Elapsed() - start, c.atLeastMs);
-        HangUp();
+        commstest::MemoryPad pad(m_time, { .omit = { c.omitted } });
+        ModemWithACall modem;
+        ASSERT_EQ(modem.SerialDevice::Open(), 0);
+        const std::int64_t start = m_time.Milliseconds();
+        EXPECT_EQ(X25(&modem).Logon(), X25::kLogonFailed);
+        const std::int64_t elapsed = m_time.Milliseconds() - start;
+        EXPECT_GE(elapsed, c.atLeastMs);
+        EXPECT_LE(elapsed, c.atLeastMs + 2000);
         const std::vector<std::string> expected(
             kWholeDialogue.begin(), kWholeDialogue.begin() + c.linesSent);
-        EXPECT_THAT(PadInput(), ElementsAreArray(expected));
-        EXPECT_EQ(m_peer->CountExact(std::string("pad-omitted ") + c.omitted), 1);
+        EXPECT_THAT(pad.Heard(), ElementsAreArray(expected));
+        EXPECT_EQ(std::count(pad.Record().begin(), pad.Record().end(),
+                      std::string("pad-omitted ") + c.omitted),
+            1);
     }
 }
 
@@ -292,7 +330,7 @@ TEST_F(X25Test, WithoutACallThereIsNothingToDo)
     }
 }
 
-TEST_F(X25Test, CancelFailsTheLogonAndNothingMoreIsSent)
+TEST_F(X25WaitTest, CancelFailsTheLogonAndNothingMoreIsSent)
 {
     enum class Cancel { None, DeviceFlag, Request };
     struct Case {
@@ -315,23 +353,29 @@ TEST_F(X25Test, CancelFailsTheLogonAndNothingMoreIsSent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The network takes its time to connect the call, well inside the limit.
-        ASSERT_TRUE(Connect({ "--pad-call-delay", "6000" }));
-        m_log.bytes.clear();
-        platform::EventPump::SetIdleCallback([this, &c] {
-            if (m_log.bytes.find(c.after) == std::string::npos)
+        commstest::MemoryPad pad(m_time, { .callDelayMs = 6000 });
+        ModemWithACall modem;
+        RecordingDisplayer log;
+        modem.SetLogDisplayer(&log);
+        // The flag the user's Cancel raises.
+        bool cancel = false;
+        modem.SetCancelFlag(&cancel);
+        ASSERT_EQ(modem.SerialDevice::Open(), 0);
+        platform::EventPump::SetIdleCallback([&] {
+            if (log.bytes.find(c.after) == std::string::npos)
                 return;
             if (c.cancel == Cancel::DeviceFlag)
-                m_device->SetCancelled(true);
+                modem.SetCancelled(true);
             else if (c.cancel == Cancel::Request)
-                m_cancel = true;
+                cancel = true;
         });
-        EXPECT_EQ(X25(m_device.get()).Logon(), c.result);
-        EXPECT_EQ(m_device->IsCancelled(), c.cancel != Cancel::None);
+        EXPECT_EQ(X25(&modem).Logon(), c.result);
+        EXPECT_EQ(modem.IsCancelled(), c.cancel != Cancel::None);
         platform::EventPump::SetIdleCallback({});
-        HangUp();
+        modem.SetLogDisplayer(nullptr);
         const std::vector<std::string> expected(
             kWholeDialogue.begin(), kWholeDialogue.begin() + c.linesSent);
-        EXPECT_THAT(PadInput(), ElementsAreArray(expected));
+        EXPECT_THAT(pad.Heard(), ElementsAreArray(expected));
     }
 }
 
@@ -400,39 +444,40 @@ TEST(X25EchoTest, AnEchoedSecretIsMaskedWhereverTheReadsSplitIt)
     }
 }
 
-TEST_F(X25Test, AProfileOverrideIsWhatThePadReceives)
+TEST_F(X25WaitTest, AProfileOverrideIsWhatThePadReceives)
 {
     struct Case {
         const char* key;
         std::string stored;
-        const char* option;
-        const char* value;
+        commstest::MemoryPad::Options pad;
         std::string seen;
         const char* unseen;
     };
     const Case cases[] = {
-        { "X25/ServerAddress", "311069990001", "--pad-address", "311069990001",
-            "pad-in 311069990001", nullptr },
-        { "X25/NetworkUser", Scrambled("55A12B34"), "--pad-nui", "55A12B34", "pad-in NUI 55A12B34",
+        { "X25/ServerAddress", "311069990001", { .address = "311069990001" }, "pad-in 311069990001",
             nullptr },
-        { "X25/Password", Scrambled("11Q22W33"), "--pad-password", "11Q22W33", "pad-in 11Q22W33",
+        { "X25/NetworkUser", Scrambled("55A12B34"), { .identity = "55A12B34" },
+            "pad-in NUI 55A12B34", nullptr },
+        { "X25/Password", Scrambled("11Q22W33"), { .password = "11Q22W33" }, "pad-in 11Q22W33",
             nullptr },
         // A value is one command: a line break of its own does not add a second.
-        { "X25/ServerAddress", "311069990001\rPROF 1", "--pad-address", "311069990001",
+        { "X25/ServerAddress", "311069990001\rPROF 1", { .address = "311069990001" },
             "pad-in 311069990001", "pad-in PROF 1" },
-        { "X25/Password", Scrambled("11Q22W33\rPROF 1"), "--pad-password", "11Q22W33",
+        { "X25/Password", Scrambled("11Q22W33\rPROF 1"), { .password = "11Q22W33" },
             "pad-in 11Q22W33", "pad-in PROF 1" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         ASSERT_TRUE(platform::Profile::WriteString(c.key, c.stored));
-        ASSERT_TRUE(Connect({ c.option, c.value }));
-        EXPECT_EQ(X25(m_device.get()).Logon(), 0);
-        HangUp();
+        commstest::MemoryPad pad(m_time, c.pad);
+        ModemWithACall modem;
+        ASSERT_EQ(modem.SerialDevice::Open(), 0);
+        EXPECT_EQ(X25(&modem).Logon(), 0);
         platform::Profile::Remove(c.key);
-        EXPECT_EQ(m_peer->CountExact(c.seen), 1);
+        const std::vector<std::string> heard = pad.Heard();
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), c.seen), 1);
         if (c.unseen) {
-            EXPECT_EQ(m_peer->CountExact(c.unseen), 0);
+            EXPECT_EQ(std::count(heard.begin(), heard.end(), c.unseen), 0);
         }
     }
 }

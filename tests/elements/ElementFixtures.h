@@ -183,6 +183,7 @@ template <typename T> struct KeywordOf;
         static constexpr Keyword value = Keyword::Word;                                            \
     }
 ELEMENT_KEYWORD(class NimCaption, Caption);
+ELEMENT_KEYWORD(class NimValueCaption, ValueCaption);
 ELEMENT_KEYWORD(class NimStateButton, CheckBox);
 ELEMENT_KEYWORD(class NimPushButton, PushButton);
 ELEMENT_KEYWORD(class NimDibWind, Graphic);

@@ -3,6 +3,7 @@
 #include "elements/NimCaption.h"
 #include "elements/NimDataHolder.h"
 #include "elements/NimHorizRule.h"
+#include "elements/NimValueCaption.h"
 
 #include "ElementFixtures.h"
 #include "platform/Ansi.h"
@@ -93,6 +94,41 @@ TEST(NimCaption, KeepsAtMost1023Characters)
     std::string text(1100, 'c');
     auto* caption = Make<NimCaption>(window.get(), "-C01 0 0 600 400 " + text);
     EXPECT_EQ(platform::ToAnsi(caption->text()), text.substr(0, 1023));
+}
+
+// The number a server gives: the caption's text, then the value, and nothing while there is none.
+TEST(NimValueCaption, ShowsItsTextAndTheValueOnlyWhileThereIsOne)
+{
+    auto window = std::make_unique<TestWindow>();
+    window->show();
+    std::string next;
+    auto* caption
+        = Make<NimValueCaption>(window.get(), "RGNO 24 240 592 18 Votre num\xE9ro :", &next);
+    EXPECT_EQ(next, ">NEXT");
+    EXPECT_EQ(caption->GetTag().ToString(), "RGNO");
+    EXPECT_EQ(caption->geometry(), QRect(24, 240, 592, 18));
+    EXPECT_FALSE(caption->isVisible());
+    EXPECT_EQ(caption->GetValueText(), "");
+
+    caption->SetValueText("100042");
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text(), QString::fromUtf8("Votre num\u00e9ro : 100042"));
+    EXPECT_EQ(caption->GetValueText(), "100042");
+    EXPECT_EQ(caption->GetValueText(4), "100");
+
+    // A server's HIDE and SHOW act on it; SHOW of an empty one shows no bare text.
+    caption->Show(false);
+    EXPECT_FALSE(caption->isVisible());
+    caption->Show(true);
+    EXPECT_TRUE(caption->isVisible());
+    caption->SetValueText("");
+    EXPECT_FALSE(caption->isVisible());
+    caption->Show(true);
+    EXPECT_FALSE(caption->isVisible());
+
+    // The record's limit holds whatever a server sends.
+    caption->SetValueText(std::string(400, '7'));
+    EXPECT_EQ(caption->GetValueText(1000), std::string(255, '7'));
 }
 
 struct AlignmentCase {

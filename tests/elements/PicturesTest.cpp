@@ -1,14 +1,18 @@
 #include "elements/CDIB.h"
 #include "elements/CDibWnd.h"
+#include "elements/DecodeAhead.h"
 #include "elements/NimDibWind.h"
 
 #include "ElementFixtures.h"
 #include "platform/MessageBox.h"
 #include "script/NimStrStream.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <QVariant>
 
@@ -193,6 +197,26 @@ TEST(CDIB, APictureIsSizedAtOnceButDecodedOnlyWhenFirstDrawn)
     dib.PaintScaled(painter, kWidth, kHeight);
     EXPECT_TRUE(dib.IsDecoded());
     EXPECT_EQ(target.pixel(2, 3), Pixel24(2, 3));
+}
+
+// Among widgets of every other kind, and with a page that goes before its turn comes.
+TEST(CDIB, ThePicturesOfAPageNotYetShownAreDecodedWhileTheProgramIsIdle)
+{
+    auto page = std::make_unique<TestWindow>();
+    auto* picture = Graphic(page.get(), "-WEL 0 0 0 PIC24");
+    new QLabel(QStringLiteral("text"), page.get());
+    new QPushButton(QStringLiteral("button"), page.get());
+    elements::DecodeAhead(page.get());
+    EXPECT_FALSE(picture->Dib().IsDecoded()) << "not before the program is idle";
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(picture->Dib().IsDecoded());
+
+    auto gone = std::make_unique<TestWindow>();
+    Graphic(gone.get(), "-WEL 0 0 0 PIC24");
+    elements::DecodeAhead(gone.get());
+    gone.reset();
+    QCoreApplication::processEvents();
 }
 
 TEST(CDIB, ALoadThatFailsLeavesNoPictureAndPaintsNothing)

@@ -124,6 +124,9 @@ TEST(LineTool, HelpVersionAndAWrongOption)
         { { "--frobnicate" }, 2, "", "brevant-line: unknown argument: --frobnicate\nUsage: " },
         { { "--fault-out", "1=melt" }, 2, "", "brevant-line: bad fault: 1=melt\n" },
         { { "--listen", "127.0.0.1:http" }, 2, "", "brevant-line: bad address to listen on: " },
+        { { "--modem", "--bridge", "127.0.0.1:0" }, 2, "",
+            "brevant-line: bad address to bridge to: " },
+        { { "--bridge", "127.0.0.1:7400" }, 2, "", "brevant-line: --bridge needs --modem\n" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -1,13 +1,12 @@
-#include "protocol/PacketExchanger.h"
-
+// The exchange against a server at the far end of a line in memory, on virtual time: each
+// class of line fault, over many exchanges, costs no real time however long the waits.
 #include "comms/SerialDevice.h"
-#include "peers/PeerProcess.h"
 #include "peers/RegistrationExchange.h"
-#include "peers/ScaledTime.h"
 #include "platform/MessageBox.h"
+#include "protocol/MemoryServerLine.h"
+#include "protocol/PacketExchanger.h"
 #include "support/TempEnv.h"
-
-#include <QByteArray>
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +19,9 @@ namespace {
 
 using peers::Bytes;
 
-constexpr double kFactor = 0.05;
 constexpr int kExchanges = 200;
 constexpr unsigned kSeed = 20240601;
-const char* const kRate = "0.05";
+constexpr double kRate = 0.05;
 
 const Bytes kReply = { 'S', 'E', 'T', 'F', 0, 0, 0, 10, 'L', 'N', 'A', 'M', 5, 'Q', 'u', 'i', 'l',
     'l', 'H', 'I', 'D', 'F', 0, 0, 0, 4, 'C', 'I', 'T', 'Y' };
@@ -57,28 +55,22 @@ protected:
 TEST_P(ExchangeSoakTest, TwoHundredExchangesDeliverEachPacketOnceOrFail)
 {
     const std::string fault = GetParam();
-    const QString replyHex = QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(kReply.data()), qsizetype(kReply.size())).toHex());
     const Bytes replyFrame = peers::ServerFrame(Packet::kData, kReply);
     const Bytes bareAck = peers::ServerFrame(Packet::kAck, {});
-    peers::ScaledTime time(kFactor);
     Figures figures;
     for (int run = 0; run < kExchanges; ++run) {
+        testsupport::VirtualTime time(1'000'000);
+        testsupport::MemoryServerLine line(
+            time, { fault, kRate, kSeed + static_cast<unsigned>(run), kReply, 5000, 200, 1500 });
         peers::RegistrationPackets packets = peers::SampleRegistration();
-        peers::PeerProcess peer({ "--wait-go", "--time-factor", QString::number(kFactor),
-            "--reply-hex", replyHex, "--fault", QString::fromStdString(fault), "--rate", kRate,
-            "--seed", QString::number(kSeed + run) });
-        ASSERT_TRUE(peer.Start());
-        SerialDevice device(peer.SlavePath());
+        SerialDevice device("/dev/null");
         ASSERT_EQ(device.Open(), 0);
-        peer.Go();
-        const std::int64_t start = time.Elapsed();
+        const std::int64_t start = time.Milliseconds();
         const peers::ExchangeOutcome outcome = peers::RunClientExchange(device, packets);
-        figures.longestMs = std::max(figures.longestMs, time.Elapsed() - start);
+        figures.longestMs = std::max(figures.longestMs, time.Milliseconds() - start);
         device.Close();
-        peer.Stop();
 
-        const std::vector<Bytes> accepted = peer.Payloads("in-data");
+        const std::vector<Bytes>& accepted = line.Accepted();
         const std::vector<Bytes> expected = packets.Payloads();
         bool twice = accepted.size() > expected.size();
         bool wrong = false;
@@ -88,7 +80,7 @@ TEST_P(ExchangeSoakTest, TwoHundredExchangesDeliverEachPacketOnceOrFail)
         }
         if (!outcome.completed) {
             ++figures.failed;
-            figures.hungUp += peer.Count("hangup ") > 0 ? 1 : 0;
+            figures.hungUp += line.HungUp() ? 1 : 0;
         }
         if (outcome.completed) {
             ++figures.completed;

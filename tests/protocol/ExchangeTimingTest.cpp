@@ -2,6 +2,8 @@
 // counted exactly, however busy the machine.
 #include "comms/SerialDevice.h"
 #include "peers/RegistrationExchange.h"
+#include "platform/MessageBox.h"
+#include "protocol/MemoryServerLine.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketBytes.h"
 #include "protocol/ShownTextDisplayer.h"
@@ -84,5 +86,29 @@ INSTANTIATE_TEST_SUITE_P(Lines, SilenceTest,
                 + Text(peers::ServerFrame(Packet::kAck, {})),
             2 }),
     [](const testing::TestParamInfo<SilenceCase>& info) { return info.param.name; });
+
+// A server that sends nothing but noise once it has started: the program gives up by its own
+// limits, whatever the bytes.
+TEST(EndlessDataTest, EndlessDataFailsWithinTheLimits)
+{
+    testsupport::TempEnv env;
+    platform::MessageBox::InstallRecorder();
+    testsupport::VirtualTime time(1'000'000);
+    testsupport::MemoryServerLine line(time, { .endlessNoiseRate = 2400 });
+    peers::RegistrationPackets packets = peers::SampleRegistration();
+    SerialDevice device("/dev/null");
+    ASSERT_EQ(device.Open(), 0);
+    const std::int64_t start = time.Milliseconds();
+    const peers::ExchangeOutcome outcome = peers::RunClientExchange(device, packets);
+    const std::int64_t elapsed = time.Milliseconds() - start;
+    device.Close();
+    platform::MessageBox::RemoveRecorder();
+    EXPECT_FALSE(outcome.completed);
+    // Six reads of garbage, each drained for its ten-second limit after a second's pause; a
+    // frame header the noise happens to hold adds its own wait.
+    EXPECT_GE(elapsed, 6 * 10'000);
+    EXPECT_LE(elapsed, 6 * 16'000);
+    EXPECT_TRUE(line.Accepted().empty());
+}
 
 } // namespace

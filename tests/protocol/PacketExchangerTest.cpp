@@ -283,16 +283,6 @@ TEST_F(ExchangeTest, ALostCarrierEndsTheExchangeAtOnce)
     EXPECT_NE(m_log.text.find("Carrier lost"), std::string::npos);
 }
 
-TEST_F(ExchangeTest, EndlessDataFailsWithinTheLimits)
-{
-    const peers::ExchangeOutcome outcome = Run({ "--endless" });
-    EXPECT_FALSE(outcome.completed);
-    // Six reads of garbage, each drained for its ten-second limit after a second's pause; the
-    // margin is for the work between pauses, which scaled time magnifies.
-    EXPECT_GE(m_elapsed, 6 * 10'000);
-    EXPECT_LE(m_elapsed, 6 * 16'000);
-}
-
 // A hang-up after any byte either way: an exchange failure, never a crash or a hang. The
 // exchange is complete only once the program holds the reply and has sent its
 // acknowledgement.

@@ -193,6 +193,7 @@ private:
             { Keyword::ClearButton, "ClearButton" },
             { Keyword::HorizRule, "HorizRule" },
             { Keyword::Box, "Box" },
+            { Keyword::ValueCaption, "ValueCaption" },
         };
         return kNames.at(keyword);
     }

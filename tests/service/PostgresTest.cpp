@@ -1,7 +1,7 @@
 // The service on a PostgreSQL cluster of the test's own: two instances share it, and it goes
 // away and comes back under them.
 
-#include "PrivatePostgres.h"
+#include "PostgresSuite.h"
 #include "ServiceHarness.h"
 
 #include "service/ServiceContext.h"
@@ -12,27 +12,14 @@ namespace {
 
 using testsupport::RunningService;
 
-class PostgresTest : public ::testing::Test {
+class PostgresTest : public testsupport::PostgresSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_cluster = new testsupport::PrivatePostgres;
-        if (!s_cluster->Create(s_error)) {
-            delete s_cluster;
-            s_cluster = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_cluster;
-        s_cluster = nullptr;
-    }
     void SetUp() override
     {
-        if (!s_cluster)
-            GTEST_SKIP() << "no private PostgreSQL: " << s_error.toStdString();
+        PostgresSuite::SetUp();
         m_config = testsupport::TestConfig(m_dir.path());
-        m_config.database = s_cluster->Address();
+        if (s_cluster)
+            m_config.database = s_cluster->Address();
     }
 
     qint64 RowCount()
@@ -52,14 +39,9 @@ protected:
         return count;
     }
 
-    static testsupport::PrivatePostgres* s_cluster;
-    static QString s_error;
     QTemporaryDir m_dir;
     service::ServiceConfig m_config;
 };
-
-testsupport::PrivatePostgres* PostgresTest::s_cluster = nullptr;
-QString PostgresTest::s_error;
 
 TEST_F(PostgresTest, TwoInstancesShareNumbersAndRecogniseEachOthersRetries)
 {

@@ -1,68 +1,33 @@
 #include "support/MemoryLine.h"
 
+#include "support/MemoryPort.h"
 #include "support/TestTime.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace testsupport {
 
-class MemoryLine::Port final : public platform::SerialPort {
+class MemoryLine::Port final : public MemoryPort {
 public:
     explicit Port(MemoryLine& line)
         : m_line(line)
     {
     }
 
-    bool Open(std::string_view path) override
-    {
-        m_path = std::string(path);
-        m_open = true;
-        m_lastError = 0;
-        return true;
-    }
-    void Close() override { m_open = false; }
-    bool IsOpen() const override { return m_open; }
-    const std::string& Path() const override { return m_path; }
+    int Available() override { return m_line.Available(); }
 
-    int BytesWaiting() override
+    void Take(std::uint8_t* buffer, int count) override
     {
-        if (!m_open)
-            return 0;
-        const int available = m_line.Available();
-        if (available < 0) {
-            m_lastError = EIO;
-            m_open = false;
-        }
-        return available;
+        std::memcpy(buffer, m_line.m_audible.data(), static_cast<std::size_t>(count));
+        m_line.m_audible.erase(0, static_cast<std::size_t>(count));
     }
 
-    int Read(std::uint8_t* buffer, int maximum) override
-    {
-        const int available = BytesWaiting();
-        if (available < 0)
-            return kLineFailure;
-        const std::size_t count = std::min(
-            static_cast<std::size_t>(available), static_cast<std::size_t>(std::max(maximum, 0)));
-        std::memcpy(buffer, m_line.m_audible.data(), count);
-        m_line.m_audible.erase(0, count);
-        return static_cast<int>(count);
-    }
-
-    bool WaitReadable(int timeoutMs) override
-    {
-        if (!m_open)
-            return false;
-        if (BytesWaiting() != 0)
-            return true;
-        m_line.m_time.Advance(std::max(timeoutMs, 0));
-        return false;
-    }
+    bool WaitReadable(int timeoutMs) override { return WaitOnQuietLine(m_line.m_time, timeoutMs); }
 
     bool Write(const std::uint8_t* bytes, int count, int) override
     {
-        if (!m_open)
+        if (!IsOpen())
             return false;
         m_line.m_written.append(
             reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(std::max(count, 0)));
@@ -70,31 +35,8 @@ public:
         return true;
     }
 
-    bool SetSpeed(int bitsPerSecond) override { return m_open && bitsPerSecond > 0; }
-    std::optional<LineSettings> Settings() const override
-    {
-        if (!m_open)
-            return std::nullopt;
-        LineSettings settings;
-        settings.bitsPerSecond = 9600;
-        settings.dtrControl = 1;
-        return settings;
-    }
-    // The far end has no modem lines: carrier is never reported, so only bytes end a call.
-    std::optional<ModemLines> ReadModemLines() const override { return std::nullopt; }
-    bool SetDtr(bool) override { return m_open; }
-    bool ClearError() override { return m_open; }
-    int LastError() const override { return m_lastError; }
-    std::string LastErrorText() const override
-    {
-        return m_lastError ? std::strerror(m_lastError) : std::string();
-    }
-
 private:
     MemoryLine& m_line;
-    std::string m_path;
-    bool m_open = false;
-    int m_lastError = 0;
 };
 
 MemoryLine::MemoryLine(VirtualTime& time)

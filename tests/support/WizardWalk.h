@@ -5,6 +5,7 @@
 #include "elements/NimEdit.h"
 #include "elements/NimPopup.h"
 #include "elements/NimRegPage.h"
+#include "elements/PimToggleButton.h"
 #include "record/FieldTag.h"
 
 #include <QLineEdit>
@@ -81,7 +82,8 @@ inline std::string ExpectPage(RegWind* window, int index)
         + std::to_string(index);
 }
 
-/// From the welcome page along the personal branch to the page that sends the registration.
+/// From the welcome page along the personal branch to the page that sends the registration,
+/// whichever of the two applies.
 inline std::string GoToSendingPage(RegWind* window)
 {
     std::string error = Click(window, "-CBT");
@@ -95,9 +97,20 @@ inline std::string GoToSendingPage(RegWind* window)
         error = ExpectPage(window, 3);
     if (error.empty())
         error = Click(window, "-CBT");
-    if (error.empty())
+    // The send page with the internet method stands in for the plain one when a server is named.
+    if (error.empty() && window->CurrentPageIndex() != 5)
         error = ExpectPage(window, 4);
     return error;
+}
+
+/// On the sending page, picks the internet method.
+inline std::string ChooseInternet(RegWind* window)
+{
+    auto* internet = Current<PimToggleButton>(window, ";NET");
+    if (!internet)
+        return "the sending page does not offer the internet";
+    QTest::mouseClick(internet, Qt::LeftButton, {}, QPoint(5, 5));
+    return internet->GetValue() == 1 ? std::string() : "the internet method cannot be chosen";
 }
 
 } // namespace walk

@@ -68,7 +68,7 @@ void HayesModem::OnlineByte(std::uint8_t byte, Time now)
     // three characters each within the guard time of the one before.
     const bool opens = m_pendingPlus == 0 && silence >= guard * kGuardMargin;
     const bool continues = m_pendingPlus > 0 && m_pendingPlus < 3 && silence < guard;
-    if (byte == '+' && (opens || continues)) {
+    if (byte == '+' && (opens || continues) && !m_options.ignoreEscape) {
         ++m_pendingPlus;
         m_lastInTime = now;
         m_escapeDue.reset();

@@ -181,15 +181,22 @@ int LinePeer::Run()
         }
         ServerTimeout();
         FlushOut();
+        if (m_bridgeEnded && m_out.empty()) {
+            m_bridgeEnded = false;
+            DropCall("bridge closed");
+        }
         ReleaseIn();
 
         const Time wake = NextWake(now);
         const Time left = wake - Now();
         const int timeout = left <= 0 ? 0 : static_cast<int>(std::min<Time>(left + 0.999, 1000));
         const bool wantWrite = !m_out.empty() && m_out.front().due <= Now();
-        const PtyMaster::Ready ready = m_pty.Wait(timeout, wantWrite, m_stdinOpen);
+        const PtyMaster::Ready ready
+            = m_pty.Wait(timeout, wantWrite, m_stdinOpen, m_bridge.Descriptor());
         if (ready.failed)
             break;
+        if (ready.other)
+            ReadBridge();
         if (ready.line)
             ReadLine();
         if (ready.input)
@@ -374,6 +381,7 @@ void LinePeer::HangUp(const std::string& reason)
         return;
     FlushNoise();
     m_pty.HangUp();
+    m_bridge.Close();
     m_out.clear();
     m_in.clear();
     m_modem.LineClosed();
@@ -390,6 +398,7 @@ void LinePeer::DropCall(const std::string& reason)
         return;
     m_serverOn = false;
     m_exchange.Interrupt();
+    m_bridge.Close();
     m_pad.Stop();
     m_out.clear();
     Record("call dropped " + reason);
@@ -403,7 +412,9 @@ int LinePeer::LineSpeed() const
 
 void LinePeer::CallConnected()
 {
-    if (m_options.pad)
+    if (m_options.bridgePort > 0)
+        StartBridge();
+    else if (m_options.pad)
         m_pad.Start();
     else if (m_options.server)
         StartServer();
@@ -413,11 +424,42 @@ void LinePeer::CallEnded()
 {
     m_serverOn = false;
     m_exchange.Interrupt();
+    m_bridge.Close();
     m_pad.Stop();
+}
+
+void LinePeer::StartBridge()
+{
+    const std::string address = m_options.bridgeHost + ":" + std::to_string(m_options.bridgePort);
+    if (!m_bridge.Connect(m_options.bridgeHost, m_options.bridgePort)) {
+        Record("bridge " + address + " refused: " + std::strerror(errno));
+        DropCall("bridge refused");
+        return;
+    }
+    Record("bridge " + address);
+}
+
+void LinePeer::ReadBridge()
+{
+    std::uint8_t buffer[512];
+    const int n = m_bridge.Receive(buffer, sizeof buffer);
+    if (n < 0) {
+        // The service ended the call: once its last bytes are down the line, the modem says
+        // so as it would for any far end.
+        m_bridge.Close();
+        m_bridgeEnded = true;
+        return;
+    }
+    QueueOut(Bytes(buffer, buffer + n), Now(), 0);
 }
 
 void LinePeer::Online(std::uint8_t byte)
 {
+    if (m_bridge.IsOpen()) {
+        if (!m_bridge.Send(&byte, 1))
+            DropCall("bridge lost");
+        return;
+    }
     if (m_pad.PassesThrough())
         ServerByte(byte);
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "brevant-line/CallBridge.h"
 #include "brevant-line/HayesModem.h"
 #include "brevant-line/PeerOptions.h"
 #include "brevant-line/PtyMaster.h"
@@ -55,6 +56,9 @@ private:
     void HangUp(const std::string& reason);
     void DropCall(const std::string& reason);
     void ReadCommands();
+    // The call carried on to a TCP service.
+    void StartBridge();
+    void ReadBridge();
 
     void RunDue(Time now);
     [[nodiscard]] Time NextWake(Time now) const;
@@ -90,6 +94,8 @@ private:
     // Before the line, so the line's hang-up reaches the bridge before it stops.
     TlsBridge m_tls;
     PtyMaster m_pty;
+    CallBridge m_bridge;
+    bool m_bridgeEnded = false;
     std::mt19937 m_random;
     bool m_exit = false;
     bool m_stdinOpen = true;

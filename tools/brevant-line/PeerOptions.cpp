@@ -43,6 +43,19 @@ bool IsDigits(const std::string& text)
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// "host:port" or a bare port; the host stays as it was when none is given.
+bool ParseAddress(const std::string& value, std::string& host, int& port)
+{
+    const std::size_t colon = value.rfind(':');
+    const std::string digits = colon == std::string::npos ? value : value.substr(colon + 1);
+    if (colon != std::string::npos)
+        host = value.substr(0, colon);
+    char* end = nullptr;
+    const long number = std::strtol(digits.c_str(), &end, 10);
+    port = static_cast<int>(number);
+    return !digits.empty() && *end == '\0' && number >= 0 && number <= 65535 && !host.empty();
+}
+
 } // namespace
 
 const char* PeerUsage()
@@ -77,11 +90,14 @@ const char* PeerUsage()
            "  --reply-sequence N      the reply's sequence number (default 1)\n"
            "  --silent  --silent-after-out N  --endless\n"
            "  --chatter               noise on the line from CONNECT on, while the call is up\n"
+           "  --ignore-escape         the modem takes \"+++\" for data and never leaves a call\n"
            "  --time-factor F  --line-rate BPS\n"
            "  --hangup-after-in BYTES  --hangup-after-out BYTES\n"
            "  --fault-out N=KIND  --fault-in N=KIND   (drop corrupt duplicate delay garbage huge\n"
            "                                           bytewise hangup; nak: in only)\n"
            "  --fault KIND --rate R --seed S  --delay-fault MS  --bytewise-gap MS\n"
+           "  --bridge HOST:PORT      with --modem: once answered, the call goes on to that TCP\n"
+           "                          service (a modem bank's bridge) instead of the server\n"
            "  --record DIR   writes in.bin, out.bin and peer.log there\n"
            "  --exit-when-done  --hangup-when-done\n"
            "  --drop-when-done  --drop-after-packets N\n"
@@ -216,22 +232,15 @@ std::optional<PeerOptions> ParsePeerOptions(
         } else if (arg == "--json") {
             ok = next(options.jsonPath);
         } else if (arg == "--listen") {
-            ok = next(value);
-            if (ok) {
-                const std::size_t colon = value.rfind(':');
-                const std::string port
-                    = colon == std::string::npos ? value : value.substr(colon + 1);
-                if (colon != std::string::npos)
-                    options.listenHost = value.substr(0, colon);
-                char* end = nullptr;
-                const long number = std::strtol(port.c_str(), &end, 10);
-                ok = !port.empty() && *end == '\0' && number >= 0 && number <= 65535
-                    && !options.listenHost.empty();
-                if (!ok)
-                    error = "bad address to listen on: " + value;
-                options.listenPort = static_cast<int>(number);
-                options.listen = ok;
-            }
+            ok = next(value) && ParseAddress(value, options.listenHost, options.listenPort);
+            if (!ok && error.empty())
+                error = "bad address to listen on: " + value;
+            options.listen = ok;
+        } else if (arg == "--bridge") {
+            ok = next(value) && ParseAddress(value, options.bridgeHost, options.bridgePort)
+                && options.bridgePort > 0;
+            if (!ok && error.empty())
+                error = "bad address to bridge to: " + value;
         } else if (arg == "--tls") {
             ok = next(options.tlsCertificate) && next(options.tlsKey);
         } else if (arg == "--reply-type") {
@@ -251,6 +260,8 @@ std::optional<PeerOptions> ParsePeerOptions(
             options.endless = true;
         } else if (arg == "--chatter") {
             options.chatter = true;
+        } else if (arg == "--ignore-escape") {
+            options.ignoreEscape = true;
         } else if (arg == "--time-factor") {
             ok = next(value);
             options.timeFactor = std::atof(value.c_str());
@@ -303,6 +314,10 @@ std::optional<PeerOptions> ParsePeerOptions(
                 error = "bad argument: " + arg;
             return std::nullopt;
         }
+    }
+    if (options.bridgePort > 0 && !options.modem) {
+        error = "--bridge needs --modem";
+        return std::nullopt;
     }
     if (!options.tlsCertificate.empty() && !options.listen) {
         error = "--tls needs --listen";

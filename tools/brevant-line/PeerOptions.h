@@ -65,6 +65,8 @@ struct PeerOptions {
     bool endless = false;
     /// From CONNECT on, the line carries noise for as long as the call is up.
     bool chatter = false;
+    // The modem takes "+++" for data: only DTR, or the line's end, hangs it up.
+    bool ignoreEscape = false;
 
     // The line and its faults.
     double timeFactor = 1.0;
@@ -89,6 +91,10 @@ struct PeerOptions {
     bool listen = false;
     std::string listenHost = "127.0.0.1";
     int listenPort = 0;
+    /// With --modem: once the modem has answered, the call goes on to this TCP service (as a
+    /// modem bank bridges answered calls) instead of the simulated server. Port 0 for none.
+    std::string bridgeHost = "127.0.0.1";
+    int bridgePort = 0;
     /// With --listen: the connection speaks TLS with this certificate chain and key (PEM).
     std::string tlsCertificate;
     std::string tlsKey;

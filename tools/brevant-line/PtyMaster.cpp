@@ -222,12 +222,13 @@ int PtyMaster::SlaveSpeed() const
     return 0;
 }
 
-PtyMaster::Ready PtyMaster::Wait(int timeoutMs, bool wantWrite, bool watchInput) const
+PtyMaster::Ready PtyMaster::Wait(int timeoutMs, bool wantWrite, bool watchInput, int other) const
 {
-    pollfd fds[2];
+    pollfd fds[3];
     nfds_t count = 0;
     int lineIndex = -1;
     int inputIndex = -1;
+    int otherIndex = -1;
     if (m_master >= 0) {
         lineIndex = static_cast<int>(count);
         fds[count++] = { m_master, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0 };
@@ -235,6 +236,10 @@ PtyMaster::Ready PtyMaster::Wait(int timeoutMs, bool wantWrite, bool watchInput)
     if (watchInput) {
         inputIndex = static_cast<int>(count);
         fds[count++] = { STDIN_FILENO, POLLIN, 0 };
+    }
+    if (other >= 0) {
+        otherIndex = static_cast<int>(count);
+        fds[count++] = { other, POLLIN, 0 };
     }
     Ready ready;
     const int n = ::poll(fds, count, timeoutMs);
@@ -244,6 +249,7 @@ PtyMaster::Ready PtyMaster::Wait(int timeoutMs, bool wantWrite, bool watchInput)
     }
     ready.line = lineIndex >= 0 && (fds[lineIndex].revents & (POLLIN | POLLHUP | POLLERR));
     ready.input = inputIndex >= 0 && (fds[inputIndex].revents & (POLLIN | POLLHUP | POLLERR));
+    ready.other = otherIndex >= 0 && (fds[otherIndex].revents & (POLLIN | POLLHUP | POLLERR));
     return ready;
 }
 

@@ -48,11 +48,14 @@ public:
     struct Ready {
         bool line = false;
         bool input = false;
+        /// The other descriptor watched has input, or has gone.
+        bool other = false;
         bool failed = false;
     };
     /// Waits up to timeoutMs until the line has input (or has gone), it can take output when
-    /// asked, or standard input has something when watched.
-    Ready Wait(int timeoutMs, bool wantWrite, bool watchInput) const;
+    /// asked, standard input has something when watched, or the other descriptor (-1 for
+    /// none) has.
+    Ready Wait(int timeoutMs, bool wantWrite, bool watchInput, int other = -1) const;
     /// Reads the peer's own standard input: the count, 0 for nothing yet, -1 at its end.
     [[nodiscard]] static int ReadInput(char* buffer, int size);
 

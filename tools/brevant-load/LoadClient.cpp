@@ -4,7 +4,10 @@
 #include "protocol/ServerExchange.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QSslSocket>
+
+#include <algorithm>
 
 namespace load {
 
@@ -85,45 +88,59 @@ void LoadClient::Begin()
         if (!m_target.caPath.isEmpty())
             tls.setCaCertificates(QSslCertificate::fromPath(m_target.caPath));
         secure->setSslConfiguration(tls);
-        connect(secure, &QSslSocket::encrypted, this, [this] {
-            m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            m_state = State::AwaitStart;
-        });
+        connect(secure, &QSslSocket::encrypted, this, &LoadClient::Connected);
         connect(secure, &QSslSocket::sslErrors, this,
             [this](const QList<QSslError>& errors) { End(false, errors.value(0).errorString()); });
         m_socket = secure;
         connect(m_socket, &QTcpSocket::readyRead, this, &LoadClient::ReadSome);
         connect(m_socket, &QTcpSocket::disconnected, this,
             [this] { End(false, QStringLiteral("closed by the service")); });
+        if (!m_target.source.isEmpty())
+            secure->bind(QHostAddress(m_target.source));
         secure->connectToHostEncrypted(m_target.host, m_target.port);
         return;
     }
     m_socket = new QTcpSocket(this);
-    connect(m_socket, &QTcpSocket::connected, this, [this] {
-        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_state = State::AwaitStart;
-    });
+    connect(m_socket, &QTcpSocket::connected, this, &LoadClient::Connected);
     connect(m_socket, &QTcpSocket::readyRead, this, &LoadClient::ReadSome);
     connect(m_socket, &QTcpSocket::disconnected, this,
         [this] { End(false, QStringLiteral("closed by the service")); });
     connect(m_socket, &QTcpSocket::errorOccurred, this,
         [this](QAbstractSocket::SocketError) { End(false, m_socket->errorString()); });
+    if (!m_target.source.isEmpty())
+        m_socket->bind(QHostAddress(m_target.source));
     m_socket->connectToHost(m_target.host, m_target.port);
+}
+
+void LoadClient::Connected()
+{
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_state = State::AwaitStart;
+    if (m_vanishAfterReading == 0 || m_vanishAfter == 0)
+        End(false, QStringLiteral("vanished"));
 }
 
 void LoadClient::ReadSome()
 {
     while (m_state != State::Done && m_socket->bytesAvailable() > 0) {
         char buffer[4096];
-        const qint64 count = m_socket->read(buffer, sizeof buffer);
+        qint64 room = qint64(sizeof buffer);
+        if (m_vanishAfterReading >= 0)
+            room = std::min(room, m_vanishAfterReading - m_read);
+        const qint64 count = m_socket->read(buffer, room);
         if (count <= 0)
             return;
+        m_read += count;
         m_reader.Append(reinterpret_cast<const std::uint8_t*>(buffer), std::size_t(count));
         while (m_state != State::Done) {
             const std::optional<Bytes> frame = m_reader.Next();
             if (!frame)
                 break;
             Frame(*frame);
+        }
+        if (m_vanishAfterReading >= 0 && m_read >= m_vanishAfterReading) {
+            m_socket->flush();
+            End(false, QStringLiteral("vanished"));
         }
     }
 }
@@ -176,10 +193,15 @@ void LoadClient::SendData()
 {
     m_state = State::AwaitAck;
     const Bytes& payload = m_payloads[m_next];
+    const bool last = m_next + 1 == m_payloads.size();
+    if (last)
+        m_outcome.lastDataSentAtRead = m_read;
     Write(ServerExchange::MakeFrame(Packet::kData, payload,
         static_cast<std::uint32_t>(payload.size() + 2), static_cast<std::uint8_t>(m_next + 1)));
-    if (m_next + 1 == m_payloads.size())
+    if (last) {
+        m_outcome.lastDataEndWritten = m_written;
         m_sinceLast.start();
+    }
 }
 
 void LoadClient::Write(const Bytes& bytes)
@@ -201,6 +223,8 @@ void LoadClient::End(bool ok, const QString& error)
         return;
     m_state = State::Done;
     m_outcome.ok = ok;
+    m_outcome.bytesWritten = m_written;
+    m_outcome.bytesRead = m_read;
     m_outcome.error = error;
     if (m_socket) {
         m_socket->disconnect(this);

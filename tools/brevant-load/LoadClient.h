@@ -23,6 +23,8 @@ struct Target {
     bool tls = false;
     /// Trusted for the TLS listener's certificate; the system's store when empty.
     QString caPath;
+    /// The client's own address, as another machine; any when empty.
+    QString source;
 };
 
 /// The three data payloads of one registration, as the wizard sends them, with fields that
@@ -44,6 +46,12 @@ public:
         qint64 latencyMicros = 0;
         QString error;
         Bytes replyPayload;
+        qint64 bytesWritten = 0;
+        qint64 bytesRead = 0;
+        /// Where the last data packet ended in what was written, and how much had been read
+        /// when it went: a client that stops short of either sent no whole registration.
+        qint64 lastDataEndWritten = -1;
+        qint64 lastDataSentAtRead = -1;
     };
 
     LoadClient(const Target& target, std::vector<Bytes> payloads, QObject* parent = nullptr);
@@ -52,11 +60,14 @@ public:
     void Begin();
     /// Stops after this many bytes have been written in all, as a client that vanishes.
     void SetVanishAfter(qint64 bytes) { m_vanishAfter = bytes; }
+    /// Stops once it has taken in and acted on this many bytes from the service.
+    void SetVanishAfterReading(qint64 bytes) { m_vanishAfterReading = bytes; }
 
 signals:
     void Finished(const LoadClient::Outcome& outcome);
 
 private:
+    void Connected();
     void ReadSome();
     void Frame(const Bytes& frame);
     void SendData();
@@ -79,6 +90,8 @@ private:
     int m_sends = 0;
     qint64 m_written = 0;
     qint64 m_vanishAfter = -1;
+    qint64 m_read = 0;
+    qint64 m_vanishAfterReading = -1;
     QElapsedTimer m_sinceLast;
     Outcome m_outcome;
 };

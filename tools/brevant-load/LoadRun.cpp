@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -64,28 +65,42 @@ private:
     {
         if (m_started >= m_settings.count)
             return;
-        const qint64 serial = m_settings.firstSerial + m_started++;
+        ++m_inFlight;
+        Attempt(m_settings.firstSerial + m_started++, 0);
+    }
+
+    void Attempt(qint64 serial, int attempt)
+    {
         auto* client = new LoadClient(
             m_settings.target, RegistrationPayloads(m_settings.product, serial), this);
-        ++m_inFlight;
         auto* timeout = new QTimer(client);
         timeout->setSingleShot(true);
-        connect(timeout, &QTimer::timeout, client, [this, client] { Done(client, {}); });
+        connect(timeout, &QTimer::timeout, client,
+            [this, client, serial, attempt] { Done(client, {}, serial, attempt); });
         connect(client, &LoadClient::Finished, this,
-            [this, client](const LoadClient::Outcome& outcome) { Done(client, outcome); });
+            [this, client, serial, attempt](
+                const LoadClient::Outcome& outcome) { Done(client, outcome, serial, attempt); });
         timeout->start(m_settings.clientTimeoutMs);
         client->Begin();
     }
 
-    void Done(LoadClient* client, const LoadClient::Outcome& outcome)
+    void Done(LoadClient* client, const LoadClient::Outcome& outcome, qint64 serial, int attempt)
     {
         client->disconnect(this);
         client->deleteLater();
+        if (!outcome.ok && attempt < m_settings.retries) {
+            ++m_result.retried;
+            Attempt(serial, attempt + 1);
+            return;
+        }
         --m_inFlight;
         if (outcome.ok) {
             ++m_result.completed;
             m_result.latencyMicros.push_back(outcome.latencyMicros);
             m_result.numbers.push_back(outcome.number);
+            m_result.serials.push_back(serial);
+            if (m_settings.onCompleted)
+                m_settings.onCompleted(m_result.completed);
         } else {
             ++m_result.failed;
             if (m_result.firstError.isEmpty())
@@ -112,8 +127,43 @@ private:
 
 RunResult RunLoad(const RunSettings& settings)
 {
-    Run run(settings);
-    return run.Go();
+    if (settings.threads <= 1) {
+        Run run(settings);
+        return run.Go();
+    }
+    // Each thread plays its share of the clients, with serials of its own.
+    const int threads = std::min(settings.threads, settings.clients);
+    std::vector<RunResult> parts(static_cast<std::size_t>(threads));
+    std::vector<std::unique_ptr<QThread>> running;
+    for (int t = 0; t < threads; ++t) {
+        RunSettings share = settings;
+        share.threads = 1;
+        share.clients = settings.clients / threads + (t < settings.clients % threads ? 1 : 0);
+        share.count = settings.count / threads + (t < settings.count % threads ? 1 : 0);
+        share.rate = settings.rate / threads;
+        share.firstSerial = settings.firstSerial + t * (settings.count / threads + 1);
+        running.emplace_back(QThread::create([share, &parts, t] {
+            Run run(share);
+            parts[static_cast<std::size_t>(t)] = run.Go();
+        }));
+        running.back()->start();
+    }
+    RunResult all;
+    for (int t = 0; t < threads; ++t) {
+        running[static_cast<std::size_t>(t)]->wait();
+        const RunResult& part = parts[static_cast<std::size_t>(t)];
+        all.completed += part.completed;
+        all.failed += part.failed;
+        all.retried += part.retried;
+        all.seconds = std::max(all.seconds, part.seconds);
+        all.latencyMicros.insert(
+            all.latencyMicros.end(), part.latencyMicros.begin(), part.latencyMicros.end());
+        all.numbers.insert(all.numbers.end(), part.numbers.begin(), part.numbers.end());
+        all.serials.insert(all.serials.end(), part.serials.begin(), part.serials.end());
+        if (all.firstError.isEmpty())
+            all.firstError = part.firstError;
+    }
+    return all;
 }
 
 LoadClient::Outcome RegisterOnce(

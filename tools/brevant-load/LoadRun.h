@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace load {
@@ -21,14 +22,27 @@ struct RunSettings {
     QString product = QStringLiteral("LDGL");
     /// Serials start here, so runs against one database do not repeat each other.
     qint64 firstSerial = 0;
+    /// A registration that failed is sent again, the same one, this many more times at most,
+    /// as a user retries after a failure.
+    int retries = 0;
+    /// Threads the clients are shared among, each with its own event loop, so that the load
+    /// generator is not what limits a fast service.
+    int threads = 1;
+    /// Runs on the run's thread after each acknowledged registration, with the count so far
+    /// (with several threads: on each, with that thread's count).
+    std::function<void(qint64 completed)> onCompleted;
 };
 
 struct RunResult {
     qint64 completed = 0;
     qint64 failed = 0;
+    /// Attempts that failed and were sent again.
+    qint64 retried = 0;
     double seconds = 0;
     std::vector<qint64> latencyMicros;
+    /// The number each acknowledged registration got, and its serial, in the same order.
     std::vector<qint64> numbers;
+    std::vector<qint64> serials;
     QString firstError;
 
     double Rate() const { return seconds > 0 ? completed / seconds : 0; }
@@ -36,8 +50,8 @@ struct RunResult {
     [[nodiscard]] qint64 Percentile(double share) const;
 };
 
-/// Plays many wizards at once on the calling thread's event loop; returns when the count is
-/// reached or the time is up.
+/// Plays many wizards at once on the calling thread's event loop, or on threads of its own;
+/// returns when the count is reached or the time is up.
 [[nodiscard]] RunResult RunLoad(const RunSettings& settings);
 
 /// One registration, waited for on a local event loop for at most timeoutMs.

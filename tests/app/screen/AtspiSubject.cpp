@@ -215,8 +215,9 @@ int main(int argc, char** argv)
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         std::string line;
+        // Not quit(): that closes the wizard, which asks whether to cancel the registration.
         if (!std::getline(std::cin, line) || !subject.Run(line))
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
     });
     std::cout << "ready" << std::endl;
     return QApplication::exec();
