@@ -127,10 +127,7 @@ std::string BytesOfDump(const std::string& text, char kind = 'S')
 // The logon against the simulated PAD, reached by a real call through the simulated modem.
 class X25Test : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::MessageBox::InstallRecorder();
-    }
+    void SetUp() override { platform::MessageBox::InstallRecorder(); }
     void TearDown() override
     {
         platform::EventPump::SetIdleCallback({});
