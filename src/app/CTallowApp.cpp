@@ -44,7 +44,6 @@ CTallowApp::~CTallowApp()
     if (m_window)
         m_host->DestroyWindow(m_window);
     m_window = nullptr;
-    SetGlobalTextDisplayer(nullptr);
     m_textDisplayer.reset();
     m_printView.reset();
     m_interpreter.reset();
@@ -59,9 +58,9 @@ bool CTallowApp::InitInstance()
     platform::MessageBox::SetDefaultCaption(m_title);
 
     m_textDisplayer = std::make_unique<TextDisplayer>();
-    SetGlobalTextDisplayer(m_textDisplayer.get());
     // The one print view of the application; it stays hidden and draws the printed forms.
     m_printView = std::make_unique<channels::CPrintMeView>();
+    m_printView->SetLog(m_textDisplayer.get());
 
     // The window manager and the task bar show the program's icon, and a desktop session
     // finds its desktop entry by this name.
@@ -81,6 +80,8 @@ bool CTallowApp::InitInstance()
         wizard->HoldFirstShow();
     m_interpreter->Run();
     m_window = m_interpreter->Window();
+    if (m_window)
+        m_host->UseApplicationParts(m_window, m_textDisplayer.get(), m_printView.get());
     StartInLocaleLanguage();
     if (wizard && m_window && m_window->ShowsItself())
         platform::ShowDrawn(*m_window);

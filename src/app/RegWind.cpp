@@ -501,21 +501,22 @@ void RegWind::AnnounceOutcome(std::string_view outcome)
 
 Displayer* RegWind::TraceDisplayer()
 {
-    return GlobalTextDisplayer();
+    return m_log;
 }
 
 Delivery RegWind::SendByEmail(bool skipPrivate)
 {
     bool savedToFile = false;
     if (!channels::SendByEmail(
-            ProductPacket(), UserFields(), m_mailOption, skipPrivate, this, &savedToFile))
+            ProductPacket(), UserFields(), m_mailOption, skipPrivate, this, &savedToFile, m_log))
         return Delivery::NotSent;
     return savedToFile ? Delivery::SavedToSend : Delivery::Sent;
 }
 
 bool RegWind::PrintForm(bool mailInCard)
 {
-    return channels::PrintForm(ProductPacket(), UserFields(), mailInCard, windowTitle());
+    return channels::PrintForm(
+        m_printView, ProductPacket(), UserFields(), mailInCard, windowTitle());
 }
 
 void RegWind::WriteFieldText(

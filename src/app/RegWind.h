@@ -24,6 +24,10 @@ struct ElementLine;
 class NimStrStream;
 class PageScriptMgr;
 class PimString;
+class TextDisplayer;
+namespace channels {
+class CPrintMeView;
+}
 
 /// The wizard's one top-level window: it owns the pages, shows one at a time, keeps the
 /// registration record up to date as the user moves between pages, and carries out the
@@ -116,6 +120,13 @@ public:
     void SetTopmost(bool topmost) override;
     void AnnounceOutcome(std::string_view outcome) override;
     Displayer* TraceDisplayer() override;
+    /// The application's diagnostic log and print view, which the window uses but does not
+    /// own; either may be null (no log, nothing can be printed).
+    void UseApplicationParts(TextDisplayer* log, channels::CPrintMeView* printView)
+    {
+        m_log = log;
+        m_printView = printView;
+    }
 
     /// Sets a text field in "U", "P" or "H"; any other letter changes nothing.
     void SetFieldIn(char list, const FieldTag& tag, std::string_view text)
@@ -195,4 +206,6 @@ private:
     // Where the window is held while it is dragged by hand; none when not.
     std::optional<QPoint> m_dragOffset;
     RegistrationController m_registration;
+    TextDisplayer* m_log = nullptr;
+    channels::CPrintMeView* m_printView = nullptr;
 };

@@ -44,6 +44,12 @@ NimWind* WizardHost::WindowElement(RegWind* window)
     return window;
 }
 
+void WizardHost::UseApplicationParts(
+    RegWind* window, TextDisplayer* log, channels::CPrintMeView* printView)
+{
+    window->UseApplicationParts(log, printView);
+}
+
 void WizardHost::ShowFirstPage(RegWind* window)
 {
     window->GotoPage(0);

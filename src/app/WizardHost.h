@@ -10,6 +10,8 @@ public:
     void DestroyWindow(RegWind* window) override;
     NimWind* WindowElement(RegWind* window) override;
     void ShowFirstPage(RegWind* window) override;
+    void UseApplicationParts(
+        RegWind* window, TextDisplayer* log, channels::CPrintMeView* printView) override;
     /// The window is left for the caller to show once it has done more to the first page.
     void HoldFirstShow() { m_holdFirstShow = true; }
     void SetFieldIn(

@@ -67,7 +67,7 @@ void WizardSessionWindow::SetBusy(bool busy)
 
 Displayer* WizardSessionWindow::LogDisplayer()
 {
-    return GlobalTextDisplayer();
+    return m_window.TraceDisplayer();
 }
 
 void WizardSessionWindow::Beep()

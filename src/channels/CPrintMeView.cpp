@@ -32,8 +32,6 @@ namespace channels {
 
 namespace {
 
-CPrintMeView* g_current = nullptr;
-
 constexpr const char* kTable = "PRVW";
 constexpr int kPostageEntry = 1;
 constexpr int kFoldEntry = 2;
@@ -205,9 +203,9 @@ QString FieldLine(const Field& field)
     return platform::FromAnsi("<" + tag + ">  " + std::string(value));
 }
 
-void Log(const QString& text)
+void Log(TextDisplayer* log, const QString& text)
 {
-    if (TextDisplayer* log = GlobalTextDisplayer())
+    if (log)
         log->WriteString(platform::ToAnsi(text), true);
 }
 
@@ -224,26 +222,26 @@ QString FormMessage(std::string_view fallback, int entry, std::initializer_list<
     return text;
 }
 
-void Tell(const QString& text)
+void Tell(TextDisplayer* log, const QString& text)
 {
-    Log(text);
+    Log(log, text);
     platform::MessageBox::Show(platform::ToAnsi(text), {}, platform::MessageBox::Buttons::Ok,
         platform::MessageBox::Icon::Warning);
 }
 
 // The person is told the job did not start, and why, in the print system's words.
-void RefusedJob(const QPrinter& printer, const QString& why)
+void RefusedJob(TextDisplayer* log, const QPrinter& printer, const QString& why)
 {
-    Log(QStringLiteral("Print job for %1 refused.").arg(printer.printerName()));
+    Log(log, QStringLiteral("Print job for %1 refused.").arg(printer.printerName()));
     QString text = FormMessage("Could not start print job.", kNotStartedEntry, {});
     if (!why.isEmpty())
         text += QStringLiteral("\n\n") + why;
-    Tell(text);
+    Tell(log, text);
 }
 
 // Only a job the print system completed counts as printed; the person learns what else
 // became of it.
-bool Followed(const QString& queue, const FollowedJob& job)
+bool Followed(TextDisplayer* log, const QString& queue, const FollowedJob& job)
 {
     switch (job.outcome) {
     case PrintOutcome::Printed:
@@ -251,24 +249,27 @@ bool Followed(const QString& queue, const FollowedJob& job)
     case PrintOutcome::Cancelled:
         return false;
     case PrintOutcome::Failed:
-        Tell(FormMessage("The form was not printed: %s", kFailedEntry, { job.reason }));
+        Tell(log, FormMessage("The form was not printed: %s", kFailedEntry, { job.reason }));
         return false;
     case PrintOutcome::QueueStopped:
-        Tell(FormMessage("The printer %s is stopped: %s\n\nThe form waits in its queue and has "
-                         "not been printed.",
-            kQueueStoppedEntry, { queue, job.reason }));
+        Tell(log,
+            FormMessage("The printer %s is stopped: %s\n\nThe form waits in its queue and has "
+                        "not been printed.",
+                kQueueStoppedEntry, { queue, job.reason }));
         return false;
     case PrintOutcome::StillQueued:
-        Tell(FormMessage("The form has not come out of the printer %s yet. Check the printer; if "
-                         "the form does not come out, register again.",
-            kStillQueuedEntry, { queue }));
+        Tell(log,
+            FormMessage("The form has not come out of the printer %s yet. Check the printer; if "
+                        "the form does not come out, register again.",
+                kStillQueuedEntry, { queue }));
         return false;
     case PrintOutcome::Lost:
         break;
     }
-    Tell(FormMessage("The printer %s no longer reports the form. Check whether it came out; if it "
-                     "did not, register again.",
-        kLostEntry, { queue }));
+    Tell(log,
+        FormMessage("The printer %s no longer reports the form. Check whether it came out; if it "
+                    "did not, register again.",
+            kLostEntry, { queue }));
     return false;
 }
 
@@ -285,19 +286,9 @@ CPrintMeView::CPrintMeView(QWidget* parent, platform::Edition edition)
     // The picture is not shipped, so the window stays blank; the view is never shown anyway.
     (void)m_bitmapWindow->Dib().LoadFromResource(kBitmapResource);
     m_bitmapWindow->show();
-    g_current = this;
 }
 
-CPrintMeView::~CPrintMeView()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
-
-CPrintMeView* CPrintMeView::Current()
-{
-    return g_current;
-}
+CPrintMeView::~CPrintMeView() = default;
 
 void CPrintMeView::SetPrintList(const FieldList* list)
 {
@@ -338,30 +329,30 @@ bool CPrintMeView::PrintRegistrationForm(bool mailIn)
     const QString queue = printer.printerName();
     QString why;
     if (spooled && !platform::PrintSpooler::Accepts(queue, &why)) {
-        RefusedJob(printer, why);
+        RefusedJob(m_log, printer, why);
         return false;
     }
     const int before = spooled ? platform::PrintSpooler::NewestJob(queue) : 0;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        RefusedJob(printer, {});
+        RefusedJob(m_log, printer, {});
         return false;
     }
     OnDraw(painter, true);
     if (!painter.end()) {
-        Tell(FormMessage("The form could not be printed.", kNotFinishedEntry, {}));
+        Tell(m_log, FormMessage("The form could not be printed.", kNotFinishedEntry, {}));
         return false;
     }
     if (!spooled)
         return true;
     if (!platform::PrintSpooler::LastJobTaken()) {
-        RefusedJob(printer, platform::PrintSpooler::LastMessage());
+        RefusedJob(m_log, printer, platform::PrintSpooler::LastMessage());
         return false;
     }
     const int job = platform::PrintSpooler::FindJob(queue, printer.docName(), before);
     if (job == 0)
-        return Followed(queue, { PrintOutcome::Lost, {} });
-    return Followed(queue,
+        return Followed(m_log, queue, { PrintOutcome::Lost, {} });
+    return Followed(m_log, queue,
         FollowPrintJob(queue, job, QApplication::activeWindow(),
             LookupString("Printing the form", kPrintingEntry, kTable)));
 }

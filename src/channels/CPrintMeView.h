@@ -9,6 +9,7 @@
 
 class CDibWnd;
 class FieldList;
+class TextDisplayer;
 class QPainter;
 class QPaintEvent;
 class QPrinter;
@@ -30,8 +31,8 @@ public:
     CPrintMeView(const CPrintMeView&) = delete;
     CPrintMeView& operator=(const CPrintMeView&) = delete;
 
-    /// The view of the application, or none.
-    static CPrintMeView* Current();
+    /// The diagnostic log, which hears why a job did not print; not owned.
+    void SetLog(TextDisplayer* log) { m_log = log; }
 
     /// Prints one page: the mail-in card, or the fax form. False when the person cancelled the
     /// print dialog or the job could not be printed (which the person is told).
@@ -67,6 +68,7 @@ private:
 
     const FieldList* m_printList = nullptr;
     QString m_windowTitle;
+    TextDisplayer* m_log = nullptr;
     CDibWnd* m_bitmapWindow = nullptr;
     bool m_mailIn = false;
     bool m_cancelled = false;

@@ -158,10 +158,11 @@ std::string EmailFileName()
 }
 
 bool SendByEmail(const Packet* productPacket, const FieldList& userFields, bool mailFlag,
-    bool privateFilter, QWidget* owner, bool* savedToFile)
+    bool privateFilter, QWidget* owner, bool* savedToFile, TextDisplayer* log)
 {
     MAPIMailer mailer;
     mailer.SetOwner(owner);
+    mailer.SetLog(log);
     // The route is chosen once, here; a failure on it never falls back to the other.
     const bool messageRoute = mailFlag && mailer.IsAvailable();
 

@@ -5,6 +5,7 @@
 class FieldList;
 class Packet;
 class QWidget;
+class TextDisplayer;
 
 namespace channels {
 
@@ -18,8 +19,10 @@ std::string EmailFileName();
 /// mail flag is set and the mail system is available; otherwise the registration text is saved
 /// to a file of the person's choice for them to send. True when the message was sent or the
 /// file saved; false when the person cancelled or the send or save failed (after saying so).
-/// savedToFile, when given, tells which route was taken.
+/// savedToFile, when given, tells which route was taken; log, when given, hears what the mail
+/// program complained of.
 [[nodiscard]] bool SendByEmail(const Packet* productPacket, const FieldList& userFields,
-    bool mailFlag, bool privateFilter, QWidget* owner, bool* savedToFile = nullptr);
+    bool mailFlag, bool privateFilter, QWidget* owner, bool* savedToFile = nullptr,
+    TextDisplayer* log = nullptr);
 
 } // namespace channels

@@ -31,9 +31,8 @@ void Warn(std::string_view fallback, int entry)
 }
 
 // What the mail program said on its error output belongs in the diagnostic log only.
-void LogComplaints(const QByteArray& complaints, bool cut)
+void LogComplaints(TextDisplayer* log, const QByteArray& complaints, bool cut)
 {
-    TextDisplayer* log = GlobalTextDisplayer();
     if (log == nullptr || complaints.isEmpty())
         return;
     log->WriteString("Mail program:", true);
@@ -106,7 +105,7 @@ bool MAPIMailer::Send()
             message.Compose(platform::MailSystem::LocalSender(), platform::Clock::Now()), watch);
         platform::EventPump::SetIdleCallback({});
     }
-    LogComplaints(complaints, cut);
+    LogComplaints(m_log, complaints, cut);
 
     using Result = platform::MailSystem::Result;
     switch (result) {

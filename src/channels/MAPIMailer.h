@@ -5,6 +5,7 @@
 #include <string_view>
 
 class QWidget;
+class TextDisplayer;
 
 namespace channels {
 
@@ -24,6 +25,8 @@ public:
     [[nodiscard]] virtual bool IsAvailable();
     /// The window kept disabled, under the progress dialog, while the mail system works.
     virtual void SetOwner(QWidget* owner);
+    /// The diagnostic log, which hears what the mail program complained of; not owned.
+    void SetLog(TextDisplayer* log) { m_log = log; }
     virtual void SetAddresses(std::string_view originatorName, std::string_view recipientAddress,
         std::string_view subject);
     /// The body; it ends at its first NUL byte, if it has one.
@@ -48,6 +51,7 @@ private:
     std::string m_noteText;
     int m_availability = kUntested;
     QWidget* m_owner = nullptr;
+    TextDisplayer* m_log = nullptr;
 };
 
 } // namespace channels

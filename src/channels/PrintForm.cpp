@@ -8,10 +8,9 @@
 
 namespace channels {
 
-bool PrintForm(
-    const Packet* productPacket, const FieldList& userFields, bool mailIn, const QString& title)
+bool PrintForm(CPrintMeView* view, const Packet* productPacket, const FieldList& userFields,
+    bool mailIn, const QString& title)
 {
-    CPrintMeView* view = CPrintMeView::Current();
     if (view == nullptr)
         return false;
     const FieldList list = MergedFieldList(productPacket, 0, userFields);

@@ -13,8 +13,6 @@
 
 namespace {
 
-ComLineMgr* g_current = nullptr;
-
 constexpr std::string_view kLineClosedText = "Line was closed";
 constexpr int kOpenFailedEntry = 30;
 constexpr std::string_view kOpenFailedText = "A phone line could not be opened";
@@ -112,30 +110,21 @@ void LogRefusal(std::int32_t result, const char* request)
 
 } // namespace
 
-ComLineMgr::ComLineMgr()
-{
-    g_current = this;
-}
+ComLineMgr::ComLineMgr() = default;
 
 ComLineMgr::~ComLineMgr()
 {
     m_notify = nullptr;
     m_notifyDevice = nullptr;
+    // Closing the line and shutting the service down drop what was still queued for it.
     CloseLine();
-    if (g_current == this)
-        g_current = nullptr;
-}
-
-ComLineMgr* ComLineMgr::Current()
-{
-    return g_current;
 }
 
 void ComLineMgr::lineCallbackFunc(std::uint32_t device, std::uint32_t message,
     std::uintptr_t instance, std::uintptr_t param1, std::uintptr_t param2, std::uintptr_t param3)
 {
-    if (g_current)
-        g_current->OnLineMessage(device, message, instance, param1, param2, param3);
+    if (auto* manager = reinterpret_cast<ComLineMgr*>(instance))
+        manager->OnLineMessage(device, message, instance, param1, param2, param3);
 }
 
 void ComLineMgr::SetNotificationTarget(NotifyFunction function, TapiSerial* device)
@@ -396,39 +385,46 @@ void ComLineMgr::OnCallState(
         Notify(text);
         break;
     }
-    case LineService::kCallStateConnected: {
-        if (m_isConnected) {
-            NotifyEntry(kAlreadyConnectedEntry, "Already Connected");
-            break;
-        }
-        m_isConnected = true;
-        LineService::DeviceId id;
-        if (LineService::GetID(0, 0, m_hCall, LineService::kCallSelectCall, "comm/datamodem", &id)
-            == 0)
-            m_commHandle = id.port;
-        NotifyEntry(kConnectedEntry, "Connected");
+    case LineService::kCallStateConnected:
+        OnConnected();
         break;
-    }
-    case LineService::kCallStateDisconnected: {
-        int entry = kBadReasonEntry;
-        std::string_view fallback = kBadReasonText;
-        for (const DisconnectEntry& row : kDisconnectMessages) {
-            if (row.mode == detail) {
-                entry = row.entry;
-                fallback = row.text;
-                break;
-            }
-        }
-        Notify(Message(entry, fallback));
-        NotifyLineEnded();
-        m_callEnded = true;
-        m_isConnected = false;
-        DropCall();
+    case LineService::kCallStateDisconnected:
+        OnDisconnected(detail);
         break;
-    }
     default:
         break;
     }
+}
+
+void ComLineMgr::OnConnected()
+{
+    if (m_isConnected) {
+        NotifyEntry(kAlreadyConnectedEntry, "Already Connected");
+        return;
+    }
+    m_isConnected = true;
+    LineService::DeviceId id;
+    if (LineService::GetID(0, 0, m_hCall, LineService::kCallSelectCall, "comm/datamodem", &id) == 0)
+        m_commHandle = id.port;
+    NotifyEntry(kConnectedEntry, "Connected");
+}
+
+void ComLineMgr::OnDisconnected(std::uintptr_t mode)
+{
+    int entry = kBadReasonEntry;
+    std::string_view fallback = kBadReasonText;
+    for (const DisconnectEntry& row : kDisconnectMessages) {
+        if (row.mode == mode) {
+            entry = row.entry;
+            fallback = row.text;
+            break;
+        }
+    }
+    Notify(Message(entry, fallback));
+    NotifyLineEnded();
+    m_callEnded = true;
+    m_isConnected = false;
+    DropCall();
 }
 
 void ComLineMgr::DropCall()

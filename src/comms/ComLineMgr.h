@@ -15,8 +15,9 @@ class SerialPort;
 class TapiSerial;
 
 /// The telephony client: places a data-modem call through the line service, follows its
-/// progress through the service's notifications, and holds the connected call's port. Only
-/// one manager exists at a time; the service's callback reaches it through Current().
+/// progress through the service's notifications, and holds the connected call's port. The
+/// manager opens its line with itself as the callback's instance, so each manager hears its
+/// own line's notifications.
 class ComLineMgr {
 public:
     /// What the manager tells its device: a text for the user, or that the call or the line
@@ -63,13 +64,14 @@ public:
         std::uintptr_t param1, std::uintptr_t param2, std::uintptr_t param3);
     void OnCallState(std::uint32_t device, std::uintptr_t state, std::uintptr_t detail,
         std::uintptr_t privilege);
+    void OnConnected();
+    void OnDisconnected(std::uintptr_t mode);
     void OnReply(std::uintptr_t requestId, std::uintptr_t result);
 
-    /// The service's callback; it passes everything on to the current manager.
+    /// The service's callback; it passes everything on to the manager that instance names.
     static void lineCallbackFunc(std::uint32_t device, std::uint32_t message,
         std::uintptr_t instance, std::uintptr_t param1, std::uintptr_t param2,
         std::uintptr_t param3);
-    static ComLineMgr* Current();
 
     void SetNotificationTarget(NotifyFunction function, TapiSerial* device);
     /// The flag that ends a connect wait at once; not owned.

@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <utility>
 
-bool cancelRequested = false;
-
 using platform::Format;
 
 namespace {
@@ -216,7 +214,7 @@ bool CommDevice::Idle(int tenths)
     for (int t = 0; t < tenths && !m_cancelled; ++t) {
         DelayTenths(1);
         bool cancel = false;
-        if (PumpMessages(&cancel))
+        if (PumpMessages(m_cancelFlag, &cancel))
             m_cancelled = true;
     }
     return !m_cancelled;
@@ -415,12 +413,12 @@ void DelayTenths(int n)
     platform::Pause::Tenths(n);
 }
 
-bool PumpMessages(bool* cancelled)
+bool PumpMessages(const bool* cancelFlag, bool* cancelled)
 {
-    if (!cancelRequested)
+    if (!cancelFlag || !*cancelFlag)
         platform::EventPump::Pump();
     // The pump may have handled the Cancel press itself, so the flag is read after it.
-    if (!cancelRequested)
+    if (!cancelFlag || !*cancelFlag)
         return false;
     if (cancelled)
         *cancelled = true;

@@ -52,8 +52,9 @@ public:
     [[nodiscard]] virtual int WaitForString(std::string_view text, int limit, int settle);
     [[nodiscard]] virtual int BytesWaiting() = 0;
     /// Discards input until a read after a pause of interval finds nothing, or until limit
-    /// has passed (0 for no limit). 0, kTimedOut or kLineError.
-    [[nodiscard]] virtual int TossInput(int interval, int limit);
+    /// has passed (0 for no limit). 0, kTimedOut or kLineError. The device keeps a lost line
+    /// and a cancel for its next read or write, so a caller may go on after a drain.
+    virtual int TossInput(int interval, int limit);
     /// TossInput for a line that may never fall quiet: running out of time is no failure, a
     /// line error or Cancel is.
     [[nodiscard]] int Drain(int interval, int limit);
@@ -109,6 +110,9 @@ public:
     /// Once set, every wait on the device returns at once until it is cleared.
     [[nodiscard]] bool IsCancelled() const { return m_cancelled; }
     void SetCancelled(bool cancelled) { m_cancelled = cancelled; }
+    /// The flag the user's Cancel raises (the session's, not owned); every pump of a wait
+    /// reads it. Null for none.
+    void SetCancelFlag(const bool* flag) { m_cancelFlag = flag; }
 
 protected:
     /// Back to the state of a fresh device, then the work buffers are made.
@@ -124,6 +128,7 @@ protected:
     [[nodiscard]] int ReadInput(std::uint8_t* buffer, int maximum, int& count);
 
     bool m_cancelled = false;
+    const bool* m_cancelFlag = nullptr;
     /// Set while a secret is being sent, so that a dump shows a mask in place of its bytes.
     bool m_maskSends = false;
     std::int16_t m_verbose = 0;
@@ -155,14 +160,11 @@ private:
     std::string m_lastLineMessage;
 };
 
-/// Set by the progress dialog's Cancel button and cleared by the modem session at its start.
-extern bool cancelRequested;
-
 /// Sleeps n tenths of a second, handling no events and leaving the processor alone.
 void DelayTenths(int n);
-/// One pass of keeping the user interface alive. True, and cancelled set when given, once a
-/// cancel has been requested.
-[[nodiscard]] bool PumpMessages(bool* cancelled = nullptr);
+/// One pass of keeping the user interface alive. True, and cancelled set when given, once the
+/// cancel flag (which may be null) is raised.
+[[nodiscard]] bool PumpMessages(const bool* cancelFlag, bool* cancelled = nullptr);
 /// The function each pump calls, such as the progress dialog's animation step; empty removes
 /// it.
 void SetIdleCallback(std::function<void()> callback);

@@ -238,7 +238,7 @@ void SerialDevice::Pump()
 {
     m_lastPump = platform::Clock::Milliseconds();
     bool cancel = false;
-    if (PumpMessages(&cancel))
+    if (PumpMessages(m_cancelFlag, &cancel))
         m_cancelled = true;
 }
 

@@ -37,6 +37,7 @@ int TapiSerial::Reset(int options)
 
 void TapiSerial::SetAbortFlag(const bool* flag)
 {
+    SetCancelFlag(flag);
     m_lineManager.SetAbortFlag(flag);
 }
 

@@ -444,6 +444,6 @@ void TlsDevice::Pump()
 {
     m_lastPump = platform::Clock::Milliseconds();
     bool cancel = false;
-    if (PumpMessages(&cancel))
+    if (PumpMessages(m_cancelFlag, &cancel))
         m_cancelled = true;
 }

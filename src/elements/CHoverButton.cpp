@@ -8,15 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace {
-
-QWidget* ParentWindow(NimWind* parent)
-{
-    return parent ? parent->Window() : nullptr;
-}
-
-} // namespace
-
 CHoverButton::CHoverButton(const ElementLine& line, NimWind* parent)
     : QAbstractButton(ParentWindow(parent))
     , NimControl(parent)

@@ -28,7 +28,7 @@ public:
     /// Keeps the first five addresses; later ones are ignored.
     virtual void AddWebAddress(std::string_view text);
     /// The method index; its four-character code goes to code when given.
-    [[nodiscard]] virtual int GetMethodCode(std::string* code = nullptr) const;
+    virtual int GetMethodCode(std::string* code = nullptr) const;
     /// Takes the method from the "-RMT" control when apply is set. A value with no method
     /// leaves the method as it was.
     virtual void UpdateMethodFromControl(bool apply);

@@ -16,15 +16,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-namespace {
-
-QWidget* ParentWindow(NimWind* parent)
-{
-    return parent ? parent->Window() : nullptr;
-}
-
-} // namespace
-
 NimBasicDialog::NimBasicDialog(const ElementLine& line, NimWind* parent)
     : QDialog(ParentWindow(parent))
 {

@@ -7,15 +7,6 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 
-namespace {
-
-QWidget* ParentWindow(NimWind* parent)
-{
-    return parent ? parent->Window() : nullptr;
-}
-
-} // namespace
-
 NimBasicWindow::NimBasicWindow(const ElementLine& line, NimWind* parent)
     : QWidget(ParentWindow(parent))
 {

@@ -6,17 +6,6 @@
 
 #include <cstdint>
 
-namespace {
-
-// Captions are at most 98 characters.
-
-QWidget* ParentWindow(NimWind* parent)
-{
-    return parent ? parent->Window() : nullptr;
-}
-
-} // namespace
-
 NimBox::NimBox(const ElementLine& line, NimWind* parent)
     : QGroupBox(ParentWindow(parent))
     , NimWind(parent)

@@ -13,11 +13,6 @@ namespace {
 
 // Captions are at most 1023 characters.
 
-QWidget* ParentWindow(NimWind* parent)
-{
-    return parent ? parent->Window() : nullptr;
-}
-
 } // namespace
 
 NimCaption::NimCaption(const ElementLine& line, NimWind* parent)

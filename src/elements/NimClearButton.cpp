@@ -7,15 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace {
-
-QWidget* ParentWindow(NimWind* parent)
-{
-    return parent ? parent->Window() : nullptr;
-}
-
-} // namespace
-
 NimClearButton::NimClearButton(const ElementLine& line, NimWind* parent)
     : QWidget(ParentWindow(parent))
     , NimControl(parent)

@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::string_view kSelectionText = "A selection must be made from the %s list";
 
-QWidget* ParentWindow(NimWind* parent)
-{
-    return parent ? parent->Window() : nullptr;
-}
-
 } // namespace
 
 NimCombo::NimCombo(const ElementLine& line, NimWind* parent)

@@ -14,11 +14,6 @@ namespace {
 constexpr const char* kControlIdProperty = "controlId";
 // Bitmap names are at most 51 characters.
 
-QWidget* ParentWindow(NimWind* parent)
-{
-    return parent ? parent->Window() : nullptr;
-}
-
 } // namespace
 
 NimDibWind::NimDibWind(const ElementLine& line, NimWind* parent)

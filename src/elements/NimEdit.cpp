@@ -25,11 +25,6 @@ namespace {
 
 constexpr int kScriptControlId = 1;
 
-QWidget* ParentWindow(NimWind* parent)
-{
-    return parent ? parent->Window() : nullptr;
-}
-
 /// Tells the element about its editor's focus: before Qt handles a gain or a loss, and
 /// after it has handled a loss.
 struct FocusHooks {

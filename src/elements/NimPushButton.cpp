@@ -7,15 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace {
-
-QWidget* ParentWindow(NimWind* parent)
-{
-    return parent ? parent->Window() : nullptr;
-}
-
-} // namespace
-
 NimPushButton::NimPushButton(const ElementLine& line, NimWind* parent)
     : NimPushButton(parent, kPush)
 {

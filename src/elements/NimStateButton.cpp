@@ -12,15 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QWidget* ParentWindow(NimWind* parent)
-{
-    return parent ? parent->Window() : nullptr;
-}
-
-} // namespace
-
 NimStateButton::NimStateButton(const ElementLine& line, NimWind* parent, int kind)
     : QAbstractButton(ParentWindow(parent))
     , NimControl(parent)

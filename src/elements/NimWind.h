@@ -147,3 +147,9 @@ private:
     NimList<NimWind> m_listeners;
     FontColor m_textColor;
 };
+
+/// The widget an element made for parent lives in; null when it has no parent.
+inline QWidget* ParentWindow(NimWind* parent)
+{
+    return parent ? parent->Window() : nullptr;
+}

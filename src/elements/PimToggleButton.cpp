@@ -10,15 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace {
-
-QWidget* ParentWindow(NimWind* parent)
-{
-    return parent ? parent->Window() : nullptr;
-}
-
-} // namespace
-
 PimToggleButton::PimToggleButton(const ElementLine& line, NimWind* parent)
     : QAbstractButton(ParentWindow(parent))
     , NimControl(parent)

@@ -62,8 +62,9 @@ public:
     /// Copies at most maximum bytes that have arrived; the count, or kLineFailure.
     [[nodiscard]] virtual int Read(std::uint8_t* buffer, int maximum) = 0;
     /// Waits until input arrives, the line fails or timeoutMs milliseconds have passed; true
-    /// unless the time ran out. Handles no events.
-    [[nodiscard]] virtual bool WaitReadable(int timeoutMs) = 0;
+    /// unless the time ran out. Handles no events. A wait only paces the reads after it, which
+    /// meet a failed line themselves, so its result may be left unread.
+    virtual bool WaitReadable(int timeoutMs) = 0;
     /// Hands every byte to the system within timeoutMs milliseconds. False on failure or
     /// time-out, with the reason in LastError; a hang-up also closes the port.
     [[nodiscard]] virtual bool Write(const std::uint8_t* bytes, int count, int timeoutMs) = 0;

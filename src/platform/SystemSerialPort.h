@@ -18,7 +18,7 @@ public:
     const std::string& Path() const override { return m_path; }
     [[nodiscard]] int BytesWaiting() override;
     [[nodiscard]] int Read(std::uint8_t* buffer, int maximum) override;
-    [[nodiscard]] bool WaitReadable(int timeoutMs) override;
+    bool WaitReadable(int timeoutMs) override;
     [[nodiscard]] bool Write(const std::uint8_t* bytes, int count, int timeoutMs) override;
     [[nodiscard]] bool SetSpeed(int bitsPerSecond) override;
     [[nodiscard]] std::optional<LineSettings> Settings() const override;

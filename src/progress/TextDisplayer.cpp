@@ -15,8 +15,6 @@
 
 namespace {
 
-TextDisplayer* g_globalTextDisplayer = nullptr;
-
 // QPlainTextEdit and QTextEdit share this cursor interface without a common base.
 template <typename Edit> void AppendAtEnd(Edit* edit, const QString& text)
 {
@@ -51,12 +49,7 @@ void ShowLatestLine(QLineEdit* edit, const QString& text, bool& lineEnded)
 
 TextDisplayer::TextDisplayer() = default;
 
-TextDisplayer::~TextDisplayer()
-{
-    // Nobody may write through the global pointer once its displayer is gone.
-    if (g_globalTextDisplayer == this)
-        g_globalTextDisplayer = nullptr;
-}
+TextDisplayer::~TextDisplayer() = default;
 
 void TextDisplayer::SetTarget(QWidget* dialog, int controlId)
 {
@@ -111,14 +104,4 @@ void TextDisplayer::Output(const char* text, std::size_t length)
         AppendAtEnd(rich, shown);
     else if (auto* line = qobject_cast<QLineEdit*>(target))
         ShowLatestLine(line, shown, m_lineEnded);
-}
-
-TextDisplayer* GlobalTextDisplayer()
-{
-    return g_globalTextDisplayer;
-}
-
-void SetGlobalTextDisplayer(TextDisplayer* displayer)
-{
-    g_globalTextDisplayer = displayer;
 }

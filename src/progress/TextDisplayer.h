@@ -35,7 +35,3 @@ private:
     // A single-line target keeps a finished line on show until the next text replaces it.
     bool m_lineEnded = false;
 };
-
-/// The process-wide displayer made at start-up, owned by the application; null until set.
-TextDisplayer* GlobalTextDisplayer();
-void SetGlobalTextDisplayer(TextDisplayer* displayer);

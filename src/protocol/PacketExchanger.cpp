@@ -43,29 +43,16 @@ void PacketExchanger::Log(const char* text) const
         m_device->Log(text);
 }
 
-void PacketExchanger::Settle(int idleTenths, int tossInterval)
-{
-    // Cancel or a dead line ends the exchange here; a line that keeps talking does not.
-    if (idleTenths > 0 && !m_device->Idle(idleTenths))
-        throw ExchangeFailure();
-    if (m_device->Drain(tossInterval, kDrainLimit) != 0)
-        throw ExchangeFailure();
-}
-
-void PacketExchanger::Transmit(const Packet& packet)
-{
-    // A write that failed has told the user why; the line carries nothing more.
-    if (m_device->Send(packet.data(), packet.length()) != 0)
-        throw ExchangeFailure();
-}
-
 void PacketExchanger::StartExchange()
 {
     if (!m_device)
         throw ExchangeFailure();
     m_device->SetCancelled(false);
     if (m_initiator) {
-        Settle(20, 10);
+        // After Cancel nothing more is sent.
+        if (!m_device->Idle(20))
+            throw ExchangeFailure();
+        m_device->TossInput(10, kDrainLimit);
         SendNak();
         return;
     }
@@ -91,11 +78,13 @@ char PacketExchanger::SendPacket(Packet& packet)
         throw ExchangeFailure();
     for (int sends = 1;; ++sends) {
         Log(Format("Sending %ld byte packet", static_cast<long>(packet.length())).c_str());
-        Settle(0, 10);
+        m_device->TossInput(10, kDrainLimit);
         // After Cancel nothing more goes out but the hang-up.
         if (m_device->IsCancelled())
             throw ExchangeFailure();
-        Transmit(packet);
+        // A lost line or a cancel: nothing more can be sent.
+        if (m_device->Send(packet.data(), packet.length()) != 0)
+            throw ExchangeFailure();
         // The last transmission is not awaited.
         if (sends == kMaxSends || m_device->IsCancelled())
             throw ExchangeFailure();
@@ -125,7 +114,9 @@ void PacketExchanger::ReceivePacket(
             // Cancel or a lost line: nothing more can come, so no reason to wait for it.
             if (m_device->IsCancelled())
                 throw ExchangeFailure();
-            Settle(10, 50);
+            if (!m_device->Idle(10))
+                throw ExchangeFailure();
+            m_device->TossInput(50, kDrainLimit);
             Log(Format("In ReceivePacket only got %ld", static_cast<long>(got)).c_str());
             if (acknowledge)
                 SendNak();
@@ -136,7 +127,7 @@ void PacketExchanger::ReceivePacket(
             packet.Append(lead, Packet::kLeadSize);
             if (expectedLength != 0 && lengthField != static_cast<std::uint32_t>(expectedLength)) {
                 DelayTenths(5);
-                Settle(0, 10);
+                m_device->TossInput(10, kDrainLimit);
                 Log("Packet len mismatch");
             } else {
                 packet.resize(static_cast<std::size_t>(Packet::FrameSize(lengthField)));
@@ -170,7 +161,7 @@ void PacketExchanger::ReceivePacket(
             } else {
                 Log("Invalid Packet");
                 DelayTenths(1);
-                Settle(0, 2);
+                m_device->TossInput(2, kDrainLimit);
                 SendNak();
             }
         }
@@ -185,7 +176,11 @@ void PacketExchanger::SendControl(char type, const char* logText)
         return;
     Packet control(type);
     control.FinishPacket();
-    Transmit(control);
+    // The device keeps a lost line or a cancel, which the exchange meets at its next step.
+    if (m_device->Send(control.data(), control.length()) != 0) {
+        Log("Control packet not sent");
+        return;
+    }
     Log(logText);
 }
 

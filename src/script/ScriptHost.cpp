@@ -24,6 +24,7 @@ NimWind* ScriptHost::WindowElement(RegWind*)
     return nullptr;
 }
 void ScriptHost::ShowFirstPage(RegWind*) { }
+void ScriptHost::UseApplicationParts(RegWind*, TextDisplayer*, channels::CPrintMeView*) { }
 void ScriptHost::SetFieldIn(RegWind*, char, const FieldTag&, std::string_view) { }
 void ScriptHost::MergeHeaders(RegWind*, const FieldList&) { }
 void ScriptHost::SetCancelTemplate(RegWind*, int) { }

@@ -15,6 +15,10 @@ class NimFont;
 class NimWind;
 class PageScriptMgr;
 class RegWind;
+class TextDisplayer;
+namespace channels {
+class CPrintMeView;
+}
 
 enum class PageKind { Page, MethodPage, ModemPage };
 
@@ -44,6 +48,9 @@ public:
     virtual void DestroyWindow(RegWind* window);
     virtual NimWind* WindowElement(RegWind* window);
     virtual void ShowFirstPage(RegWind* window);
+    /// Gives the window the application's diagnostic log and print view, not owned.
+    virtual void UseApplicationParts(
+        RegWind* window, TextDisplayer* log, channels::CPrintMeView* printView);
     virtual void SetFieldIn(RegWind* window, char list, const FieldTag& tag, std::string_view text);
     virtual void MergeHeaders(RegWind* window, const FieldList& headers);
     virtual void SetCancelTemplate(RegWind* window, int dialogTemplate);

@@ -110,13 +110,14 @@ bool InternetSession::Run()
     m_distrust = TlsDevice::Distrust::kNone;
     Displayer* status = nullptr;
     std::unique_ptr<SessionProgress> dialog
-        = ModemSession::OpenStatusDialog(m_window, kStatusMinTenths, &status);
+        = ModemSession::OpenStatusDialog(m_window, &m_cancelRequested, kStatusMinTenths, &status);
 
     bool result = false;
     // Declared before the device, which logs as it closes.
     FileDisplayer dumpFile;
     {
         TlsDevice device(platform::VendorSettings::Read(kServerSetting));
+        device.SetCancelFlag(&m_cancelRequested);
         device.SetStatusDisplayer(status);
         device.SetLogDisplayer(m_window.LogDisplayer());
         if (ModemSession::AsksForDiagnostics(m_fields)) {
@@ -178,7 +179,7 @@ void InternetSession::Abandon(TlsDevice& device, SessionProgress& dialog)
 {
     m_failure = device.LastFailure();
     m_distrust = device.LastDistrust();
-    if (cancelRequested)
+    if (m_cancelRequested)
         m_failure = TlsDevice::Failure::kCancelled;
     else if (m_failure == TlsDevice::Failure::kNone)
         // The line stayed up but the server stopped answering.

@@ -52,6 +52,8 @@ private:
     FieldList& m_fields;
     Packet* m_productPacket = nullptr;
     bool m_exchangeDone = false;
+    // Raised by the progress dialog's Cancel.
+    bool m_cancelRequested = false;
     TlsDevice::Failure m_failure = TlsDevice::Failure::kNone;
     TlsDevice::Distrust m_distrust = TlsDevice::Distrust::kNone;
 };

@@ -214,11 +214,10 @@ bool ModemSession::NeedsX25(std::string_view number)
 }
 
 std::unique_ptr<SessionProgress> ModemSession::OpenStatusDialog(
-    SessionWindow& window, std::uint16_t minTenths, Displayer** status)
+    SessionWindow& window, bool* cancelFlag, std::uint16_t minTenths, Displayer** status)
 {
-    cancelRequested = false;
-    std::unique_ptr<SessionProgress> dialog
-        = window.OpenProgress(kStatusTemplate, &cancelRequested);
+    *cancelFlag = false;
+    std::unique_ptr<SessionProgress> dialog = window.OpenProgress(kStatusTemplate, cancelFlag);
     window.SetBusy(true);
     SetIdleCallback([view = dialog.get()] { view->Animate(); });
     *status = dialog->CreateStatusDisplayer(kStatusText);
@@ -234,7 +233,8 @@ bool ModemSession::Run()
 
     // Preparation.
     Displayer* status = nullptr;
-    std::unique_ptr<SessionProgress> dialog = OpenStatusDialog(m_window, kStatusMinTenths, &status);
+    std::unique_ptr<SessionProgress> dialog
+        = OpenStatusDialog(m_window, &m_cancelRequested, kStatusMinTenths, &status);
     m_status = status;
 
     // Declared before the device, which may still log as it hangs up on destruction.
@@ -242,7 +242,7 @@ bool ModemSession::Run()
     Dumper dumper(m_window.LogDisplayer());
     {
         TapiHayes device(m_fields.GetString(kDeviceTag));
-        device.SetAbortFlag(&cancelRequested);
+        device.SetAbortFlag(&m_cancelRequested);
         device.SetStatusDisplayer(status);
         device.SetLogDisplayer(m_window.LogDisplayer());
         device.SetDumper(&dumper);
@@ -297,7 +297,7 @@ bool ModemSession::OpenAndDial(TapiHayes& device, SessionProgress& dialog, std::
     device.ShowStatus(StatusText(kCheckingText, "Checking for modem"));
     dialog.SetIcon(kStatusIcon, kIconDialing);
     if (!device.DialNumber(number)) {
-        if (cancelRequested)
+        if (m_cancelRequested)
             HangUpShowing(device, dialog, StatusText(kCancelledText, "Connection Cancelled"),
                 CancelHold(dialog), false);
         else
@@ -324,7 +324,7 @@ bool ModemSession::LogOn(TapiHayes& device, SessionProgress& dialog)
     X25 logon(&device);
     if (logon.Logon() != 0) {
         // A cancel ends the call as it does in every other phase.
-        if (cancelRequested)
+        if (m_cancelRequested)
             throw ExchangeFailure();
         device.ShowStatus("X25");
         HangUpShowing(device, dialog, StatusText(kFailedText, "X25 Connection failed"),
@@ -403,7 +403,7 @@ void ModemSession::HangUpShowing(TapiHayes& device, SessionProgress& dialog,
     // on hook by DTR. A press during the hang-up counts from then.
     bool bounded = false;
     auto bound = [&] {
-        if (bounded || !cancelRequested)
+        if (bounded || !m_cancelRequested)
             return;
         bounded = true;
         device.LineManager().SetHangUpDeadline(*CancelHold(dialog).until - kHangUpMarginMs);
@@ -442,7 +442,7 @@ void ModemSession::Abandon(TapiHayes& device, SessionProgress& dialog)
     const bool dropped = device.LineDropped();
     device.SetCancelled(false);
     dialog.StopAnimation(0);
-    if (cancelRequested) {
+    if (m_cancelRequested) {
         HangUpShowing(device, dialog, StatusText(kCancelledText, "Connection Cancelled"),
             CancelHold(dialog), false);
         return;

@@ -42,10 +42,11 @@ public:
     [[nodiscard]] static bool AsksForDiagnostics(const FieldList& fields);
     /// Entry of the window's string table "RGWN", or the fallback when it has none.
     static std::string StatusText(int entry, const char* fallback);
-    /// Opens the progress dialog a session shows, busies the window and gives back its status
-    /// line, which keeps each text up for at least minTenths.
+    /// Opens the progress dialog a session shows, with its Cancel raising cancelFlag (lowered
+    /// here), busies the window and gives back its status line, which keeps each text up for
+    /// at least minTenths.
     static std::unique_ptr<SessionProgress> OpenStatusDialog(
-        SessionWindow& window, std::uint16_t minTenths, Displayer** status);
+        SessionWindow& window, bool* cancelFlag, std::uint16_t minTenths, Displayer** status);
 
     /// True for a number of the X.25 network: long, not the direct line, not toll-free.
     [[nodiscard]] static bool NeedsX25(std::string_view number);
@@ -95,4 +96,6 @@ private:
     Packet* m_productPacket = nullptr;
     bool m_exchangeDone = false;
     bool m_useX25 = false;
+    // Raised by the progress dialog's Cancel.
+    bool m_cancelRequested = false;
 };

@@ -41,7 +41,8 @@ TEST(CTallowApp, StartsOverTheShippedScriptInOrder)
         EXPECT_EQ(app.applicationName(), "Brevant");
         EXPECT_EQ(platform::MessageBox::DefaultCaption(), "Brevant");
         ASSERT_NE(app.Displayer(), nullptr);
-        EXPECT_EQ(GlobalTextDisplayer(), app.Displayer());
+        // The window is given the application's displayer to log to.
+        EXPECT_EQ(host->applicationLog, app.Displayer());
 
         ASSERT_NE(app.Interpreter(), nullptr);
         EXPECT_EQ(app.Interpreter()->ListCount(), 11); // with the language list
@@ -60,9 +61,8 @@ TEST(CTallowApp, StartsOverTheShippedScriptInOrder)
         EXPECT_EQ(log.back(), "ShowFirstPage");
         EXPECT_EQ(destroyed, 0);
     }
-    // The window is destroyed once, with the application; the global displayer goes with it.
+    // The window is destroyed once, with the application.
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(GlobalTextDisplayer(), nullptr);
     ClearStringTables();
 }
 

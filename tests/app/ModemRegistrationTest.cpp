@@ -182,7 +182,6 @@ protected:
     {
         ShippedWizard::SetUp();
         time.emplace(Factor());
-        cancelRequested = false;
         DialogStaticDisplayer::SetOutputObserver([this](std::string_view text) {
             std::string line(text);
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -196,7 +195,6 @@ protected:
     void TearDown() override
     {
         DialogStaticDisplayer::SetOutputObserver({});
-        cancelRequested = false;
         peer.reset();
         time.reset();
         ShippedWizard::TearDown();

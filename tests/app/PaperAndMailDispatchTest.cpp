@@ -46,11 +46,15 @@ protected:
     {
         ShippedWizard::SetUp();
         m_view = std::make_unique<channels::CPrintMeView>();
+        printView = m_view.get();
+        window->UseApplicationParts(nullptr, printView);
     }
     void TearDown() override
     {
         m_saveAs.Set({});
         m_printDialog.Set({});
+        printView = nullptr;
+        window->UseApplicationParts(nullptr, nullptr);
         m_view.reset();
         ShippedWizard::TearDown();
     }

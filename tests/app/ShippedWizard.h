@@ -71,6 +71,7 @@ protected:
         mgr->Run();
         window = mgr->Window();
         ASSERT_NE(window, nullptr);
+        window->UseApplicationParts(nullptr, printView);
     }
     void TearDown() override
     {
@@ -83,6 +84,8 @@ protected:
     Host host;
     std::unique_ptr<PageScriptMgr> mgr;
     RegWind* window = nullptr;
+    // The print view each rebuilt window prints through; none unless the test makes one.
+    channels::CPrintMeView* printView = nullptr;
 
 private:
     std::unique_ptr<NimStrStream> m_in;

@@ -574,11 +574,12 @@ TEST_F(PrintTest, PrintFormPrintsHeadersAndUserFieldsThroughTheView)
     const Packet headers = HeaderPacket(
         { { "PROD", "Ledgerline" }, { ";MTH", ";BRR" }, { "FNAM", "(header)" }, { "rbtc", "1" } });
     const FieldList user = Fields({ { "LNAM", "Smith" }, { "FNAM", "John" } });
-    EXPECT_FALSE(channels::PrintForm(&headers, user, false, "Ledgerline Registration"));
+    // Without a print view nothing is printed, and no dialog asks.
+    EXPECT_FALSE(channels::PrintForm(nullptr, &headers, user, false, "Ledgerline Registration"));
     EXPECT_EQ(m_dialogs, 0);
 
     CPrintMeView view(nullptr, Edition::International);
-    ASSERT_TRUE(channels::PrintForm(&headers, user, false, "Ledgerline Registration"));
+    ASSERT_TRUE(channels::PrintForm(&view, &headers, user, false, "Ledgerline Registration"));
     const std::vector<Word> words = ReadWords(m_pdf);
     EXPECT_TRUE(At(Find(words, "<PROD>"), 100, 100));
     EXPECT_TRUE(At(Find(words, "<FNAM>"), 100, 118));
@@ -700,9 +701,8 @@ TEST_F(SpooledPrintTest, ARefusedJobIsAFailureThatPrintsNothing)
     TextDisplayer log;
     QPlainTextEdit logged;
     log.SetTargetWindow(&logged);
-    SetGlobalTextDisplayer(&log);
+    view.SetLog(&log);
     EXPECT_FALSE(view.PrintRegistrationForm(true));
-    SetGlobalTextDisplayer(nullptr);
     EXPECT_FALSE(view.Cancelled());
     // The print system's reason goes to the diagnostic log.
     EXPECT_TRUE(logged.toPlainText().contains("rejecting")) << logged.toPlainText().toStdString();
@@ -809,24 +809,15 @@ TEST_F(SpooledPrintTest, OnlyACompletedJobCountsAsPrinted)
     }
 }
 
-TEST(CPrintMeView, IsTheCurrentViewWhileItLives)
+TEST(CPrintMeView, IsAHiddenViewWithItsPictureWindow)
 {
-    EXPECT_EQ(CPrintMeView::Current(), nullptr);
     auto first = std::make_unique<CPrintMeView>(nullptr, Edition::International);
-    EXPECT_EQ(CPrintMeView::Current(), first.get());
     EXPECT_FALSE(first->isVisible());
     CDibWnd* bitmap = first->BitmapWindow();
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->parentWidget(), first.get());
     EXPECT_EQ(bitmap->property("controlId").toInt(), CPrintMeView::kBitmapWindowId);
     EXPECT_EQ(bitmap->geometry(), QRect(0, 0, 582, 529));
-
-    auto second = std::make_unique<CPrintMeView>(nullptr, Edition::UnitedStates);
-    EXPECT_EQ(CPrintMeView::Current(), second.get());
-    first.reset();
-    EXPECT_EQ(CPrintMeView::Current(), second.get());
-    second.reset();
-    EXPECT_EQ(CPrintMeView::Current(), nullptr);
 }
 
 } // namespace

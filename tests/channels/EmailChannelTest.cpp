@@ -441,9 +441,7 @@ TEST_F(EmailChannelTest, TheMailProgramsComplaintsGoToTheDiagnosticLog)
     TextDisplayer log;
     QPlainTextEdit target;
     log.SetTargetWindow(&target);
-    SetGlobalTextDisplayer(&log);
-    EXPECT_FALSE(channels::SendByEmail(&m_headers, m_user, true, true, nullptr));
-    SetGlobalTextDisplayer(nullptr);
+    EXPECT_FALSE(channels::SendByEmail(&m_headers, m_user, true, true, nullptr, nullptr, &log));
     EXPECT_TRUE(target.toPlainText().contains("sendmail: cannot connect to mail hub"))
         << target.toPlainText().toStdString();
     EXPECT_EQ(

@@ -11,6 +11,8 @@
 #include "platform/Pause.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
+#include "platform/Service.h"
+#include "platform/SystemSerialPort.h"
 #include "record/FieldTag.h"
 #include "script/NimStringTable.h"
 #include "support/MemoryLine.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,8 +132,8 @@ TEST_F(ComLineMgrTest, AConnectedCallHandsItsPortToTheDevice)
     // A second report of the connection changes nothing but the status line.
     ComLineMgr& manager = device->LineManager();
     const auto port = manager.CommHandle();
-    ComLineMgr::lineCallbackFunc(
-        manager.Call(), LineService::kLineCallState, 0, LineService::kCallStateConnected, 0, 0);
+    ComLineMgr::lineCallbackFunc(manager.Call(), LineService::kLineCallState,
+        reinterpret_cast<std::uintptr_t>(&manager), LineService::kCallStateConnected, 0, 0);
     EXPECT_EQ(m_status.Lines().back(), "Already Connected");
     EXPECT_EQ(manager.CommHandle(), port);
     EXPECT_EQ(device->PortHandle(), port);
@@ -141,6 +144,45 @@ TEST_F(ComLineMgrTest, AConnectedCallHandsItsPortToTheDevice)
     EXPECT_FALSE(port->IsOpen());
     EXPECT_EQ(manager.LineApp(), 0u);
     EXPECT_EQ(device->IsConnected(), 1) << "stays set for the device's life";
+}
+
+// While this lives, the ports opened are the system's but cannot be set up.
+class PortsThatCannotBeSetUp final : public platform::SerialPorts {
+public:
+    std::shared_ptr<platform::SerialPort> Make() override { return std::make_shared<Port>(); }
+
+private:
+    class Port final : public platform::SystemSerialPort {
+    public:
+        std::optional<LineSettings> Settings() const override { return std::nullopt; }
+    };
+    platform::ScopedService<platform::SerialPorts> m_use { *this };
+};
+
+TEST_F(ComLineMgrTest, AConnectedCallOnAPortThatCannotBeSetUpIsAFailedCall)
+{
+    m_modem.SetOutcome("5550001", { "CONNECT", {} });
+    PortsThatCannotBeSetUp ports;
+    auto device = MakeDevice();
+    EXPECT_FALSE(device->DialNumber("5550001"));
+    EXPECT_FALSE(device->IsOpen());
+    EXPECT_EQ(Count(m_log.Lines(), "Unit is valid"), 0);
+
+    device->SetDialString("5550001");
+    EXPECT_EQ(device->Open(), 0);
+    EXPECT_FALSE(device->IsOpen());
+}
+
+TEST_F(ComLineMgrTest, EachManagerHearsItsOwnLine)
+{
+    m_modem.SetOutcome("5550001", { "CONNECT", {} });
+    auto calling = MakeDevice();
+    // A manager made later must not take the notifications of the earlier one's call.
+    auto later = MakeDevice();
+    ASSERT_TRUE(calling->DialNumber("5550001"));
+    EXPECT_TRUE(calling->IsOpen());
+    EXPECT_EQ(later->LineManager().Call(), 0u);
+    calling->HangUp();
 }
 
 TEST_F(ComLineMgrTest, CallsThroughTheSimulatedLine)
@@ -289,8 +331,9 @@ TEST_F(ComLineMgrTest, AnUnlistedDisconnectReasonEndsTheWaitWithItsMessage)
     auto device = MakeDevice();
     QTimer::singleShot(200, [&device] {
         ComLineMgr& manager = device->LineManager();
-        ComLineMgr::lineCallbackFunc(manager.Call(), LineService::kLineCallState, 0,
-            LineService::kCallStateDisconnected, 0x8000, 0);
+        ComLineMgr::lineCallbackFunc(manager.Call(), LineService::kLineCallState,
+            reinterpret_cast<std::uintptr_t>(&manager), LineService::kCallStateDisconnected, 0x8000,
+            0);
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(device->DialNumber("5550003"));
@@ -349,21 +392,27 @@ TEST_F(ComLineMgrTest, AModemDeviceThatCannotBeUsedIsNamedWithTheReason)
         { "the session's device absent", "", absent, absent + ": no such device" },
         { "not a character device", plainFile, "", plainFile + ": not a character device" },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_status.bytes.clear();
-        platform::MessageBox::ClearShown();
-        if (!c.setting.empty())
-            EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, c.setting));
-        else
-            platform::Profile::Remove(LineService::kDeviceSetting);
-        auto device = MakeDevice(c.deviceName);
-        EXPECT_FALSE(device->DialNumber("5550001"));
-        EXPECT_THAT(m_status.Lines(), ElementsAre(kNoLine));
-        ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
-        EXPECT_THAT(platform::MessageBox::ShownBoxes()[0].text,
-            ::testing::StartsWith("The modem cannot be used: " + c.shown));
-    }
+    // Opening dials the dial string, and is told once, like dialling a number.
+    for (const bool throughOpen : { false, true })
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (throughOpen ? ", through Open" : ""));
+            m_status.bytes.clear();
+            platform::MessageBox::ClearShown();
+            if (!c.setting.empty())
+                EXPECT_TRUE(platform::Profile::WriteString(LineService::kDeviceSetting, c.setting));
+            else
+                platform::Profile::Remove(LineService::kDeviceSetting);
+            auto device = MakeDevice(c.deviceName);
+            device->SetDialString("5550001");
+            if (throughOpen)
+                EXPECT_EQ(device->Open(), 0);
+            else
+                EXPECT_FALSE(device->DialNumber("5550001"));
+            EXPECT_THAT(m_status.Lines(), ElementsAre(kNoLine));
+            ASSERT_EQ(platform::MessageBox::ShownBoxes().size(), 1u);
+            EXPECT_THAT(platform::MessageBox::ShownBoxes()[0].text,
+                ::testing::StartsWith("The modem cannot be used: " + c.shown));
+        }
     EXPECT_EQ(m_modem.Received(), "");
 }
 

@@ -87,14 +87,12 @@ protected:
         m_pauses.SetFactor(0.01);
         platform::MessageBox::InstallRecorder();
         platform::MessageBox::ClearShown();
-        cancelRequested = false;
     }
     void TearDown() override
     {
         m_pauses.SetFactor(1.0);
         m_clock.Set(std::nullopt);
         platform::MessageBox::RemoveRecorder();
-        cancelRequested = false;
     }
 
     std::string Read(CommDevice& device, int count, int maxIdle)
@@ -253,14 +251,14 @@ TEST_F(CommDeviceTest, PumpMessagesRunsTheIdleStepAndReportsACancelRequest)
     int steps = 0;
     SetIdleCallback([&steps] { ++steps; });
     bool cancelled = false;
-    EXPECT_FALSE(PumpMessages(&cancelled));
+    bool cancel = false;
+    EXPECT_FALSE(PumpMessages(&cancel, &cancelled));
     EXPECT_EQ(steps, 1);
-    cancelRequested = true;
-    EXPECT_TRUE(PumpMessages(&cancelled));
+    cancel = true;
+    EXPECT_TRUE(PumpMessages(&cancel, &cancelled));
     EXPECT_TRUE(cancelled);
     SetIdleCallback(std::function<void()>());
-    cancelRequested = false;
-    EXPECT_FALSE(PumpMessages());
+    EXPECT_FALSE(PumpMessages(nullptr));
     EXPECT_EQ(steps, 1);
 }
 

@@ -123,11 +123,7 @@ protected:
     static constexpr double kFactor = 0.1;
 
     void SetUp() override { platform::MessageBox::InstallRecorder(); }
-    void TearDown() override
-    {
-        platform::MessageBox::RemoveRecorder();
-        cancelRequested = false;
-    }
+    void TearDown() override { platform::MessageBox::RemoveRecorder(); }
 
     bool StartModem(const QStringList& extra)
     {
@@ -177,7 +173,8 @@ TEST_F(HayesModemTest, SyncFindsTheSpeedTheModemAnswersAt)
 TEST_F(HayesModemTest, ACancelRequestEndsTheProbe)
 {
     ASSERT_TRUE(StartModem({ "--modem-speed", "300" }));
-    cancelRequested = true;
+    const bool cancel = true;
+    m_modem->SetCancelFlag(&cancel);
     EXPECT_EQ(m_modem->SyncModem(), CommDevice::kCancelled);
 }
 

@@ -39,7 +39,6 @@ protected:
     void TearDown() override
     {
         platform::MessageBox::RemoveRecorder();
-        cancelRequested = false;
         ClearStringTables();
     }
 

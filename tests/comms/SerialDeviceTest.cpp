@@ -27,13 +27,11 @@ protected:
     {
         MessageBox::InstallRecorder();
         MessageBox::ClearShown();
-        cancelRequested = false;
         ASSERT_TRUE(m_line.IsReady());
     }
     void TearDown() override
     {
         MessageBox::RemoveRecorder();
-        cancelRequested = false;
         m_pauses.SetFactor(1.0);
     }
 
@@ -142,7 +140,7 @@ TEST_F(SerialDeviceTest, AHungUpLineFailsOnceAndIsLetGo)
     EXPECT_FALSE(Device().IsOpen());
     // Later waits end at once, and no read of the dead line is tried again.
     EXPECT_EQ(Device().ComIn(buffer, 8, 100), CommDevice::kCancelled);
-    static_cast<void>(Device().Reset(0)); // only what it does to the cancel flag counts here
+    EXPECT_EQ(Device().Reset(0), 0);
     m_pauses.SetFactor(0.01);
     EXPECT_EQ(Device().ComIn(buffer, 8, 3), CommDevice::kTimedOut);
     EXPECT_EQ(Device().Send("x", 1), 0);
@@ -173,13 +171,14 @@ TEST_F(SerialDeviceTest, AWriteTheLineDoesNotTakeInTimeFails)
 
 TEST_F(SerialDeviceTest, ACancelRequestIsSeenAtTheNextEmptyReadOrWrite)
 {
-    cancelRequested = true;
+    const bool cancel = true;
+    Device().SetCancelFlag(&cancel);
     std::uint8_t buffer[8];
     int count = 0;
     EXPECT_EQ(Device().ReadAvailable(buffer, 8, count), 0);
     EXPECT_TRUE(Device().IsCancelled());
 
-    static_cast<void>(Device().Reset(0)); // only what it does to the cancel flag counts here
+    EXPECT_EQ(Device().Reset(0), 0);
     EXPECT_FALSE(Device().IsCancelled());
     EXPECT_EQ(Device().Send("AT\r", 3), CommDevice::kCancelled);
     EXPECT_EQ(m_line.Collect(), "AT\r") << "the bytes still went out";

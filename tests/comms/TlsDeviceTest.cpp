@@ -30,7 +30,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Certs().Ok()) << "openssl could not make the test certificates";
-        cancelRequested = false;
     }
 
     // A TLS server on loopback with that certificate; its port, or 0.
@@ -152,10 +151,11 @@ TEST_F(TlsDeviceTest, ACancelEndsTheConnectingAtOnce)
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     TlsDevice device("127.0.0.1:" + std::to_string(silent.serverPort()));
-    cancelRequested = true;
+    bool cancel = true;
+    device.SetCancelFlag(&cancel);
     EXPECT_EQ(device.Open(), CommDevice::kCancelled);
     EXPECT_EQ(device.LastFailure(), Failure::kCancelled);
-    cancelRequested = false;
+    cancel = false;
 
     // Without the cancel the connect limit ends it.
     testsupport::ScaledPauses pauses;

@@ -127,17 +127,12 @@ std::string BytesOfDump(const std::string& text, char kind = 'S')
 // The logon against the simulated PAD, reached by a real call through the simulated modem.
 class X25Test : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::MessageBox::InstallRecorder();
-        cancelRequested = false;
-    }
+    void SetUp() override { platform::MessageBox::InstallRecorder(); }
     void TearDown() override
     {
         platform::EventPump::SetIdleCallback({});
         m_device.reset();
         platform::MessageBox::RemoveRecorder();
-        cancelRequested = false;
     }
 
     // Dials the simulated line, whose PAD answers after the modem's CONNECT.
@@ -354,12 +349,14 @@ TEST_F(X25WaitTest, CancelFailsTheLogonAndNothingMoreIsSent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cancelRequested = false;
         // The network takes its time to connect the call, well inside the limit.
         commstest::MemoryPad pad(m_time, { .callDelayMs = 6000 });
         ModemWithACall modem;
         RecordingDisplayer log;
         modem.SetLogDisplayer(&log);
+        // The flag the user's Cancel raises.
+        bool cancel = false;
+        modem.SetCancelFlag(&cancel);
         ASSERT_EQ(modem.SerialDevice::Open(), 0);
         platform::EventPump::SetIdleCallback([&] {
             if (log.bytes.find(c.after) == std::string::npos)
@@ -367,12 +364,11 @@ TEST_F(X25WaitTest, CancelFailsTheLogonAndNothingMoreIsSent)
             if (c.cancel == Cancel::DeviceFlag)
                 modem.SetCancelled(true);
             else if (c.cancel == Cancel::Request)
-                cancelRequested = true;
+                cancel = true;
         });
         EXPECT_EQ(X25(&modem).Logon(), c.result);
         EXPECT_EQ(modem.IsCancelled(), c.cancel != Cancel::None);
         platform::EventPump::SetIdleCallback({});
-        cancelRequested = false;
         modem.SetLogDisplayer(nullptr);
         const std::vector<std::string> expected(
             kWholeDialogue.begin(), kWholeDialogue.begin() + c.linesSent);

@@ -43,9 +43,10 @@ TEST_F(ComLineMgrTest, CancelAbortsTheConnectWait)
     wizard.show();
     StatusDialog dialog(2011, &wizard);
     ASSERT_TRUE(dialog.CreateDialog());
-    dialog.SetCancelFlag(&cancelRequested);
+    bool cancel = false;
+    dialog.SetCancelFlag(&cancel);
     auto device = MakeDevice();
-    device->SetAbortFlag(&cancelRequested);
+    device->SetAbortFlag(&cancel);
     QTimer::singleShot(300, [&dialog] {
         QTest::mouseClick(
             qobject_cast<QAbstractButton*>(FindDialogControl(&dialog, 2)), Qt::LeftButton);
@@ -53,7 +54,7 @@ TEST_F(ComLineMgrTest, CancelAbortsTheConnectWait)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(device->DialNumber("5550001"));
-    EXPECT_TRUE(cancelRequested);
+    EXPECT_TRUE(cancel);
     EXPECT_GE(Elapsed(start), 250);
     EXPECT_LT(Elapsed(start), 3'000);
     EXPECT_THAT(m_status.Lines(), ElementsAre("Dialing Call"));

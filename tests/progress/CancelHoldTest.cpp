@@ -164,7 +164,6 @@ protected:
     {
         DialogStaticDisplayer::SetOutputObserver({});
         platform::MessageBox::RemoveRecorder();
-        cancelRequested = false;
         ClearStringTables();
     }
 

@@ -145,16 +145,4 @@ TEST(TextDisplayer, OtherEditControlsGrowAsFarAsTheyCan)
     EXPECT_EQ(line.text(), "Ringing...");
 }
 
-TEST(TextDisplayer, TheGlobalDisplayerIsWhateverTheApplicationSet)
-{
-    EXPECT_EQ(GlobalTextDisplayer(), nullptr);
-    {
-        TextDisplayer console;
-        SetGlobalTextDisplayer(&console);
-        EXPECT_EQ(GlobalTextDisplayer(), &console);
-    }
-    // A displayer that goes takes itself out, so nobody writes through a dead pointer.
-    EXPECT_EQ(GlobalTextDisplayer(), nullptr);
-}
-
 } // namespace

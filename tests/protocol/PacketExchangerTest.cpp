@@ -70,17 +70,11 @@ const Bytes kNak = peers::ServerFrame(Packet::kNak, {});
 class ExchangeTest : public testing::Test {
 protected:
     testsupport::ScaledPauses m_pauses;
+    // The flag the user's Cancel raises.
+    bool m_cancel = false;
 
-    void SetUp() override
-    {
-        platform::MessageBox::InstallRecorder();
-        cancelRequested = false;
-    }
-    void TearDown() override
-    {
-        platform::MessageBox::RemoveRecorder();
-        cancelRequested = false;
-    }
+    void SetUp() override { platform::MessageBox::InstallRecorder(); }
+    void TearDown() override { platform::MessageBox::RemoveRecorder(); }
 
     peers::ExchangeOutcome Run(const QStringList& args)
     {
@@ -91,6 +85,7 @@ protected:
         EXPECT_TRUE(m_peer->Start());
         m_device = std::make_unique<SerialDevice>(m_peer->SlavePath());
         m_device->SetLogDisplayer(&m_log);
+        m_device->SetCancelFlag(&m_cancel);
         EXPECT_EQ(m_device->Open(), 0);
         m_peer->Go();
         const std::int64_t start = m_time.Elapsed();
@@ -351,9 +346,9 @@ TEST_F(ExchangeTest, CancelEndsTheExchangeAtTheNextCheck)
 {
     int pumps = 0;
     // The user presses Cancel a few polls into the wait for the start packet.
-    SetIdleCallback([&pumps] {
+    SetIdleCallback([this, &pumps] {
         if (++pumps == 5)
-            cancelRequested = true;
+            m_cancel = true;
     });
     const peers::ExchangeOutcome outcome = Run({ "--silent" });
     SetIdleCallback(std::function<void()>());

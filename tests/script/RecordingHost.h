@@ -21,6 +21,8 @@ namespace testsupport {
 class RecordingHost : public ScriptHost {
 public:
     std::vector<std::string> log;
+    // The diagnostic log the application gave its window.
+    const TextDisplayer* applicationLog = nullptr;
     std::map<std::string, std::string> scripts;
     /// Counts DestroyWindow calls where the host itself may already be gone.
     int* destroyCount = nullptr;
@@ -58,6 +60,10 @@ public:
         return static_cast<NimWind*>(static_cast<void*>(window));
     }
     void ShowFirstPage(RegWind*) override { log.push_back("ShowFirstPage"); }
+    void UseApplicationParts(RegWind*, TextDisplayer* given, channels::CPrintMeView*) override
+    {
+        applicationLog = given;
+    }
     void DestroyWindow(RegWind*) override
     {
         log.push_back("DestroyWindow");

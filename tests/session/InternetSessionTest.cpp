@@ -34,10 +34,13 @@ class ReactingWindow : public RecordingWindow {
 public:
     std::unique_ptr<SessionProgress> OpenProgress(int templateId, bool* cancelFlag) override
     {
+        cancel = cancelFlag;
         auto progress = RecordingWindow::OpenProgress(templateId, cancelFlag);
         return std::make_unique<Reacting>(std::move(progress), *this);
     }
     std::function<void(const std::vector<std::string>& status)> onPump;
+    // The session's flag that the dialog's Cancel raises.
+    bool* cancel = nullptr;
 
 private:
     class Reacting : public SessionProgress {
@@ -78,12 +81,10 @@ protected:
     {
         ASSERT_TRUE(Certs().Ok()) << "openssl could not make the test certificates";
         m_pauses.SetFactor(0.01);
-        cancelRequested = false;
         EXPECT_TRUE(platform::Profile::WriteString(
             InternetSession::kCaFileSetting, Certs().Authority().toStdString()));
         fields.SetString(FieldTag(std::string_view("LNAM")), "Lovelace");
     }
-    void TearDown() override { cancelRequested = false; }
 
     // The registration server behind TLS on loopback; false when it did not start.
     bool StartServer(QStringList extra = {}, const QString& certificate = "good")
@@ -208,9 +209,9 @@ TEST_F(InternetSessionTest, CancelIsHeardInEveryPhase)
         window.journal = {};
         // The server stalls before its reply, so every phase lasts until the cancel.
         ASSERT_TRUE(StartServer({ "--silent-after-out", "3" }));
-        window.onPump = [phase](const std::vector<std::string>& status) {
+        window.onPump = [this, phase](const std::vector<std::string>& status) {
             if (!status.empty() && status.back() == phase)
-                cancelRequested = true;
+                *window.cancel = true;
         };
         EXPECT_FALSE(Run());
         window.onPump = nullptr;

@@ -31,16 +31,8 @@ class ModemSessionTest : public testing::Test {
 protected:
     testsupport::ScaledPauses m_pauses;
 
-    void SetUp() override
-    {
-        m_pauses.SetFactor(0.05);
-        cancelRequested = false;
-    }
-    void TearDown() override
-    {
-        m_pauses.SetFactor(1.0);
-        cancelRequested = false;
-    }
+    void SetUp() override { m_pauses.SetFactor(0.05); }
+    void TearDown() override { m_pauses.SetFactor(1.0); }
 
     void Execute(const Bytes& record, std::size_t room)
     {

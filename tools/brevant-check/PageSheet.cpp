@@ -305,7 +305,7 @@ std::string RecordText(RegWind& window)
     WriteFields(&record, &window.UserFields(), 0);
     window.BuildProductPacket();
     FieldList fields;
-    ReadFields(record, GlobalTextDisplayer(), &fields, 0);
+    ReadFields(record, nullptr, &fields, 0);
     Packet kind;
     kind.StartPacket(Packet::kData);
     FieldList kindList;

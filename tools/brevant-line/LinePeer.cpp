@@ -3,7 +3,6 @@
 #include "brevant-line/Registration.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -14,44 +13,12 @@ namespace peers {
 namespace {
 
 constexpr std::size_t kNoiseChunk = 64;
-constexpr std::size_t kMaxCommandLine = 200;
 constexpr int kDefaultEndlessRate = 2400;
 constexpr int kGarbageSize = 12;
-// A Hayes modem's guard timer is only as exact as its clock: it counts a silence as the guard
-// time only once it is clearly longer than S12, here by a tenth.
-constexpr double kGuardMargin = 1.1;
-
-std::string Hex(const std::uint8_t* bytes, std::size_t count)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(count * 2);
-    for (std::size_t i = 0; i < count; ++i) {
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0xF]);
-    }
-    return text;
-}
 
 std::string Hex(const std::vector<std::uint8_t>& bytes)
 {
-    return Hex(bytes.data(), bytes.size());
-}
-
-std::string Printable(const std::string& text)
-{
-    std::string shown;
-    for (unsigned char c : text) {
-        if (c == '\r')
-            shown += "\\r";
-        else if (c == '\n')
-            shown += "\\n";
-        else if (c < 32 || c > 126)
-            shown += "\\x" + Hex(&c, 1);
-        else
-            shown.push_back(static_cast<char>(c));
-    }
-    return shown;
+    return peers::Hex(bytes.data(), bytes.size());
 }
 
 // A reply carrying one command that sets a field, when the test gives none.
@@ -61,15 +28,9 @@ std::vector<std::uint8_t> DefaultReply()
     std::vector<std::uint8_t> record
         = { 'S', 'E', 'T', 'F', 0, 0, 0, static_cast<std::uint8_t>(4 + 1 + value.size()), 'L', 'N',
               'A', 'M', static_cast<std::uint8_t>(value.size()) };
-    record.insert(record.end(), value.begin(), value.end());
+    for (const char c : value)
+        record.push_back(static_cast<std::uint8_t>(c));
     return record;
-}
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 ServerExchange::Settings ExchangeSettings(const PeerOptions& options)
@@ -88,6 +49,8 @@ ServerExchange::Settings ExchangeSettings(const PeerOptions& options)
 LinePeer::LinePeer(PeerOptions options)
     : m_options(std::move(options))
     , m_random(m_options.seed)
+    , m_modem(*this, m_options)
+    , m_pad(*this, m_options)
     , m_exchange(*this, ExchangeSettings(m_options))
 {
     if (m_options.replyPayload.empty() && !m_options.replyGiven)
@@ -200,42 +163,14 @@ int LinePeer::Run()
     if (m_options.hangupAfterIn == 0)
         HangUp("after 0 bytes in");
     if (!m_options.modem && m_options.pad)
-        StartPad();
+        m_pad.Start();
     else if (!m_options.modem && m_options.server && !m_options.waitGo)
         StartServer();
 
     while (!m_exit) {
         const Time now = Now();
-        if (m_dialDue && now >= *m_dialDue) {
-            m_dialDue.reset();
-            FinishDial();
-        }
-        if (m_escapeDue && now >= *m_escapeDue) {
-            // A byte already on its way counts as one that broke the silence in time.
-            if (m_pty.IsOpen())
-                ReadLine();
-            ReleaseIn();
-        }
-        if (m_escapeDue && now >= *m_escapeDue && m_in.empty()) {
-            m_escapeDue.reset();
-            m_pendingPlus = 0;
-            m_modemState = ModemState::Command;
-            Record("modem escape");
-            ModemReply("OK", 0);
-        }
-        if (m_callDue && now >= *m_callDue) {
-            m_callDue.reset();
-            ConnectCall();
-        }
-        if (m_startDue && now >= *m_startDue) {
-            m_startDue.reset();
-            SendStart();
-        }
-        if (m_replyDue && now >= *m_replyDue) {
-            m_replyDue.reset();
-            SendReply();
-        }
-        const bool chattering = m_options.chatter && m_callUp && m_modemState == ModemState::Online;
+        RunDue(now);
+        const bool chattering = m_options.chatter && m_modem.Carrying();
         const bool endless = m_options.endless && m_serverOn
             && m_exchange.state() == ServerExchange::State::Done && !m_finished;
         if ((endless || chattering) && m_pty.IsOpen() && m_out.size() < 64) {
@@ -252,19 +187,7 @@ int LinePeer::Run()
         }
         ReleaseIn();
 
-        Time wake = now + 1000;
-        for (const std::optional<Time>& due :
-            { m_dialDue, m_escapeDue, m_callDue, m_startDue, m_replyDue }) {
-            if (due)
-                wake = std::min(wake, *due);
-        }
-        if (!m_out.empty())
-            wake = std::min(wake, m_out.front().due);
-        if (!m_in.empty())
-            wake = std::min(wake, m_in.front().due);
-        if (m_exchange.AwaitingClient())
-            wake = std::min(wake, m_lastActivity + Scaled(m_options.timeoutMs));
-
+        const Time wake = NextWake(now);
         const Time left = wake - Now();
         const int timeout = left <= 0 ? 0 : static_cast<int>(std::min<Time>(left + 0.999, 1000));
         const bool wantWrite = !m_out.empty() && m_out.front().due <= Now();
@@ -291,6 +214,47 @@ int LinePeer::Run()
     return 0;
 }
 
+void LinePeer::RunDue(Time now)
+{
+    if (m_modem.DialDue() && now >= *m_modem.DialDue())
+        m_modem.FinishDial();
+    if (m_modem.EscapeDue() && now >= *m_modem.EscapeDue()) {
+        // A byte already on its way counts as one that broke the silence in time.
+        if (m_pty.IsOpen())
+            ReadLine();
+        ReleaseIn();
+    }
+    if (m_modem.EscapeDue() && now >= *m_modem.EscapeDue() && m_in.empty())
+        m_modem.EndEscape();
+    if (m_pad.CallDue() && now >= *m_pad.CallDue())
+        m_pad.ConnectCall();
+    if (m_startDue && now >= *m_startDue) {
+        m_startDue.reset();
+        SendStart();
+    }
+    if (m_replyDue && now >= *m_replyDue) {
+        m_replyDue.reset();
+        SendReply();
+    }
+}
+
+LinePeer::Time LinePeer::NextWake(Time now) const
+{
+    Time wake = now + 1000;
+    for (const std::optional<Time>& due :
+        { m_modem.DialDue(), m_modem.EscapeDue(), m_pad.CallDue(), m_startDue, m_replyDue }) {
+        if (due)
+            wake = std::min(wake, *due);
+    }
+    if (!m_out.empty())
+        wake = std::min(wake, m_out.front().due);
+    if (!m_in.empty())
+        wake = std::min(wake, m_in.front().due);
+    if (m_exchange.AwaitingClient())
+        wake = std::min(wake, m_lastActivity + Scaled(m_options.timeoutMs));
+    return wake;
+}
+
 void LinePeer::ReadCommands()
 {
     char buffer[256];
@@ -311,6 +275,11 @@ void LinePeer::ReadCommands()
         else if (command == "quit")
             m_stdinOpen = false;
     }
+}
+
+void LinePeer::ToLine(const Bytes& bytes)
+{
+    QueueOut(bytes, Now(), 0);
 }
 
 void LinePeer::QueueOut(const Bytes& bytes, Time firstDue, Time gap)
@@ -399,9 +368,9 @@ void LinePeer::HandleByte(std::uint8_t byte)
     ++m_inReleased;
     m_lastActivity = Now();
     if (m_options.modem)
-        ModemByte(byte);
+        m_modem.Byte(byte);
     else
-        OnlineByte(byte);
+        Online(byte);
     if (m_options.hangupAfterIn > 0 && m_inReleased >= m_options.hangupAfterIn)
         HangUp("after " + std::to_string(m_inReleased) + " bytes in");
 }
@@ -415,7 +384,7 @@ void LinePeer::HangUp(const std::string& reason)
     m_bridge.Close();
     m_out.clear();
     m_in.clear();
-    m_callUp = false;
+    m_modem.LineClosed();
     Record("hangup " + reason);
     if (!m_finished)
         Finish("hangup");
@@ -425,206 +394,38 @@ void LinePeer::HangUp(const std::string& reason)
 // or wired without the carrier line leaves it.
 void LinePeer::DropCall(const std::string& reason)
 {
-    if (!m_callUp)
+    if (!m_modem.CallUp())
         return;
-    m_callUp = false;
     m_serverOn = false;
     m_exchange.Interrupt();
     m_bridge.Close();
-    m_padState = PadState::Off;
-    m_callDue.reset();
-    m_modemState = ModemState::Command;
-    m_pendingPlus = 0;
-    m_escapeDue.reset();
+    m_pad.Stop();
     m_out.clear();
     Record("call dropped " + reason);
-    ModemReply("NO CARRIER", 3);
+    m_modem.CarrierLost();
 }
 
-void LinePeer::ModemByte(std::uint8_t byte)
+int LinePeer::LineSpeed() const
 {
-    const Time now = Now();
-    if (m_modemState == ModemState::Online) {
-        const Time guard = Scaled(m_options.guardMs);
-        const Time silence = now - m_lastInTime;
-        // "+++" is an escape only with the guard time of silence on both sides, and with its
-        // three characters each within the guard time of the one before.
-        const bool opens = m_pendingPlus == 0 && silence >= guard * kGuardMargin;
-        const bool continues = m_pendingPlus > 0 && m_pendingPlus < 3 && silence < guard;
-        if (byte == '+' && (opens || continues) && !m_options.ignoreEscape) {
-            ++m_pendingPlus;
-            m_lastInTime = now;
-            m_escapeDue.reset();
-            if (m_pendingPlus == 3)
-                m_escapeDue = now + guard * kGuardMargin;
-            return;
-        }
-        for (; m_pendingPlus > 0; --m_pendingPlus)
-            OnlineByte('+');
-        m_escapeDue.reset();
-        m_lastInTime = now;
-        OnlineByte(byte);
-        return;
-    }
-    m_lastInTime = now;
-    if (m_modemState == ModemState::Dialing) {
-        // Any character abandons a dial in progress.
-        m_dialDue.reset();
-        m_modemState = ModemState::Command;
-        Record("modem dial abandoned");
-        ModemReply("NO CARRIER", 3);
-        return;
-    }
-    const bool rightSpeed = m_options.modemSpeed == 0 || m_pty.SlaveSpeed() == m_options.modemSpeed;
-    if (m_echo && rightSpeed)
-        QueueOut({ byte }, now, 0);
-    if (byte == '\r') {
-        const std::string line = std::exchange(m_commandLine, {});
-        ModemLine(line);
-    } else if (byte != '\n' && m_commandLine.size() < kMaxCommandLine) {
-        m_commandLine.push_back(static_cast<char>(byte));
-    }
+    return m_pty.SlaveSpeed();
 }
 
-void LinePeer::ModemReply(const std::string& words, int code)
+void LinePeer::CallConnected()
 {
-    Record("modem-reply " + words);
-    if (m_quiet)
-        return;
-    const std::string text = m_verbal ? "\r\n" + words + "\r\n" : std::to_string(code) + "\r";
-    QueueOut(Bytes(text.begin(), text.end()), Now(), 0);
+    if (m_options.bridgePort > 0)
+        StartBridge();
+    else if (m_options.pad)
+        m_pad.Start();
+    else if (m_options.server)
+        StartServer();
 }
 
-void LinePeer::ModemLine(const std::string& line)
+void LinePeer::CallEnded()
 {
-    Record("modem " + Printable(line));
-    const std::string upper = Upper(line);
-    const std::size_t at = upper.find("AT");
-    if (at == std::string::npos)
-        return;
-    // At the wrong speed the modem hears only noise.
-    if (m_options.modemSpeed != 0 && m_pty.SlaveSpeed() != m_options.modemSpeed) {
-        Record("modem-wrong-speed " + std::to_string(m_pty.SlaveSpeed()));
-        return;
-    }
-    const std::string commands = upper.substr(at + 2);
-    std::size_t i = 0;
-    auto digit = [&](int fallback) {
-        if (i < commands.size() && std::isdigit(static_cast<unsigned char>(commands[i])))
-            return commands[i++] - '0';
-        return fallback;
-    };
-    while (i < commands.size()) {
-        const char c = commands[i++];
-        switch (c) {
-        case ' ':
-            break;
-        case 'E':
-            m_echo = digit(0) != 0;
-            break;
-        case 'Q':
-            m_quiet = digit(0) != 0;
-            break;
-        case 'V':
-            m_verbal = digit(0) != 0;
-            break;
-        case 'Z':
-            digit(0);
-            m_echo = true;
-            m_quiet = false;
-            m_verbal = true;
-            break;
-        case 'H':
-            digit(0);
-            if (m_callUp) {
-                m_callUp = false;
-                m_serverOn = false;
-                m_exchange.Interrupt();
-                m_bridge.Close();
-                if (m_padState != PadState::Off) {
-                    m_padState = PadState::Off;
-                    m_callDue.reset();
-                }
-                Record("modem on-hook");
-            }
-            break;
-        case 'O':
-            digit(0);
-            if (!m_callUp) {
-                ModemReply("NO CARRIER", 3);
-                return;
-            }
-            m_modemState = ModemState::Online;
-            ModemReply("CONNECT", 1);
-            return;
-        case 'S':
-            while (i < commands.size()
-                && (std::isdigit(static_cast<unsigned char>(commands[i])) || commands[i] == '='
-                    || commands[i] == '?'))
-                ++i;
-            break;
-        case 'X':
-        case 'L':
-        case 'M':
-        case 'W':
-            digit(0);
-            break;
-        case '&':
-            if (i < commands.size())
-                ++i;
-            digit(0);
-            break;
-        case 'D': {
-            std::string number;
-            for (; i < commands.size(); ++i) {
-                if (std::isdigit(static_cast<unsigned char>(commands[i])))
-                    number.push_back(commands[i]);
-            }
-            const auto found = m_options.dialOutcomes.find(number);
-            m_dialOutcome
-                = found != m_options.dialOutcomes.end() ? found->second : m_options.defaultOutcome;
-            Record("dial " + number + " " + m_dialOutcome);
-            m_modemState = ModemState::Dialing;
-            m_dialDue = Now() + Scaled(m_options.dialDelayMs);
-            return;
-        }
-        default:
-            ModemReply("ERROR", 4);
-            return;
-        }
-    }
-    ModemReply("OK", 0);
-}
-
-void LinePeer::FinishDial()
-{
-    m_modemState = ModemState::Command;
-    const std::string outcome = m_dialOutcome;
-    if (outcome == "CONNECT") {
-        const int code = m_options.connectText == "CONNECT 2400" ? 10 : 1;
-        ModemReply(m_options.connectText, code);
-        m_modemState = ModemState::Online;
-        m_callUp = true;
-        m_lastInTime = Now();
-        if (m_options.bridgePort > 0)
-            StartBridge();
-        else if (m_options.pad)
-            StartPad();
-        else if (m_options.server)
-            StartServer();
-    } else if (outcome == "BUSY") {
-        ModemReply("BUSY", 7);
-    } else if (outcome == "NOCARRIER") {
-        ModemReply("NO CARRIER", 3);
-    } else if (outcome == "NOANSWER") {
-        ModemReply("NO ANSWER", 8);
-    } else if (outcome == "NODIALTONE") {
-        ModemReply("NO DIALTONE", 6);
-    } else if (outcome == "ERROR") {
-        ModemReply("ERROR", 4);
-    } else {
-        Record("modem silent");
-    }
+    m_serverOn = false;
+    m_exchange.Interrupt();
+    m_bridge.Close();
+    m_pad.Stop();
 }
 
 void LinePeer::StartBridge()
@@ -652,126 +453,23 @@ void LinePeer::ReadBridge()
     QueueOut(Bytes(buffer, buffer + n), Now(), 0);
 }
 
-void LinePeer::OnlineByte(std::uint8_t byte)
+void LinePeer::Online(std::uint8_t byte)
 {
     if (m_bridge.IsOpen()) {
         if (!m_bridge.Send(&byte, 1))
             DropCall("bridge lost");
         return;
     }
-    if (m_padState == PadState::Off || m_padState == PadState::Connected)
+    if (m_pad.PassesThrough())
         ServerByte(byte);
     else
-        PadByte(byte);
+        m_pad.Byte(byte);
 }
 
-void LinePeer::StartPad()
+void LinePeer::PadConnected()
 {
-    Record("pad start");
-    m_padState = PadState::Asleep;
-    m_padLine.clear();
-    m_padEcho = m_options.padEcho;
-}
-
-void LinePeer::PadByte(std::uint8_t byte)
-{
-    // Echo on, what the program types comes back to it, secrets included.
-    if (m_padEcho) {
-        const Bytes echo = byte == '\r' ? Bytes { '\r', '\n' } : Bytes { byte };
-        QueueOut(echo, Now(), 0);
-    }
-    if (byte == '\r') {
-        PadLine(std::exchange(m_padLine, {}));
-    } else if (byte != '\n' && m_padLine.size() < kMaxCommandLine) {
-        m_padLine.push_back(static_cast<char>(byte));
-    }
-}
-
-void LinePeer::PadLine(const std::string& line)
-{
-    Record("pad-in " + Printable(line));
-    switch (m_padState) {
-    case PadState::Asleep:
-        if (!line.empty() && line.find_first_not_of('.') == std::string::npos) {
-            m_padState = PadState::AwaitIdentity;
-            PadAnswer("banner", "\r\n" + m_options.padBanner + "\r\n");
-        }
-        return;
-    case PadState::AwaitIdentity:
-        if (line.rfind("NUI ", 0) != 0) {
-            PadAnswer(nullptr, "\r\nERR\r\n");
-        } else if (line.substr(4) == m_options.padIdentity) {
-            m_padState = PadState::AwaitPassword;
-            PadAnswer("prompt", "\r\nNUI password: ");
-        } else {
-            Record("pad-refused identity");
-            PadAnswer(nullptr, "\r\nERR NUI UNKNOWN\r\n");
-        }
-        return;
-    case PadState::AwaitPassword:
-        if (line == m_options.padPassword) {
-            m_padState = PadState::Active;
-            PadAnswer("active", "\r\nNUI active\r\n");
-        } else {
-            // A wrong password starts the identification again, as a real PAD does.
-            Record("pad-refused password");
-            m_padState = PadState::AwaitIdentity;
-            PadAnswer(nullptr, "\r\nERR NUI REFUSED\r\n");
-        }
-        return;
-    case PadState::Active:
-        if (line.rfind("PROF ", 0) == 0 || line.rfind("SET ", 0) == 0) {
-            Record("pad-param " + Printable(line));
-            // X.3 parameter 2 is the PAD's echo.
-            const std::string settings = "," + line.substr(line.find(' ') + 1) + ",";
-            if (line.rfind("SET ", 0) == 0 && settings.find(",2:0,") != std::string::npos)
-                m_padEcho = false;
-            else if (line.rfind("SET ", 0) == 0 && settings.find(",2:1,") != std::string::npos)
-                m_padEcho = true;
-            PadAnswer(nullptr, "\r\n" + Printable(line) + " OK\r\n");
-        } else if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-            PadCall(line);
-        } else {
-            PadAnswer(nullptr, "\r\nERR\r\n");
-        }
-        return;
-    case PadState::Off:
-    case PadState::Calling:
-    case PadState::Connected:
-        return;
-    }
-}
-
-void LinePeer::PadCall(const std::string& address)
-{
-    if (address != m_options.padAddress) {
-        // Clear indication: the number is not obtainable.
-        Record("pad-call " + address + " cleared");
-        PadAnswer(nullptr, "\r\nCLR NP\r\n");
-        return;
-    }
-    Record("pad-call " + address);
-    m_padState = PadState::Calling;
-    m_callDue = Now() + Scaled(m_options.padCallDelayMs);
-}
-
-void LinePeer::ConnectCall()
-{
-    m_padState = PadState::Connected;
-    PadAnswer("connected", "\r\n" + m_options.padAddress + " connected\r\n");
-    Record("pad handover");
     if (m_options.server)
         StartServer();
-}
-
-void LinePeer::PadAnswer(const char* what, const std::string& text)
-{
-    if (what && m_options.padOmit.count(what) != 0) {
-        Record(std::string("pad-omitted ") + what);
-        return;
-    }
-    Record("pad-out " + Printable(text));
-    QueueOut(Bytes(text.begin(), text.end()), Now(), 0);
 }
 
 void LinePeer::StartServer()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "brevant-line/CallBridge.h"
+#include "brevant-line/HayesModem.h"
 #include "brevant-line/PeerOptions.h"
 #include "brevant-line/PtyMaster.h"
 #include "brevant-line/TlsBridge.h"
+#include "brevant-line/X28Pad.h"
 #include "protocol/FrameReader.h"
 #include "protocol/ServerExchange.h"
 
@@ -17,11 +19,11 @@
 
 namespace peers {
 
-/// The far end of the line on one pseudo-terminal: a Hayes modem, the X.28 PAD of a packet
-/// network, the registration server behind them (the shared ServerExchange), and a fault
-/// injector between the server and the line. Single-threaded: one loop polls the line and
-/// standard input and runs whatever falls due.
-class LinePeer : private ServerExchange::Peer {
+/// The far end of the line on one pseudo-terminal: a Hayes modem (HayesModem), the X.28 PAD of
+/// a packet network (X28Pad), the registration server behind them (the shared ServerExchange),
+/// and a fault injector between the server and the line. Single-threaded: one loop polls the
+/// line and standard input and runs whatever falls due.
+class LinePeer : private ServerExchange::Peer, private HayesModem::Host, private X28Pad::Host {
 public:
     explicit LinePeer(PeerOptions options);
     ~LinePeer();
@@ -35,17 +37,15 @@ private:
     using Bytes = std::vector<std::uint8_t>;
     using Time = double;
 
-    enum class ModemState { Command, Dialing, Online };
-    enum class PadState { Off, Asleep, AwaitIdentity, AwaitPassword, Active, Calling, Connected };
-
     struct Timed {
         std::uint8_t byte;
         Time due;
     };
 
-    Time Now() const;
-    Time Scaled(int simulatedMs) const;
-    Time ByteTime() const;
+    [[nodiscard]] Time Now() const override;
+    [[nodiscard]] Time Scaled(int simulatedMs) const override;
+    [[nodiscard]] Time ByteTime() const;
+    void ToLine(const Bytes& bytes) override;
 
     // The line.
     void QueueOut(const Bytes& bytes, Time firstDue, Time gap);
@@ -60,20 +60,15 @@ private:
     void StartBridge();
     void ReadBridge();
 
-    // The modem.
-    void ModemByte(std::uint8_t byte);
-    void ModemLine(const std::string& line);
-    void ModemReply(const std::string& words, int code);
-    void FinishDial();
+    void RunDue(Time now);
+    [[nodiscard]] Time NextWake(Time now) const;
 
-    // The PAD.
-    void OnlineByte(std::uint8_t byte);
-    void StartPad();
-    void PadByte(std::uint8_t byte);
-    void PadLine(const std::string& line);
-    void PadCall(const std::string& address);
-    void ConnectCall();
-    void PadAnswer(const char* what, const std::string& text);
+    // What the modem and the PAD hand on.
+    [[nodiscard]] int LineSpeed() const override;
+    void CallConnected() override;
+    void CallEnded() override;
+    void Online(std::uint8_t byte) override;
+    void PadConnected() override;
 
     // The registration server.
     void StartServer();
@@ -91,7 +86,7 @@ private:
     void Finish(const std::string& result);
     std::string FaultFor(bool outgoing, int index);
 
-    void Record(const std::string& line);
+    void Record(const std::string& line) override;
     void PrintRegistration(const std::vector<Bytes>& payloads);
     void RecordBytes(std::FILE* file, const std::uint8_t* bytes, std::size_t count);
 
@@ -117,22 +112,8 @@ private:
     long m_inReleased = 0;
     Time m_lastActivity = 0;
 
-    ModemState m_modemState = ModemState::Command;
-    bool m_echo = true;
-    bool m_quiet = false;
-    bool m_verbal = true;
-    bool m_callUp = false;
-    std::string m_commandLine;
-    std::string m_dialOutcome;
-    std::optional<Time> m_dialDue;
-    int m_pendingPlus = 0;
-    Time m_lastInTime = -1e18;
-    std::optional<Time> m_escapeDue;
-
-    PadState m_padState = PadState::Off;
-    std::string m_padLine;
-    bool m_padEcho = true;
-    std::optional<Time> m_callDue;
+    HayesModem m_modem;
+    X28Pad m_pad;
 
     ServerExchange m_exchange;
     FrameReader m_reader;
