@@ -43,14 +43,15 @@ void CheckSettingsText(const std::uint8_t* data, std::size_t size)
     std::string first;
     if (const ReminderRecord* record = keeper.NextActive()) {
         first = record->ProductCode();
-        keeper.RescheduleByCode(first, 0);
+        // Either outcome may be right for these bytes; what was stored is checked below.
+        static_cast<void>(keeper.RescheduleByCode(first, 0));
     }
     if (const ReminderRecord* record = keeper.NextActive())
-        keeper.VoidByCode(record->ProductCode());
+        static_cast<void>(keeper.VoidByCode(record->ProductCode()));
     if (!keeper.Save())
         return;
-    keeper.AddReminder(
-        "FZZ1", std::string(reinterpret_cast<const char*>(data), size / 8), "/bin/true", 30);
+    static_cast<void>(keeper.AddReminder(
+        "FZZ1", std::string(reinterpret_cast<const char*>(data), size / 8), "/bin/true", 30));
     const std::vector<std::uint8_t> saved = Held(keeper);
 
     ReminderKeeper again;

@@ -24,9 +24,14 @@ bool TapiHayes::DialNumber(std::string_view number, void* unused)
     }
     SetPortHandle(LineManager().CommHandle());
     Log("About to open device");
-    OpenX();
+    // A port that cannot be set up carries no call: the call ends as a failed one.
+    if (OpenX() != 0) {
+        Log("Unit NOT Valid ! ! ! ");
+        HangUp();
+        return false;
+    }
     Log("Back from OpenX");
-    Log(IsOpen() ? "Unit is valid" : "Unit NOT Valid ! ! ! ");
+    Log("Unit is valid");
     SetConnected();
     WatchForNoCarrier(true);
     return true;

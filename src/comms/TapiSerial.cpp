@@ -21,7 +21,12 @@ int TapiSerial::Open()
     if (m_lineManager.Dial(DialString()) == 0)
         return 0;
     SetPortHandle(m_lineManager.CommHandle());
-    OpenX();
+    // A port that cannot be set up carries no call.
+    if (OpenX() != 0) {
+        m_lineManager.CloseLine();
+        ForgetPortHandle();
+        return 0;
+    }
     return 1;
 }
 

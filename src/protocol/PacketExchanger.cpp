@@ -43,14 +43,29 @@ void PacketExchanger::Log(const char* text) const
         m_device->Log(text);
 }
 
+void PacketExchanger::Settle(int idleTenths, int tossInterval)
+{
+    // Cancel or a dead line ends the exchange here; a line that keeps talking does not.
+    if (idleTenths > 0 && !m_device->Idle(idleTenths))
+        throw ExchangeFailure();
+    if (m_device->Drain(tossInterval, kDrainLimit) != 0)
+        throw ExchangeFailure();
+}
+
+void PacketExchanger::Transmit(const Packet& packet)
+{
+    // A write that failed has told the user why; the line carries nothing more.
+    if (m_device->Send(packet.data(), packet.length()) != 0)
+        throw ExchangeFailure();
+}
+
 void PacketExchanger::StartExchange()
 {
     if (!m_device)
         throw ExchangeFailure();
     m_device->SetCancelled(false);
     if (m_initiator) {
-        m_device->Idle(20);
-        m_device->TossInput(10, kDrainLimit);
+        Settle(20, 10);
         SendNak();
         return;
     }
@@ -76,11 +91,11 @@ char PacketExchanger::SendPacket(Packet& packet)
         throw ExchangeFailure();
     for (int sends = 1;; ++sends) {
         Log(Format("Sending %ld byte packet", static_cast<long>(packet.length())).c_str());
-        m_device->TossInput(10, kDrainLimit);
+        Settle(0, 10);
         // After Cancel nothing more goes out but the hang-up.
         if (m_device->IsCancelled())
             throw ExchangeFailure();
-        m_device->Send(packet.data(), packet.length());
+        Transmit(packet);
         // The last transmission is not awaited.
         if (sends == kMaxSends || m_device->IsCancelled())
             throw ExchangeFailure();
@@ -110,8 +125,7 @@ void PacketExchanger::ReceivePacket(
             // Cancel or a lost line: nothing more can come, so no reason to wait for it.
             if (m_device->IsCancelled())
                 throw ExchangeFailure();
-            m_device->Idle(10);
-            m_device->TossInput(50, kDrainLimit);
+            Settle(10, 50);
             Log(Format("In ReceivePacket only got %ld", static_cast<long>(got)).c_str());
             if (acknowledge)
                 SendNak();
@@ -122,7 +136,7 @@ void PacketExchanger::ReceivePacket(
             packet.Append(lead, Packet::kLeadSize);
             if (expectedLength != 0 && lengthField != static_cast<std::uint32_t>(expectedLength)) {
                 DelayTenths(5);
-                m_device->TossInput(10, kDrainLimit);
+                Settle(0, 10);
                 Log("Packet len mismatch");
             } else {
                 packet.resize(static_cast<std::size_t>(Packet::FrameSize(lengthField)));
@@ -156,7 +170,7 @@ void PacketExchanger::ReceivePacket(
             } else {
                 Log("Invalid Packet");
                 DelayTenths(1);
-                m_device->TossInput(2, kDrainLimit);
+                Settle(0, 2);
                 SendNak();
             }
         }
@@ -171,7 +185,7 @@ void PacketExchanger::SendControl(char type, const char* logText)
         return;
     Packet control(type);
     control.FinishPacket();
-    m_device->Send(control.data(), control.length());
+    Transmit(control);
     Log(logText);
 }
 

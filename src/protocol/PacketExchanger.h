@@ -41,6 +41,8 @@ public:
 private:
     void Log(const char* text) const;
     void SendControl(char type, const char* logText);
+    void Settle(int idleTenths, int tossInterval);
+    void Transmit(const Packet& packet);
     // The same empty acknowledgement as the one AwaitAck took last, while an extra send of the
     // last packet may still bring one.
     [[nodiscard]] bool IsRepeatOfLastAck(const Packet& packet) const;

@@ -142,7 +142,7 @@ TEST_F(SerialDeviceTest, AHungUpLineFailsOnceAndIsLetGo)
     EXPECT_FALSE(Device().IsOpen());
     // Later waits end at once, and no read of the dead line is tried again.
     EXPECT_EQ(Device().ComIn(buffer, 8, 100), CommDevice::kCancelled);
-    Device().Reset(0);
+    static_cast<void>(Device().Reset(0)); // only what it does to the cancel flag counts here
     m_pauses.SetFactor(0.01);
     EXPECT_EQ(Device().ComIn(buffer, 8, 3), CommDevice::kTimedOut);
     EXPECT_EQ(Device().Send("x", 1), 0);
@@ -179,7 +179,7 @@ TEST_F(SerialDeviceTest, ACancelRequestIsSeenAtTheNextEmptyReadOrWrite)
     EXPECT_EQ(Device().ReadAvailable(buffer, 8, count), 0);
     EXPECT_TRUE(Device().IsCancelled());
 
-    Device().Reset(0);
+    static_cast<void>(Device().Reset(0)); // only what it does to the cancel flag counts here
     EXPECT_FALSE(Device().IsCancelled());
     EXPECT_EQ(Device().Send("AT\r", 3), CommDevice::kCancelled);
     EXPECT_EQ(m_line.Collect(), "AT\r") << "the bytes still went out";
