@@ -72,8 +72,10 @@ Connection::~Connection()
 
 void Connection::Ready()
 {
-    m_startDueMs = m_openedMs + m_context.config.startDelayMs;
-    if (m_context.config.startDelayMs == 0)
+    // Only a modem drains its line after it connects; the internet method reads at once.
+    const int delayMs = m_tls ? 0 : m_context.config.startDelayMs;
+    m_startDueMs = m_openedMs + delayMs;
+    if (delayMs == 0)
         Sweep(m_openedMs);
 }
 
