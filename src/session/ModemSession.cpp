@@ -306,8 +306,9 @@ bool ModemSession::OpenAndDial(TapiHayes& device, SessionProgress& dialog, std::
 
     dialog.SetIcon(kStatusIcon, kIconConnected);
     device.Log("Before Flush");
-    // Cancel is heard meanwhile; the flush then ends at once.
-    device.Idle(5);
+    // Cancel is heard meanwhile, and ends the call before the flush.
+    if (!device.Idle(5))
+        throw ExchangeFailure();
     // A line that never falls quiet after CONNECT carries no exchange. The server may start
     // at once; its start packet ends the flush and is kept for the exchange.
     if (device.TossInputBefore(kFrameStart, 10, kFlushLimit) != 0)
@@ -376,8 +377,9 @@ void ModemSession::Exchange(CommDevice& device, SessionProgress& dialog, PacketE
 void ModemSession::HangUp(TapiHayes& device, SessionProgress& dialog)
 {
     dialog.StopAnimation(kIconDialing);
-    // The last acknowledgement goes out meanwhile, and Cancel is heard.
-    device.Idle(20);
+    // The last acknowledgement goes out meanwhile. A Cancel heard here only cuts the wait
+    // short: the hang-up follows either way.
+    (void)device.Idle(20);
     device.ShowStatus(StatusText(kHangingUpText, "Hanging up"));
     HangUpShowing(device, dialog, {}, { 0, {} }, false);
     dialog.SetIcon(kStatusIcon, kIconIdle);
