@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzsupport::PrepareProcess(false);
     // The line is checked to be a usable character device before it opens; the port behind
     // it is the memory one, so any such device will do.
-    platform::Profile::WriteString("Modem/Device", "/dev/null");
+    FUZZ_CHECK(platform::Profile::WriteString("Modem/Device", "/dev/null"));
     Line();
     return 0;
 }

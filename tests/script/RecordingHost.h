@@ -52,9 +52,13 @@ public:
             + std::to_string(r.top) + " " + std::to_string(r.Width()) + " "
             + std::to_string(r.Height()) + " " + std::to_string(line.flags) + line.text);
         m_window = New("window", nullptr);
-        return reinterpret_cast<RegWind*>(m_window);
+        // Not a window: the recording stands in for one, and only this host looks inside it.
+        return static_cast<RegWind*>(static_cast<void*>(m_window));
     }
-    NimWind* WindowElement(RegWind* window) override { return reinterpret_cast<NimWind*>(window); }
+    NimWind* WindowElement(RegWind* window) override
+    {
+        return static_cast<NimWind*>(static_cast<void*>(window));
+    }
     void ShowFirstPage(RegWind*) override { log.push_back("ShowFirstPage"); }
     void UseApplicationParts(RegWind*, TextDisplayer* given, channels::CPrintMeView*) override
     {
