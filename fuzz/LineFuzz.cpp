@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Packet packet;
     try {
         if (device.DialNumber(x25 ? "0044 20 7946 0000" : "555-0100")) {
-            device.TossInput(10, 0);
+            // Whatever the line does while it is emptied, the exchange goes on to meet it.
+            static_cast<void>(device.TossInput(10, 0));
             if (x25 && X25(&device).Logon() != 0)
                 return 0;
             exchanger.StartExchange();

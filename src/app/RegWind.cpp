@@ -204,7 +204,8 @@ void RegWind::GotoPage(int index)
     NimRegPage* current = CurrentPage();
     if (m_methodPage && current == m_methodPage) {
         std::string code;
-        m_methodPage->GetMethodCode(&code);
+        // The code is kept, not the method's number.
+        static_cast<void>(m_methodPage->GetMethodCode(&code));
         UserFields().SetString(kMethodTag, code);
     }
     if (current) {

@@ -436,8 +436,12 @@ void ComLineMgr::DropCall()
         LineService::CallStatus status;
         const bool idle = LineService::GetCallStatus(m_hCall, &status) == 0
             && status.callState == LineService::kCallStateIdle;
-        if (!idle)
-            LogRefusal(LineService::Drop(m_hCall, nullptr, 0), "to hang up");
+        if (!idle) {
+            // A drop that is taken on answers with its request id, more than zero.
+            const std::int32_t dropped = LineService::Drop(m_hCall, nullptr, 0);
+            if (dropped < 0)
+                LogRefusal(dropped, "to hang up");
+        }
         // Only a call that has gone idle can be released; a handle the service no longer
         // knows is not worth waiting for.
         for (int i = 0; i < kDeallocateTries; ++i) {

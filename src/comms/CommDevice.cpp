@@ -122,8 +122,10 @@ int CommDevice::WaitForString(std::string_view text, int limit, int settle)
                     matched = static_cast<char>(c) == text[0] ? 1 : 0;
             }
             if (matched == text.size()) {
-                if (settle != 0)
-                    TossInput(settle, settle * 10);
+                if (settle != 0) {
+                    if (const int drained = Drain(settle, settle * 10); drained != 0)
+                        return drained;
+                }
                 Log("Got Wait For String");
                 return 0;
             }
@@ -137,6 +139,12 @@ int CommDevice::WaitForString(std::string_view text, int limit, int settle)
 int CommDevice::TossInput(int interval, int limit)
 {
     return TossInputBefore({}, interval, limit);
+}
+
+int CommDevice::Drain(int interval, int limit)
+{
+    const int result = TossInput(interval, limit);
+    return result == kTimedOut ? 0 : result;
 }
 
 int CommDevice::ReadInput(std::uint8_t* buffer, int maximum, int& count)

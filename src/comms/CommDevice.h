@@ -55,6 +55,9 @@ public:
     /// has passed (0 for no limit). 0, kTimedOut or kLineError. The device keeps a lost line
     /// and a cancel for its next read or write, so a caller may go on after a drain.
     virtual int TossInput(int interval, int limit);
+    /// TossInput for a line that may never fall quiet: running out of time is no failure, a
+    /// line error or Cancel is.
+    [[nodiscard]] int Drain(int interval, int limit);
     /// TossInput that stops as soon as the bytes start arrive, keeping them and whatever
     /// follows for the next read; an empty start tosses as TossInput does.
     [[nodiscard]] int TossInputBefore(std::string_view start, int interval, int limit);

@@ -125,7 +125,9 @@ bool HayesDevice::ProbeAt(int baudIndex, bool escapeFirst, int& status)
         if (status != 0)
             return false;
     }
-    TossInput(30, kDrainLimit);
+    status = Drain(30, kDrainLimit);
+    if (status != 0)
+        return false;
     status = SendCommand("E0");
     if (status != 0)
         return false;
@@ -170,10 +172,12 @@ int HayesDevice::Reset(int baudIndexOption)
         return status;
     ShowLineMessage("Resetting Modem");
     DelayTenths(kResetSettleTenths);
-    TossInput(100, kDrainLimit);
+    if (const int status = Drain(100, kDrainLimit); status != 0)
+        return status;
     SyncModem();
     DelayTenths(kAfterSyncTenths);
-    TossInput(20, kDrainLimit);
+    if (const int status = Drain(20, kDrainLimit); status != 0)
+        return status;
     if (const int status = SendCommand("Z"); status != 0)
         return status;
     if (IsSpeedIndex(baudIndexOption))

@@ -275,8 +275,9 @@ std::optional<std::int16_t> AwaitResult(SerialPort& port, std::int64_t timeoutMs
         if (waiting == 0) {
             if (Clock::Milliseconds() >= deadline)
                 return std::nullopt;
-            port.WaitReadable(
-                static_cast<int>(std::max<std::int64_t>(1, Pause::Length(kReadPollMs))));
+            // The loop looks at what is waiting again, whatever ended the wait.
+            static_cast<void>(port.WaitReadable(
+                static_cast<int>(std::max<std::int64_t>(1, Pause::Length(kReadPollMs)))));
             continue;
         }
         std::uint8_t byte = 0;

@@ -274,7 +274,9 @@ void SerialDevice::AwaitInput(int tenths)
     // As long as any other pause of that length, so tests that shorten pauses shorten this too.
     const std::int64_t ms = platform::Pause::Length(tenths * 100);
     if (ms > 0)
-        m_port->WaitReadable(static_cast<int>(std::min<std::int64_t>(ms, 60'000)));
+        // The wait is the pause: input that ends it early is read later, as any other.
+        static_cast<void>(
+            m_port->WaitReadable(static_cast<int>(std::min<std::int64_t>(ms, 60'000))));
 }
 
 void SerialDevice::DumpCommState(Displayer* displayer)

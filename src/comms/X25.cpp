@@ -156,7 +156,8 @@ int X25::Logon()
             return kLogonFailed;
         if (!device.Idle(5))
             return kLogonFailed;
-        device.TossInput(kDiscardInterval, kDiscardLimit);
+        if (device.Drain(kDiscardInterval, kDiscardLimit) != 0)
+            return kLogonFailed;
     }
 
     if (!SendLine(device, kServerAddressLine, kCarriageReturn))

@@ -38,7 +38,11 @@ Connection::Connection(
     ++m_context.metrics.connectionsOpen;
     ++m_context.metrics.connectionsTotal;
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::ReadSome);
-    connect(m_socket, &QTcpSocket::disconnected, this, [this] { Drop({}); });
+    // What arrived before the peer closed is still its registration: read it first.
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        ReadSome();
+        Drop({});
+    });
     if (!m_context.limits.Acquire(m_peer)) {
         ++m_context.metrics.refusedByLimit;
         Drop(QStringLiteral("too many connections from %1").arg(m_peer));

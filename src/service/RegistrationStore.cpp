@@ -115,6 +115,7 @@ void RegistrationStore::Close()
 {
     m_findDuplicate.reset();
     m_insert.reset();
+    m_insertBatch.reset();
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
@@ -181,12 +182,6 @@ bool RegistrationStore::Open(const QString& address, const QString& stateDir, QS
         Close();
         return false;
     }
-    // A plan kept from when the table was small scans it whole for every batch once it is
-    // large: each batch is planned with the table as it is.
-    if (m_postgres && !Exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"), error)) {
-        Close();
-        return false;
-    }
     if (!Migrate(error)) {
         Close();
         return false;
@@ -202,31 +197,36 @@ bool RegistrationStore::Prepare(const QSqlDatabase& db, QString& error)
 {
     m_findDuplicate = std::make_unique<QSqlQuery>(db);
     m_insert = std::make_unique<QSqlQuery>(db);
+    m_insertBatch = std::make_unique<QSqlQuery>(db);
+    // "number + 0": ordered by the key itself, a planner may walk the whole table in number
+    // order looking for a digest that is not there; this keeps the probe on the digest index.
     // On PostgreSQL a whole batch is one statement: for each registration, given as arrays, the
     // first copy within the window or else a new row. It runs under the batch's digest locks,
     // taken by an earlier statement, so its snapshot sees every commit that decided them.
-    const QString insert = m_postgres
-        ? QStringLiteral(
-            "WITH input AS (SELECT * FROM unnest(?::text[], ?::text[], ?::text[], ?::text[], "
-            "?::text[], ?::text[], ?::text[], ?::text[]) WITH ORDINALITY AS t(transport, peer, "
-            "kind, product, headers, fields, raw, digest, i)), found AS (SELECT input.digest, "
-            "f.number, f.received FROM input CROSS JOIN LATERAL (SELECT number, received FROM "
-            "registrations r WHERE r.digest = input.digest AND r.received >= ?::text ORDER BY "
-            "number LIMIT 1) f), added AS (INSERT INTO registrations (received, transport, peer, "
-            "kind, product, headers, fields, raw, digest) SELECT ?::text, transport, peer, kind, "
-            "product, headers, fields, decode(raw, 'hex'), digest FROM input WHERE NOT EXISTS "
-            "(SELECT 1 FROM found WHERE found.digest = input.digest) ORDER BY i RETURNING digest, "
-            "number, received) SELECT digest, number, received, 1 FROM found UNION ALL SELECT "
-            "digest, number, received, 0 FROM added")
-        : QStringLiteral("INSERT INTO registrations (received, transport, peer, kind, product, "
-                         "headers, fields, raw, digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                         "RETURNING number");
+    const QString batch = QStringLiteral(
+        "WITH input AS (SELECT * FROM unnest(?::text[], ?::text[], ?::text[], ?::text[], "
+        "?::text[], ?::text[], ?::text[], ?::text[]) WITH ORDINALITY AS t(transport, peer, "
+        "kind, product, headers, fields, raw, digest, i)), found AS (SELECT input.digest, "
+        "f.number, f.received FROM input CROSS JOIN LATERAL (SELECT number, received FROM "
+        "registrations r WHERE r.digest = input.digest AND r.received >= ?::text ORDER BY "
+        "number + 0 LIMIT 1) f), added AS (INSERT INTO registrations (received, transport, peer, "
+        "kind, product, headers, fields, raw, digest) SELECT ?::text, transport, peer, kind, "
+        "product, headers, fields, decode(raw, 'hex'), digest FROM input WHERE NOT EXISTS "
+        "(SELECT 1 FROM found WHERE found.digest = input.digest) ORDER BY i RETURNING digest, "
+        "number, received) SELECT digest, number, received, 1 FROM found UNION ALL SELECT "
+        "digest, number, received, 0 FROM added");
     if (!m_findDuplicate->prepare(QStringLiteral(
             "SELECT number, received FROM registrations WHERE digest = ? AND received >= ? "
-            "ORDER BY number LIMIT 1"))
-        || !m_insert->prepare(insert)) {
-        error = Error(
-            m_insert->lastError().isValid() ? m_insert->lastError() : m_findDuplicate->lastError());
+            "ORDER BY number + 0 LIMIT 1"))
+        || !m_insert->prepare(
+            QStringLiteral("INSERT INTO registrations (received, transport, peer, kind, product, "
+                           "headers, fields, raw, digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                           "RETURNING number"))
+        || (m_postgres && !m_insertBatch->prepare(batch))) {
+        error = Error(m_insert->lastError().isValid()
+                ? m_insert->lastError()
+                : (m_findDuplicate->lastError().isValid() ? m_findDuplicate->lastError()
+                                                          : m_insertBatch->lastError()));
         return false;
     }
     return true;
@@ -355,20 +355,20 @@ bool RegistrationStore::StoreAll(const std::vector<IncomingRegistration>& batch,
             columns[column] << values[column];
     }
     for (const QStringList& column : columns)
-        m_insert->addBindValue(TextArray(column));
-    m_insert->addBindValue(cutoff);
-    m_insert->addBindValue(now);
-    if (!m_insert->exec()) {
-        error = Error(m_insert->lastError());
+        m_insertBatch->addBindValue(TextArray(column));
+    m_insertBatch->addBindValue(cutoff);
+    m_insertBatch->addBindValue(now);
+    if (!m_insertBatch->exec()) {
+        error = Error(m_insertBatch->lastError());
         return false;
     }
     qsizetype answered = 0;
-    while (m_insert->next()) {
-        answers[m_insert->value(0).toString()] = { true, m_insert->value(1).toLongLong(),
-            m_insert->value(3).toInt() == 1, m_insert->value(2).toString() };
+    while (m_insertBatch->next()) {
+        answers[m_insertBatch->value(0).toString()] = { true, m_insertBatch->value(1).toLongLong(),
+            m_insertBatch->value(3).toInt() == 1, m_insertBatch->value(2).toString() };
         ++answered;
     }
-    m_insert->finish();
+    m_insertBatch->finish();
     if (answered != answers.size()) {
         error = QStringLiteral("the store answered %1 of %2 registrations")
                     .arg(answered)
@@ -400,8 +400,10 @@ bool RegistrationStore::StoreBatch(const std::vector<IncomingRegistration>& batc
     const QString begin = m_postgres ? BeginAndLock(batch) : QStringLiteral("BEGIN IMMEDIATE");
     if (!Exec(begin, error))
         return false;
-    bool ok = !m_postgres || StoreAll(batch, nowText, cutoff, results, error);
-    for (std::size_t i = 0; ok && !m_postgres && i < batch.size(); ++i)
+    // One registration alone goes by the two plain statements, cheaper than the batch's one.
+    const bool whole = m_postgres && batch.size() > 1;
+    bool ok = !whole || StoreAll(batch, nowText, cutoff, results, error);
+    for (std::size_t i = 0; ok && !whole && i < batch.size(); ++i)
         ok = StoreOne(batch[i], nowText, cutoff, results[i], error);
     if (ok && Exec(QStringLiteral("COMMIT"), error))
         return true;

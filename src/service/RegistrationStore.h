@@ -63,6 +63,8 @@ private:
     bool m_postgres = false;
     std::unique_ptr<QSqlQuery> m_findDuplicate;
     std::unique_ptr<QSqlQuery> m_insert;
+    /// PostgreSQL only: the probe and insert of a whole batch in one statement.
+    std::unique_ptr<QSqlQuery> m_insertBatch;
 };
 
 /// Turns an ISO 8601 date or date and time into the rows' form; empty when it is not one.

@@ -59,6 +59,9 @@ constexpr int kLineDroppedText = 36;
 // How long a failed dial, or a cancel, stays on the dialog; a cancel counts from the press.
 constexpr int kEndHoldTenths = 35;
 constexpr int kX25FailHoldTenths = 20;
+// A cancelled hang-up is cut this much before the hold ends, so that the line is closed by then
+// and the dialog ends on the cancel, not on a "Hanging up" shown for an instant.
+constexpr std::int64_t kHangUpMarginMs = 100;
 
 const FieldTag kDeviceTag(std::string_view("CmDv"));
 const FieldTag kFirstNameTag(std::string_view("FNAM"));
@@ -306,9 +309,8 @@ bool ModemSession::OpenAndDial(TapiHayes& device, SessionProgress& dialog, std::
 
     dialog.SetIcon(kStatusIcon, kIconConnected);
     device.Log("Before Flush");
-    // Cancel is heard meanwhile, and ends the call before the flush.
-    if (!device.Idle(5))
-        throw ExchangeFailure();
+    // Cancel is heard meanwhile; the flush then ends at once, so its result is the flush's.
+    static_cast<void>(device.Idle(5));
     // A line that never falls quiet after CONNECT carries no exchange. The server may start
     // at once; its start packet ends the flush and is kept for the exchange.
     if (device.TossInputBefore(kFrameStart, 10, kFlushLimit) != 0)
@@ -377,9 +379,9 @@ void ModemSession::Exchange(CommDevice& device, SessionProgress& dialog, PacketE
 void ModemSession::HangUp(TapiHayes& device, SessionProgress& dialog)
 {
     dialog.StopAnimation(kIconDialing);
-    // The last acknowledgement goes out meanwhile. A Cancel heard here only cuts the wait
-    // short: the hang-up follows either way.
-    (void)device.Idle(20);
+    // The last acknowledgement goes out meanwhile, and Cancel is heard; the hang-up follows
+    // either way.
+    static_cast<void>(device.Idle(20));
     device.ShowStatus(StatusText(kHangingUpText, "Hanging up"));
     HangUpShowing(device, dialog, {}, { 0, {} }, false);
     dialog.SetIcon(kStatusIcon, kIconIdle);
@@ -404,7 +406,7 @@ void ModemSession::HangUpShowing(TapiHayes& device, SessionProgress& dialog,
         if (bounded || !m_cancelRequested)
             return;
         bounded = true;
-        device.LineManager().SetHangUpDeadline(CancelHold(dialog).until);
+        device.LineManager().SetHangUpDeadline(*CancelHold(dialog).until - kHangUpMarginMs);
     };
     bound();
     SetIdleCallback([&] {

@@ -41,7 +41,7 @@ bool AwaitText(SerialPort& port, std::string_view text, std::chrono::millisecond
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::uint8_t buffer[64];
-        port.WaitReadable(20);
+        static_cast<void>(port.WaitReadable(20)); // the read below tells what came
         const int n = port.Read(buffer, sizeof buffer);
         if (n < 0)
             return false;

@@ -45,7 +45,7 @@ protected:
     std::string MethodCode() const
     {
         std::string code;
-        page->GetMethodCode(&code);
+        static_cast<void>(page->GetMethodCode(&code)); // the code, not the number, is read here
         return code;
     }
 

@@ -52,7 +52,7 @@ public:
             + std::to_string(r.top) + " " + std::to_string(r.Width()) + " "
             + std::to_string(r.Height()) + " " + std::to_string(line.flags) + line.text);
         m_window = New("window", nullptr);
-        // Not a window: the recording stands in for one, and only this host looks inside it.
+        // An opaque handle: the element stands for the window and is only ever handed back.
         return static_cast<RegWind*>(static_cast<void*>(m_window));
     }
     NimWind* WindowElement(RegWind* window) override

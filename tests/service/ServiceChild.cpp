@@ -30,7 +30,10 @@ ServiceChild::ServiceChild(const QStringList& extra, quint64 openFiles, quint64 
             + extra);
     QElapsedTimer clock;
     clock.start();
-    while (!started() && clock.elapsed() < 20000 && m_process.waitForReadyRead(1000)) {
+    // A loaded machine may take more than a second between two lines: the time limit ends the
+    // wait, not a quiet second.
+    while (!started() && clock.elapsed() < 20000 && m_process.state() != QProcess::NotRunning) {
+        m_process.waitForReadyRead(200);
         while (m_process.canReadLine()) {
             const QByteArray line = m_process.readLine().trimmed();
             const auto port = static_cast<quint16>(line.mid(line.lastIndexOf(':') + 1).toUInt());
