@@ -230,8 +230,11 @@ void RegWind::GotoPage(int index)
     if (!title.empty())
         setWindowTitle(platform::FromAnsi(title));
     page->RestoreDefaultButton();
-    // Continue goes there most often; its pictures are ready by the time the person is.
-    elements::DecodeAhead(Page(index + 1));
+    // Continue goes there most often; its pictures are ready by the time the person is. Not
+    // after a send page: its Continue registers first, which outlasts any decoding, and the
+    // page after it shows one outcome's picture of several.
+    if (!page->FindByTag(kMethodTag) && index + 1 < m_pageCount)
+        elements::DecodeAhead(Page(ApplyingPage(index + 1)));
 }
 
 bool RegWind::CollectElement(
