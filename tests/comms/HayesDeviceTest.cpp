@@ -173,7 +173,8 @@ TEST_F(HayesModemTest, SyncFindsTheSpeedTheModemAnswersAt)
 TEST_F(HayesModemTest, ACancelRequestEndsTheProbe)
 {
     ASSERT_TRUE(StartModem({ "--modem-speed", "300" }));
-    const bool cancel = true;
+    // The modem outlives the test's body: its flag must too.
+    static const bool cancel = true;
     m_modem->SetCancelFlag(&cancel);
     EXPECT_EQ(m_modem->SyncModem(), CommDevice::kCancelled);
 }

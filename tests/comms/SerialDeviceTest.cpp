@@ -171,7 +171,8 @@ TEST_F(SerialDeviceTest, AWriteTheLineDoesNotTakeInTimeFails)
 
 TEST_F(SerialDeviceTest, ACancelRequestIsSeenAtTheNextEmptyReadOrWrite)
 {
-    const bool cancel = true;
+    // The device outlives the test's body: its flag must too.
+    static const bool cancel = true;
     Device().SetCancelFlag(&cancel);
     std::uint8_t buffer[8];
     int count = 0;

@@ -150,8 +150,8 @@ TEST_F(TlsDeviceTest, ACancelEndsTheConnectingAtOnce)
     // A listener that never answers the handshake.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    bool cancel = true; // made before the device, so gone after it
     TlsDevice device("127.0.0.1:" + std::to_string(silent.serverPort()));
-    bool cancel = true;
     device.SetCancelFlag(&cancel);
     EXPECT_EQ(device.Open(), CommDevice::kCancelled);
     EXPECT_EQ(device.LastFailure(), Failure::kCancelled);

@@ -351,11 +351,11 @@ TEST_F(X25WaitTest, CancelFailsTheLogonAndNothingMoreIsSent)
         SCOPED_TRACE(c.name);
         // The network takes its time to connect the call, well inside the limit.
         commstest::MemoryPad pad(m_time, { .callDelayMs = 6000 });
+        // The flag the user's Cancel raises; the modem, made after it, is gone before it.
+        bool cancel = false;
         ModemWithACall modem;
         RecordingDisplayer log;
         modem.SetLogDisplayer(&log);
-        // The flag the user's Cancel raises.
-        bool cancel = false;
         modem.SetCancelFlag(&cancel);
         ASSERT_EQ(modem.SerialDevice::Open(), 0);
         platform::EventPump::SetIdleCallback([&] {
