@@ -38,9 +38,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -620,6 +621,32 @@ TEST_P(ModemFailureTest, EndsWithItsMessageAndTheNextAttemptWorks)
     EXPECT_EQ(StoredStatus(), "M");
 }
 
+// The program's real pauses; a grab that is due runs at the start of the next one, once what
+// was set on screen has been painted and before the program moves on, however slow the machine.
+class GrabInPause final : public platform::PauseService {
+public:
+    void Arm(std::function<void()> grab) { m_grab = std::move(grab); }
+    bool Armed() const { return static_cast<bool>(m_grab); }
+    bool Grabbed() const { return m_grabbed; }
+
+    void Sleep(std::int64_t ms) override
+    {
+        if (m_grab) {
+            std::exchange(m_grab, {})();
+            m_grabbed = true;
+        }
+        platform::PauseService::Real().Sleep(ms);
+    }
+    std::int64_t Length(std::int64_t ms) override
+    {
+        return platform::PauseService::Real().Length(ms);
+    }
+
+private:
+    std::function<void()> m_grab;
+    bool m_grabbed = false;
+};
+
 // On a real X server (the xcb platform): what the screen itself shows of the progress dialog
 // while the failure text is up, grabbed from the server by another program during the pause.
 class ModemScreenTest : public ModemRegistrationTest {
@@ -630,8 +657,17 @@ protected:
             GTEST_SKIP() << "needs a real X server; run under screen/xvfb-run.sh";
         ModemRegistrationTest::SetUp();
     }
-    // Real time, so that another program can grab the screen during the failure pause.
+    void TearDown() override
+    {
+        // Before the scaled time it took the place of goes.
+        usePauses.reset();
+        ModemRegistrationTest::TearDown();
+    }
+    // Real time: the program's own pauses, with the failure text up during one of them.
     double Factor() const override { return 1.0; }
+
+    std::optional<GrabInPause> pauses;
+    std::optional<platform::ScopedService<platform::PauseService>> usePauses;
 };
 
 // The share of pixels of the rectangle that differ noticeably between two images.
@@ -680,17 +716,17 @@ TEST_F(ModemScreenTest, TheFailureTextIsOnTheScreenWhileItIsUp)
         StartPeer(c.peerArgs);
         const QString png = QString("%1/progress-%2.png").arg(folder, c.name);
         QFile::remove(png);
-        std::thread grabber;
+        usePauses.reset();
+        pauses.emplace();
+        usePauses.emplace(*pauses);
         DialogStaticDisplayer::SetOutputObserver([&](std::string_view text) {
             shown.emplace_back(text);
-            if (text != c.failure || grabber.joinable())
+            if (text != c.failure || pauses->Armed() || pauses->Grabbed())
                 return;
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (dynamic_cast<StatusDialog*>(top)) {
                     const QString id = QString::number(top->winId());
-                    // Well inside the time the text stays up, once the session sleeps.
-                    grabber = std::thread([id, png] {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                    pauses->Arm([id, png] {
                         QProcess::execute("python3",
                             { QStringLiteral(BREVANT_SOURCE_DIR "/tests/app/screen/grab-window.py"),
                                 id, png });
@@ -716,10 +752,7 @@ TEST_F(ModemScreenTest, TheFailureTextIsOnTheScreenWhileItIsUp)
         EXPECT_FALSE(Register());
         DialogStaticDisplayer::SetOutputObserver({});
         qDeleteAll(window->findChildren<QTimer*>());
-        const bool grabbed = grabber.joinable();
-        if (grabbed)
-            grabber.join();
-        ASSERT_TRUE(grabbed) << "the failure was never shown";
+        ASSERT_TRUE(pauses->Grabbed()) << "the failure was never shown during a pause";
         peer.reset();
 
         QImage onScreen(png);

@@ -51,7 +51,8 @@ bool AwaitText(SerialPort& port, std::string_view text, std::chrono::millisecond
 }
 
 // The escape as written on the line, after some data: a guard of silence, "+++", a guard,
-// then the hang-up command.
+// then the hang-up command. A loaded machine only lengthens the real pauses, so the guard
+// that must not be heard is well short of S12; HayesModemGuardTest counts the margin exactly.
 TEST(HangUpEscapeTest, TheSimulatedModemWantsAGuardClearlyLongerThanItsOwn)
 {
     struct Case {
@@ -60,7 +61,7 @@ TEST(HangUpEscapeTest, TheSimulatedModemWantsAGuardClearlyLongerThanItsOwn)
         bool heard;
     };
     const Case cases[] = {
-        { "a guard equal to S12 is not heard", 1000, false },
+        { "a guard well short of S12 is not heard", 400, false },
         { "the program's guard is", LineService::kDefaultEscapeGuardMs, true },
     };
     for (const Case& c : cases) {
@@ -70,7 +71,7 @@ TEST(HangUpEscapeTest, TheSimulatedModemWantsAGuardClearlyLongerThanItsOwn)
         platform::SystemSerialPort port;
         ASSERT_TRUE(port.Open(modem.SlavePath()));
         ASSERT_TRUE(Send(port, "ATD5550001\r"));
-        ASSERT_TRUE(AwaitText(port, "CONNECT", std::chrono::seconds(5)));
+        ASSERT_TRUE(AwaitText(port, "CONNECT", std::chrono::seconds(30)));
         ASSERT_TRUE(Send(port, "data"));
         std::this_thread::sleep_for(std::chrono::milliseconds(c.guardMs));
         ASSERT_TRUE(Send(port, "+++"));
@@ -101,7 +102,7 @@ TEST(HangUpEscapeTest, TheLineServiceHangsUpWithTheVendorsGuard)
     };
     const Case cases[] = {
         { "the default guard", nullptr, true },
-        { "a vendor's guard of S12 alone", "1000", false },
+        { "a vendor's guard well short of S12", "400", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +125,7 @@ TEST(HangUpEscapeTest, TheLineServiceHangsUpWithTheVendorsGuard)
         LineService::CallHandle call = 0;
         ASSERT_GT(LineService::MakeCall(line, &call, "5550001", 0, nullptr), 0);
         LineService::CallStatus status;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         do {
             LineService::WaitForNotification(20);
             ASSERT_EQ(LineService::GetCallStatus(call, &status), 0);

@@ -76,7 +76,8 @@ private:
     {
         QElapsedTimer clock;
         clock.start();
-        while (m_released.size() < count && clock.elapsed() < 5000)
+        // The keys come as fast as the X server passes them on; the limit only ends a hang.
+        while (m_released.size() < count && clock.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::processEvents();
         return m_released.size() >= count;

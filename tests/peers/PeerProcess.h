@@ -37,10 +37,12 @@ public:
         m_process.setArguments(args);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
-        if (!m_process.waitForStarted(10000))
+        // Only a hang guard: a sanitised peer on a loaded machine can take seconds to start.
+        constexpr int kStartLimitMs = 60000;
+        if (!m_process.waitForStarted(kStartLimitMs))
             return false;
         while (!m_output.contains('\n')) {
-            if (!m_process.waitForReadyRead(10000))
+            if (!m_process.waitForReadyRead(kStartLimitMs))
                 return false;
             m_output += m_process.readAllStandardOutput();
         }

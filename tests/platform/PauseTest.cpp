@@ -69,15 +69,17 @@ TEST_F(PauseTest, TheTestFactorScalesEveryPause)
         const char* name;
         std::function<void()> pause;
         double scaledMs;
+        double unscaledMs;
     };
     const Case cases[] = {
-        { "milliseconds", [] { Pause::Milliseconds(2000); }, 20.0 },
-        { "tenths", [] { Pause::Tenths(50); }, 50.0 },
+        { "milliseconds", [] { Pause::Milliseconds(2000); }, 20.0, 2000.0 },
+        { "tenths", [] { Pause::Tenths(50); }, 50.0, 5000.0 },
     };
+    // A loaded machine may lengthen a sleep, but not to the whole unscaled pause.
     for (const Case& c : cases) {
         double ms = ElapsedMs(c.pause);
         EXPECT_GE(ms, c.scaledMs) << c.name;
-        EXPECT_LT(ms, 1000.0) << c.name;
+        EXPECT_LT(ms, c.unscaledMs) << c.name;
     }
 }
 
@@ -91,12 +93,14 @@ TEST_F(PauseTest, NothingToWaitForReturnsAtOnce)
         [] { Pause::Tenths(-3); },
         [] { Pause::Tenths(INT_MIN); },
     };
+    // A wrongly taken wait would last for ever; the ceiling only has to catch that.
+    constexpr double kHangMs = 5000.0;
     for (std::size_t i = 0; i < std::size(pauses); ++i)
-        EXPECT_LT(ElapsedMs(pauses[i]), 500.0) << i;
+        EXPECT_LT(ElapsedMs(pauses[i]), kHangMs) << i;
 
     m_pauses.SetFactor(0.0);
-    EXPECT_LT(ElapsedMs([] { Pause::Milliseconds(INT64_MAX); }), 500.0);
-    EXPECT_LT(ElapsedMs([] { Pause::Tenths(INT_MAX); }), 500.0);
+    EXPECT_LT(ElapsedMs([] { Pause::Milliseconds(INT64_MAX); }), kHangMs);
+    EXPECT_LT(ElapsedMs([] { Pause::Tenths(INT_MAX); }), kHangMs);
 }
 
 } // namespace

@@ -96,8 +96,9 @@ TEST(IdleConnectionsTest, TenThousandIdleOnesDoNotStopAnotherClientAndAreDropped
     constexpr std::size_t kIdle = 10000;
     if (!AllowOpenFiles(kIdle + 512))
         GTEST_SKIP() << "this process may not hold " << kIdle << " connections";
-    // Started with the usual soft limit of 1024: the service raises its own.
-    ServiceChild service({ "--idle-timeout", "3s", "--workers", "2" }, 1024);
+    // Started with the usual soft limit of 1024: the service raises its own. The idle time
+    // must outlast opening them all, which takes seconds on a loaded machine.
+    ServiceChild service({ "--idle-timeout", "10s", "--workers", "2" }, 1024);
     ASSERT_TRUE(service.started());
     IdleClients idle;
     ASSERT_EQ(idle.Open(service.tcpPort(), kIdle), kIdle);

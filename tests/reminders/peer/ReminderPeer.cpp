@@ -3,6 +3,7 @@
 //   reminder_peer [--go FILE] postpone CODE TIMES       postpones the product's reminders
 //   reminder_peer list                                  prints "CODE POSTPONED TEXT" lines
 // With --go it waits for FILE to appear, so several peers start their work together.
+#include "platform/Clock.h"
 #include "reminders/ReminderKeeper.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,17 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+
+namespace {
+
+// The program's steady clock, run twenty times slower than the real one.
+class SlowClock final : public platform::ClockService {
+public:
+    std::int64_t Milliseconds() override { return Real().Milliseconds() / 20; }
+    std::chrono::system_clock::time_point Now() override { return Real().Now(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,17 +38,11 @@ int main(int argc, char** argv)
     if (args.isEmpty())
         return 2;
 
-    // A change that finds the lock held past its wait fails whole, so it is simply made
-    // again: on a slow machine the wait may run out, and a changed figure would show that a
-    // failed change left part of itself behind.
-    const auto retried = [](const auto& change) {
-        constexpr int kAttempts = 100;
-        for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            if (change())
-                return true;
-        }
-        return false;
-    };
+    // The lock wait is the program's ten seconds; on a loaded machine eight peers may queue
+    // for longer than that, so here it is a hang guard only. Retrying a failed change instead
+    // would count it twice: the keeper still holds it and its last save stores it.
+    SlowClock slow;
+    platform::ScopedService<platform::ClockService> useSlow(slow);
     bool ok = true;
     if (args[0] == "add" && args.size() == 4) {
         int count = args[2].toInt();
@@ -44,21 +50,17 @@ int main(int argc, char** argv)
         for (int round = 0; round < rounds; ++round) {
             for (int i = 0; i < count; ++i) {
                 std::string code = args[1].toStdString() + std::to_string(i);
-                ok = retried([&] {
-                    ReminderKeeper keeper;
-                    return keeper.AddReminder(
-                        code, "round " + std::to_string(round), "/bin/true", 30);
-                }) && ok;
+                ReminderKeeper keeper;
+                ok = keeper.AddReminder(code, "round " + std::to_string(round), "/bin/true", 30)
+                    && ok;
             }
         }
     } else if (args[0] == "postpone" && args.size() == 3) {
         int times = args[2].toInt();
         std::string code = args[1].toStdString();
         for (int i = 0; i < times; ++i) {
-            ok = retried([&] {
-                ReminderKeeper keeper;
-                return keeper.RescheduleByCode(code, 0) && keeper.Save();
-            }) && ok;
+            ReminderKeeper keeper;
+            ok = keeper.RescheduleByCode(code, 0) && keeper.Save() && ok;
         }
     } else if (args[0] == "list") {
         ReminderKeeper keeper;
