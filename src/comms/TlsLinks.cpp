@@ -19,7 +19,7 @@ TlsLinks& TlsLinks::Real()
     static Missing missing;
     if (loaded == nullptr) {
         std::string why;
-        loaded = platform::Modules::Load<TlsLinks>("brevant-network.so", "brevant_tls_links", why);
+        loaded = platform::Modules::Load<TlsLinks>("brevant-network", "brevant_tls_links", why);
         missing.m_why = "the network module could not be loaded: " + why;
     }
     return loaded != nullptr ? *loaded : missing;

@@ -24,7 +24,7 @@ Printing& Printing::Real()
     static Missing missing;
     if (loaded == nullptr) {
         std::string why;
-        loaded = Modules::Load<Printing>("brevant-print.so", "brevant_printing", why);
+        loaded = Modules::Load<Printing>("brevant-print", "brevant_printing", why);
         missing.m_why = QStringLiteral("The printing module could not be loaded: %1")
                             .arg(QString::fromStdString(why));
     }

@@ -16,6 +16,12 @@ namespace {
 #define BREVANT_MODULE_DIR "../lib/brevant"
 #endif
 
+#ifdef Q_OS_WIN
+constexpr const char* kSuffix = ".dll";
+#else
+constexpr const char* kSuffix = ".so";
+#endif
+
 QString Find(const QStringList& folders, const QString& file)
 {
     for (const QString& folder : folders) {
@@ -28,17 +34,18 @@ QString Find(const QStringList& folders, const QString& file)
 
 } // namespace
 
-void* Modules::Entry(std::string_view file, const char* entry, std::string& why)
+void* Modules::Entry(std::string_view module, const char* entry, std::string& why)
 {
     const QDir programs(QCoreApplication::applicationDirPath());
-    return EntryIn({ programs.path(), programs.filePath(QStringLiteral(BREVANT_MODULE_DIR)) }, file,
-        entry, why);
+    return EntryIn({ programs.path(), programs.filePath(QStringLiteral(BREVANT_MODULE_DIR)) },
+        module, entry, why);
 }
 
 void* Modules::EntryIn(
-    const QStringList& folders, std::string_view file, const char* entry, std::string& why)
+    const QStringList& folders, std::string_view module, const char* entry, std::string& why)
 {
-    const QString name = QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size()));
+    const QString name = QString::fromUtf8(module.data(), static_cast<qsizetype>(module.size()))
+        + QLatin1String(kSuffix);
     const QString path = Find(folders, name);
     if (path.isEmpty()) {
         why = name.toStdString() + " is not installed";

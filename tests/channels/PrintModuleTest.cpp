@@ -45,7 +45,7 @@ TEST_F(PrintModuleTest, TheLoadedModulePrintsTheForm)
 {
     std::string why;
     void* entry = platform::Modules::EntryIn(
-        { QStringLiteral(BREVANT_MODULE_BUILD_DIR) }, "brevant-print.so", "brevant_printing", why);
+        { QStringLiteral(BREVANT_MODULE_BUILD_DIR) }, "brevant-print", "brevant_printing", why);
     ASSERT_NE(entry, nullptr) << why;
     platform::ScopedService<Printing> useModule(*reinterpret_cast<Printing* (*)()>(entry)());
 

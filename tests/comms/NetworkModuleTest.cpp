@@ -25,8 +25,8 @@ const testsupport::TestCertificates& Certs()
 // The wizard's own module, as it loads it: from the folder the build puts it in.
 TlsLinks* BuiltModule(std::string& why)
 {
-    void* entry = platform::Modules::EntryIn({ QStringLiteral(BREVANT_MODULE_BUILD_DIR) },
-        "brevant-network.so", "brevant_tls_links", why);
+    void* entry = platform::Modules::EntryIn(
+        { QStringLiteral(BREVANT_MODULE_BUILD_DIR) }, "brevant-network", "brevant_tls_links", why);
     return entry ? reinterpret_cast<TlsLinks* (*)()>(entry)() : nullptr;
 }
 
@@ -80,21 +80,23 @@ TEST(NetworkModuleTest, AModuleThatCannotBeLoadedIsNamedWithTheReason)
     broken.write("not a shared object");
     broken.close();
     struct Case {
-        const char* file;
+        const char* module;
         const char* entry;
         const char* reason;
     };
     const Case cases[] = {
-        { "absent.so", "brevant_tls_links", "absent.so is not installed" },
-        { "broken.so", "brevant_tls_links", "broken.so" },
-        { "brevant-network.so", "no_such_entry", "has no no_such_entry" },
+        { "absent", "brevant_tls_links", "absent.so is not installed" },
+        { "broken", "brevant_tls_links", "broken.so" },
+        { "brevant-network", "no_such_entry", "has no no_such_entry" },
+        { "brevant-other", "brevant_tls_links", "is not of version " BREVANT_VERSION },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.module);
         std::string why;
         EXPECT_EQ(
-            platform::Modules::EntryIn(
-                { folder.path(), QStringLiteral(BREVANT_MODULE_BUILD_DIR) }, c.file, c.entry, why),
+            platform::Modules::EntryIn({ folder.path(), QStringLiteral(BREVANT_MODULE_BUILD_DIR),
+                                           QStringLiteral(BREVANT_OTHER_MODULE_DIR) },
+                c.module, c.entry, why),
             nullptr);
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     }
