@@ -12,6 +12,7 @@
 #include "app/WizardHost.h"
 #include "brevant-load/LoadRun.h"
 #include "comms/LineService.h"
+#include "comms/tls/QtTlsLink.h"
 #include "desktop/DesktopServices.h"
 #include "peers/PeerProcess.h"
 #include "platform/MessageBox.h"
@@ -245,6 +246,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     platform::DesktopServices::Install();
     platform::MessageBox::InstallRecorder();
+    // The network module's code is linked in, as in the tests.
+    platform::ScopedService<TlsLinks> useLinks(QtTlsLinks());
     MeteredPauses pauses;
     platform::ScopedService<platform::PauseService> usePauses(pauses);
 

@@ -3,6 +3,7 @@
 #include "channels/FieldText.h"
 #include "channels/PrintJobFollower.h"
 #include "desktop/PrintDialog.h"
+#include "desktop/Printing.h"
 #include "elements/CDibWnd.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
@@ -19,12 +20,12 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrinter>
 #include <QRect>
 #include <QRectF>
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -230,9 +231,9 @@ void Tell(TextDisplayer* log, const QString& text)
 }
 
 // The person is told the job did not start, and why, in the print system's words.
-void RefusedJob(TextDisplayer* log, const QPrinter& printer, const QString& why)
+void RefusedJob(TextDisplayer* log, const QString& queue, const QString& why)
 {
-    Log(log, QStringLiteral("Print job for %1 refused.").arg(printer.printerName()));
+    Log(log, QStringLiteral("Print job for %1 refused.").arg(queue));
     QString text = FormMessage("Could not start print job.", kNotStartedEntry, {});
     if (!why.isEmpty())
         text += QStringLiteral("\n\n") + why;
@@ -315,27 +316,32 @@ bool CPrintMeView::PrintRegistrationForm(bool mailIn)
 {
     m_mailIn = mailIn;
     m_cancelled = false;
-    QPrinter printer(QPrinter::HighResolution);
+    platform::Printing& printing = platform::Service<platform::Printing>::Get();
     // Named before the dialog, which offers the name for a file to print to.
-    printer.setDocName(JobName(mailIn));
-    if (!OnPreparePrinting(printer))
+    const std::unique_ptr<platform::Printing::Job> printer = printing.NewJob(JobName(mailIn));
+    if (!printer) {
+        Tell(m_log,
+            FormMessage("Could not start print job.", kNotStartedEntry, {}) + QStringLiteral("\n\n")
+                + printing.Problem());
+        return false;
+    }
+    if (!OnPreparePrinting(printer->Printer()))
         return false;
 
     // A job for a print queue is handed over only once the page is finished, and the painter
     // does not learn whether the queue took it: that is asked of the queue itself.
-    const bool spooled
-        = printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty();
+    const bool spooled = printer->Spooled();
     // A job that never started printed nothing, whatever the person chose in the dialog.
-    const QString queue = printer.printerName();
+    const QString queue = printer->QueueName();
     QString why;
     if (spooled && !platform::PrintSpooler::Accepts(queue, &why)) {
-        RefusedJob(m_log, printer, why);
+        RefusedJob(m_log, queue, why);
         return false;
     }
     const int before = spooled ? platform::PrintSpooler::NewestJob(queue) : 0;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        RefusedJob(m_log, printer, {});
+    if (!painter.begin(&printer->Device())) {
+        RefusedJob(m_log, queue, {});
         return false;
     }
     OnDraw(painter, true);
@@ -346,10 +352,10 @@ bool CPrintMeView::PrintRegistrationForm(bool mailIn)
     if (!spooled)
         return true;
     if (!platform::PrintSpooler::LastJobTaken()) {
-        RefusedJob(m_log, printer, platform::PrintSpooler::LastMessage());
+        RefusedJob(m_log, queue, platform::PrintSpooler::LastMessage());
         return false;
     }
-    const int job = platform::PrintSpooler::FindJob(queue, printer.docName(), before);
+    const int job = platform::PrintSpooler::FindJob(queue, printer->DocName(), before);
     if (job == 0)
         return Followed(m_log, queue, { PrintOutcome::Lost, {} });
     return Followed(m_log, queue,

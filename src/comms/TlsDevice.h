@@ -1,10 +1,11 @@
 #pragma once
 
 #include "comms/CommDevice.h"
+#include "comms/TlsLink.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QSslCertificate>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -13,29 +14,15 @@
 #include <string_view>
 #include <vector>
 
-class QSslError;
-class QSslSocket;
+class QSslCertificate;
 
 /// The CommDevice of the internet line: a TLS connection to the registration server, through
 /// the system's proxy when one is set. The packet exchange runs over it as over a modem. The
 /// device name is the server's address, "host:port".
 class TlsDevice : public CommDevice {
 public:
-    /// Why the last connection could not be made, or ended.
-    enum class Failure {
-        kNone,
-        kNoNetwork,
-        kHostNotFound,
-        kRefused,
-        kTimedOut,
-        kProxyRefused,
-        kUntrusted,
-        kHandshakeFailed,
-        kLost,
-        kCancelled,
-    };
-    /// Why the server's certificate was not trusted.
-    enum class Distrust { kNone, kExpired, kWrongHost, kSelfSigned, kPinMismatch, kUnknownIssuer };
+    using Failure = TlsLink::Failure;
+    using Distrust = TlsLink::Distrust;
 
     struct Address {
         std::string host;
@@ -43,10 +30,9 @@ public:
     };
     /// "host:port" or "[v6 address]:port"; nothing when either part is missing or bad.
     [[nodiscard]] static std::optional<Address> ParseAddress(std::string_view text);
-    /// The pin of a certificate: the SHA-256 of its SubjectPublicKeyInfo, in base64.
+    /// The pin of a certificate: the SHA-256 of its SubjectPublicKeyInfo, in base64. With the
+    /// network module's code (comms_tls), as it needs Qt Network.
     static std::string PinOf(const QSslCertificate& certificate);
-    /// The failure an error of the socket stands for.
-    [[nodiscard]] static Failure FailureOf(int socketError);
 
     /// Connecting, the proxy and the handshake together may take this long.
     static constexpr int kConnectLimitTenths = 150;
@@ -62,8 +48,11 @@ public:
     /// then stands in for the trust store and the host name. Empty removes it. A pin that is
     /// not a SHA-256 matches no key.
     void SetPin(std::string_view pin);
-    /// Trusted besides the system's store, such as the vendor's own authority.
+    /// Trusted besides the system's store, such as the vendor's own authority. With the
+    /// network module's code (comms_tls), as it needs Qt Network.
     void AddCaCertificates(const QList<QSslCertificate>& certificates);
+    /// A file of PEM certificates, trusted in the same way; read as the connection is made.
+    void AddCaFile(const QString& path) { m_extraCaFiles << path; }
 
     /// Connects, through the proxy, and makes the secure session; 0, kLineError (the reason
     /// in LastFailure) or kCancelled.
@@ -90,15 +79,11 @@ public:
 private:
     [[nodiscard]] int Fail(Failure failure, std::string detail);
     int LineFailed();
-    void OnSslErrors(const QList<QSslError>& errors);
-    [[nodiscard]] bool PinMatches(const QSslCertificate& certificate) const;
     void Pump();
-    // One step of the connection's wait: the event loop runs until the socket moves or
-    // tenths have passed.
-    void WaitStep(int tenths);
 
-    std::unique_ptr<QSslSocket> m_socket;
-    QList<QSslCertificate> m_extraCas;
+    std::unique_ptr<TlsLink> m_link;
+    QByteArray m_extraCasPem;
+    QStringList m_extraCaFiles;
     QByteArray m_pin;
     bool m_pinSet = false;
     Failure m_failure = Failure::kNone;

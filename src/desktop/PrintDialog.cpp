@@ -1,7 +1,6 @@
 #include "desktop/PrintDialog.h"
 
-#include <QPrintDialog>
-#include <QPrinter>
+#include "desktop/Printing.h"
 
 namespace platform {
 
@@ -11,11 +10,7 @@ class PersonsPrintDialog final : public PrintDialog {
 public:
     bool Ask(QPrinter& printer, QWidget* parent) override
     {
-        QPrintDialog dialog(&printer, parent);
-        // Our forms are a single page: ranges, selections and copies have nothing to choose from.
-        dialog.setOptions(
-            QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-        return dialog.exec() == QDialog::Accepted;
+        return Service<Printing>::Get().AskPerson(printer, parent);
     }
 };
 

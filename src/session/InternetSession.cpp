@@ -10,7 +10,6 @@
 #include "session/ModemSession.h"
 #include "session/SessionWindow.h"
 
-#include <QSslCertificate>
 #include <QString>
 
 #include <functional>
@@ -74,6 +73,7 @@ std::string InternetSession::FailureText(TlsDevice::Failure failure, TlsDevice::
             return Text(32, "Certificate not trusted: unknown issuer");
         }
     case F::kHandshakeFailed:
+    case F::kUnavailable:
         return Text(33, "No secure connection could be made");
     case F::kLost:
         return Text(34, "Connection lost during the exchange");
@@ -95,13 +95,8 @@ void InternetSession::Configure(TlsDevice& device)
 {
     device.SetPin(platform::VendorSettings::Read(kPinSetting));
     const std::string caFile = platform::VendorSettings::Read(kCaFileSetting);
-    if (!caFile.empty()) {
-        const QList<QSslCertificate> authorities
-            = QSslCertificate::fromPath(QString::fromLocal8Bit(caFile.c_str()));
-        if (authorities.isEmpty())
-            device.Log("No certificate could be read from " + caFile);
-        device.AddCaCertificates(authorities);
-    }
+    if (!caFile.empty())
+        device.AddCaFile(QString::fromLocal8Bit(caFile.c_str()));
 }
 
 bool InternetSession::Run()

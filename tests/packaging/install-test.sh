@@ -10,7 +10,7 @@ prefix="$root/prefix"
 
 cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 # Installed as the package ships them: without their symbols.
-for program in "$prefix"/bin/*; do
+for program in "$prefix"/bin/* "$prefix"/lib/brevant/*; do
     if file "$program" | grep -q 'ELF'; then
         file "$program" | grep -q ', stripped' || { echo "$program is not stripped" >&2; exit 1; }
     fi

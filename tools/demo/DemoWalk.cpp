@@ -5,7 +5,9 @@
 
 #include "app/CTallowApp.h"
 #include "app/RegWind.h"
+#include "comms/tls/QtTlsLink.h"
 #include "platform/MessageBox.h"
+#include "platform/Service.h"
 #include "reminders/RegStatusWriter.h"
 #include "support/WizardWalk.h"
 
@@ -58,6 +60,8 @@ int main(int argc, char** argv)
         }
     }
     CTallowApp app(argc, argv);
+    // The walk runs from its own folder, not the wizard's: the network module's code is linked in.
+    platform::ScopedService<TlsLinks> useLinks(QtTlsLinks());
     if (!app.InitInstance() || !app.HasWindow()) {
         std::fprintf(stderr, "brevant-demo-walk: the wizard made no window\n");
         return 1;
