@@ -1,5 +1,6 @@
 #include "app/CTallowApp.h"
 #include "app/RegWind.h"
+#include "desktop/FontWarmup.h"
 #include "platform/CommandLine.h"
 #include "platform/Shell.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
         return kUsageError;
     }
 
+    platform::FontWarmup fonts;
     std::vector<std::string> arguments = passedOn;
     std::vector<char*> qtArgv;
     for (std::string& argument : arguments)
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
     CTallowApp app(qtArgc, qtArgv.data());
     if (scriptText)
         app.SetScriptText(std::move(*scriptText));
+    fonts.Wait();
     if (!app.InitInstance())
         return 0;
     // A script that makes no registration window leaves nothing to show, nor to grab.

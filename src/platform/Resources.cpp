@@ -1,8 +1,15 @@
 #include "platform/Resources.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QResource>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace platform {
 
@@ -69,6 +76,26 @@ QString Resources::DialogTemplate(int number)
 std::optional<QByteArray> Resources::Program(std::string_view name)
 {
     return Bytes("PROGRAM", name);
+}
+
+void Resources::ReleasePictureBytes()
+{
+    // Only whole pages that hold nothing but pictures: the rest of the read-only data stays.
+    std::uintptr_t low = UINTPTR_MAX;
+    std::uintptr_t high = 0;
+    for (QDirIterator it(QStringLiteral(":/BITMAP"), QDir::Files); it.hasNext();) {
+        QResource res(it.next());
+        if (!res.data() || res.compressionAlgorithm() != QResource::NoCompression)
+            continue;
+        const auto start = reinterpret_cast<std::uintptr_t>(res.data());
+        low = std::min(low, start);
+        high = std::max(high, start + std::uintptr_t(res.size()));
+    }
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    low = (low + page - 1) / page * page;
+    high = high / page * page;
+    if (low < high)
+        madvise(reinterpret_cast<void*>(low), high - low, MADV_DONTNEED);
 }
 
 } // namespace platform

@@ -28,6 +28,10 @@ public:
 
     static QString Path(std::string_view kind, std::string_view name);
 
+    /// Gives the pages of the stored pictures back to the system. Nothing is lost: a picture
+    /// read again is paged in again from the program file.
+    static void ReleasePictureBytes();
+
 private:
     [[nodiscard]] static std::optional<QByteArray> Bytes(
         std::string_view kind, std::string_view name);
