@@ -117,7 +117,7 @@ void ShowDrawn(QWidget& window)
     window.ensurePolished();
     const QImage frame = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     // What the first frame shows is decoded: the stored pictures are read again when needed.
-    Resources::ReleasePictureBytes();
+    Resources::ReleaseReadPages();
     xcb_connection_t* c = X11Connection();
     if (c && !window.isVisible()) {
         window.winId();

@@ -222,7 +222,7 @@ TEST(CDIB, PicturesWhoseStoredBytesWereGivenBackAreReadAgainWhole)
     CDIB before;
     ASSERT_TRUE(before.LoadFromResource("PIC24"));
     const QImage shown = before.Image();
-    platform::Resources::ReleasePictureBytes();
+    platform::Resources::ReleaseReadPages();
     for (const char* name : { "PIC24", "PICPNG" }) {
         SCOPED_TRACE(name);
         CDIB dib;
