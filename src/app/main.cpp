@@ -2,6 +2,7 @@
 #include "app/RegWind.h"
 #include "desktop/FontWarmup.h"
 #include "platform/CommandLine.h"
+#include "platform/Memory.h"
 #include "platform/Shell.h"
 
 #include <QFile>
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
         return kUsageError;
     }
 
+    platform::UseOneHeap();
     platform::FontWarmup fonts;
     std::vector<std::string> arguments = passedOn;
     std::vector<char*> qtArgv;
