@@ -6,6 +6,7 @@
 #include "desktop/DesktopServices.h"
 #include "desktop/FirstFrame.h"
 #include "elements/NimPopup.h"
+#include "elements/PageLabels.h"
 #include "elements/PictureData.h"
 #include "platform/Ansi.h"
 #include "platform/MessageBox.h"
@@ -22,6 +23,8 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QStringList>
+
+#include <future>
 
 namespace {
 constexpr const char* kCompanyKey = "Verimont";
@@ -52,6 +55,10 @@ CTallowApp::~CTallowApp()
 
 bool CTallowApp::InitInstance()
 {
+    // The names a screen reader gives the controls are read while the script builds the pages;
+    // the first page shown waits for them if need be.
+    const std::future<void> labels = std::async(
+        std::launch::async, [] { static_cast<void>(elements::PageLabels::Shipped()); });
     setOrganizationName(kCompanyKey);
     m_title = platform::Resources::String(kTitleString).value_or(kFallbackTitle);
     setApplicationName(platform::FromAnsi(m_title));

@@ -179,7 +179,7 @@ NimWind* WizardHost::CreateElement(const ElementLine& line, PageScriptMgr& mgr)
     case Keyword::PushButton:
         return CreatePushButton(line, mgr);
     case Keyword::Graphic:
-        return new NimDibWind(line, parent);
+        return CreateGraphic(line, mgr);
     case Keyword::HoverButton:
         return new CHoverButton(line, parent);
     case Keyword::ToggleButton:
@@ -209,6 +209,15 @@ NimWind* WizardHost::CreateElement(const ElementLine& line, PageScriptMgr& mgr)
     default:
         return nullptr;
     }
+}
+
+NimWind* WizardHost::CreateGraphic(const ElementLine& line, PageScriptMgr& mgr)
+{
+    auto* graphic = new NimDibWind(line, mgr.CurrentContainer());
+    // The first page's picture is decoded while the script builds the other pages.
+    if (!mgr.Window() || mgr.Window()->PageCount() <= 1)
+        graphic->Dib().DecodeInBackground();
+    return graphic;
 }
 
 NimWind* WizardHost::CreatePushButton(const ElementLine& line, PageScriptMgr& mgr)

@@ -43,6 +43,7 @@ public:
 private:
     bool m_holdFirstShow = false;
 
+    NimWind* CreateGraphic(const ElementLine& line, PageScriptMgr& mgr);
     NimWind* CreatePushButton(const ElementLine& line, PageScriptMgr& mgr);
     NimWind* CreateCountryDialer(const ElementLine& line, PageScriptMgr& mgr);
 };

@@ -1,6 +1,8 @@
 #include "app/CTallowApp.h"
 #include "app/RegWind.h"
+#include "desktop/FontWarmup.h"
 #include "platform/CommandLine.h"
+#include "platform/Memory.h"
 #include "platform/Shell.h"
 
 #include <QFile>
@@ -67,6 +69,8 @@ int main(int argc, char** argv)
         return kUsageError;
     }
 
+    platform::UseOneHeap();
+    platform::FontWarmup fonts;
     std::vector<std::string> arguments = passedOn;
     std::vector<char*> qtArgv;
     for (std::string& argument : arguments)
@@ -77,6 +81,7 @@ int main(int argc, char** argv)
     CTallowApp app(qtArgc, qtArgv.data());
     if (scriptText)
         app.SetScriptText(std::move(*scriptText));
+    fonts.Wait();
     if (!app.InitInstance())
         return 0;
     // A script that makes no registration window leaves nothing to show, nor to grab.

@@ -1,5 +1,7 @@
 #include "desktop/FirstFrame.h"
 
+#include "platform/Resources.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -114,6 +116,8 @@ void ShowDrawn(QWidget& window)
     // Laid out, its pictures decoded and its type loaded, so the first paint is quick anyway.
     window.ensurePolished();
     const QImage frame = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // What the first frame shows is decoded: the stored pictures are read again when needed.
+    Resources::ReleaseReadPages();
     xcb_connection_t* c = X11Connection();
     if (c && !window.isVisible()) {
         window.winId();

@@ -13,8 +13,22 @@
 #include <optional>
 #include <string>
 
+namespace {
+
+QImage Decode(const std::string& name, qreal ratio)
+{
+    if (ratio > 1.0)
+        return elements::LoadScaledPicture(name, ratio);
+    if (std::optional<elements::PictureFile> file = elements::ReadPicture(name))
+        return elements::DecodePicture(*file);
+    return QImage();
+}
+
+} // namespace
+
 CDIB::CDIB() = default;
 
+// A decode still running works on copies of the name and ratio; its future waits for it here.
 CDIB::~CDIB() = default;
 
 bool CDIB::LoadFromResource(std::string_view name)
@@ -22,6 +36,9 @@ bool CDIB::LoadFromResource(std::string_view name)
     m_name = std::string(name);
     m_state = elements::PictureState::Missing;
     m_size = QSize();
+    if (m_decoding.valid())
+        m_decoding.wait();
+    m_decoding = {};
     m_image = QImage();
     m_decoded = false;
     m_ratio = 1.0;
@@ -53,14 +70,22 @@ bool CDIB::LoadFromResource(std::string_view name)
 
 const QImage& CDIB::Image() const
 {
-    if (!m_decoded && IsLoaded()) {
+    if (m_decoding.valid()) {
+        m_image = m_decoding.get();
         m_decoded = true;
-        if (m_ratio > 1.0)
-            m_image = elements::LoadScaledPicture(m_name, m_ratio);
-        else if (std::optional<elements::PictureFile> file = elements::ReadPicture(m_name))
-            m_image = elements::DecodePicture(*file);
+    } else if (!m_decoded && IsLoaded()) {
+        m_decoded = true;
+        m_image = Decode(m_name, m_ratio);
     }
     return m_image;
+}
+
+void CDIB::DecodeInBackground()
+{
+    if (m_decoded || m_decoding.valid() || !IsLoaded())
+        return;
+    m_decoding = std::async(
+        std::launch::async, [name = m_name, ratio = m_ratio] { return Decode(name, ratio); });
 }
 
 bool CDIB::LoadFromResource(int identifier)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <future>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,12 @@ public:
     [[nodiscard]] bool IsLoaded() const { return !m_size.isEmpty(); }
     elements::PictureState State() const { return m_state; }
     [[nodiscard]] bool BackgroundPalette() const { return m_backgroundPalette; }
-    /// The decoded picture; decoding happens here the first time.
+    /// The decoded picture; decoding happens here the first time, or is waited for when
+    /// DecodeInBackground started it.
     const QImage& Image() const;
+    /// Starts decoding on a thread of its own, for a picture needed soon while the program
+    /// still has other work to do; a picture already decoded or decoding is left alone.
+    void DecodeInBackground();
     /// Whether the pixels have been decoded yet.
     [[nodiscard]] bool IsDecoded() const { return m_decoded; }
     /// The resource name last loaded.
@@ -50,6 +55,7 @@ private:
     QSize m_size;
     mutable QImage m_image;
     mutable bool m_decoded = false;
+    mutable std::future<QImage> m_decoding;
     /// The device pixel ratio of the variant sized; 1 for the plain picture.
     qreal m_ratio = 1.0;
     bool m_backgroundPalette = false;

@@ -28,6 +28,11 @@ public:
 
     static QString Path(std::string_view kind, std::string_view name);
 
+    /// Gives back to the system the pages of the resources read in place so far, once what
+    /// they hold is decoded. Nothing is lost: what is read again is paged in again from the
+    /// program file.
+    static void ReleaseReadPages();
+
 private:
     [[nodiscard]] static std::optional<QByteArray> Bytes(
         std::string_view kind, std::string_view name);

@@ -5,6 +5,7 @@
 
 #include "ElementFixtures.h"
 #include "platform/MessageBox.h"
+#include "platform/Resources.h"
 #include "script/NimStrStream.h"
 
 #include <QCoreApplication>
@@ -197,6 +198,39 @@ TEST(CDIB, APictureIsSizedAtOnceButDecodedOnlyWhenFirstDrawn)
     dib.PaintScaled(painter, kWidth, kHeight);
     EXPECT_TRUE(dib.IsDecoded());
     EXPECT_EQ(target.pixel(2, 3), Pixel24(2, 3));
+}
+
+// A load while a decode is still running must not leave that decode's pixels behind.
+TEST(CDIB, APictureDecodedOnAThreadIsTheOneLastLoaded)
+{
+    CDIB dib;
+    ASSERT_TRUE(dib.LoadFromResource("PIC24"));
+    dib.DecodeInBackground();
+    ASSERT_TRUE(dib.LoadFromResource("PIC8"));
+    EXPECT_EQ(dib.Image().pixel(3, 2), Pixel8(3, 2));
+
+    ASSERT_TRUE(dib.LoadFromResource("PICPNG"));
+    dib.DecodeInBackground();
+    dib.DecodeInBackground();
+    EXPECT_FALSE(dib.IsDecoded());
+    EXPECT_EQ(dib.Image().pixel(5, 1), Pixel24(5, 1));
+    EXPECT_TRUE(dib.IsDecoded());
+}
+
+TEST(CDIB, PicturesWhoseStoredBytesWereGivenBackAreReadAgainWhole)
+{
+    CDIB before;
+    ASSERT_TRUE(before.LoadFromResource("PIC24"));
+    const QImage shown = before.Image();
+    platform::Resources::ReleaseReadPages();
+    for (const char* name : { "PIC24", "PICPNG" }) {
+        SCOPED_TRACE(name);
+        CDIB dib;
+        ASSERT_TRUE(dib.LoadFromResource(name));
+        EXPECT_EQ(dib.Image().convertToFormat(shown.format()), shown);
+    }
+    CDIB damaged;
+    EXPECT_FALSE(damaged.LoadFromResource("PICPNGBAD"));
 }
 
 // Among widgets of every other kind, and with a page that goes before its turn comes.
