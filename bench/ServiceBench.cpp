@@ -164,6 +164,32 @@ load::RunResult Load(const load::Target& target, int clients, qint64 first, doub
     return load::RunLoad(settings);
 }
 
+std::vector<qint64> PostgresProcesses(int port);
+double ProcessorSeconds(const std::vector<qint64>& pids);
+double OwnProcessorSeconds();
+
+/// The load on the service, with the processor time each part used meanwhile, in cores: the
+/// service, this process's clients and, given its port, the database (its processes counted
+/// again afterwards, since the writers connect at their first batch).
+load::RunResult CountedLoad(
+    benchmark::State& state, const ServiceProcess& service, int clients, int postgresPort = 0)
+{
+    const double service0 = testsupport::ProcessorSeconds(service.pid());
+    const double own0 = OwnProcessorSeconds();
+    const double postgres0
+        = postgresPort > 0 ? ProcessorSeconds(PostgresProcesses(postgresPort)) : 0;
+    const load::RunResult result = Load(service.Target(), clients, 0);
+    const double seconds = result.seconds > 0 ? result.seconds : 1;
+    state.counters["service_cores"]
+        = (testsupport::ProcessorSeconds(service.pid()) - service0) / seconds;
+    state.counters["clients_cores"] = (OwnProcessorSeconds() - own0) / seconds;
+    if (postgresPort > 0) {
+        state.counters["postgres_cores"]
+            = (ProcessorSeconds(PostgresProcesses(postgresPort)) - postgres0) / seconds;
+    }
+    return result;
+}
+
 void BM_SqliteThroughput(benchmark::State& state)
 {
     const int clients = static_cast<int>(state.range(0));
@@ -174,7 +200,7 @@ void BM_SqliteThroughput(benchmark::State& state)
             return;
         }
         const double limit = SqliteInsertRate(service.stateDir());
-        const load::RunResult result = Load(service.Target(), clients, 0);
+        const load::RunResult result = CountedLoad(state, service, clients);
         state.counters["registrations_per_s"] = result.Rate();
         state.counters["sqlite_inserts_per_s"] = limit;
         state.counters["failed"] = double(result.failed);
@@ -260,7 +286,7 @@ void BM_PostgresThroughput(benchmark::State& state)
             state.SkipWithError("the service did not start");
             return;
         }
-        const load::RunResult result = Load(service.Target(), clients, 0);
+        const load::RunResult result = CountedLoad(state, service, clients, cluster.port());
         state.counters["registrations_per_s"] = result.Rate();
         state.counters["pgbench_tps"] = limit;
         state.counters["failed"] = double(result.failed);
