@@ -72,8 +72,8 @@ const char* const kRowColumns
     = "INSERT INTO registrations (received, transport, peer, kind, product, headers, fields, raw, "
       "digest) VALUES ";
 const char* const kRowHeaders = "[[\"MFGR\",\"VRMT\"],[\"PROD\",\"LDGL\"],[\"VERS\",\"0550\"]]";
-const char* const kRowFields = "[[\"FNAM\",\"Ann\"],[\"LNAM\",\"Load "
-                               "1\"],[\"CITY\",\"Seattle\"],[\"EMAL\",\"ann1@example.com\"]]";
+const char* const kRowFields = "[[\"FNAM\",\"Ann\"],[\"LNAM\",\"Load 1\"],"
+                               "[\"CITY\",\"Seattle\"],[\"EMAL\",\"ann1@example.com\"]]";
 
 /// The service's schema in a database of its own, made by the service itself.
 bool MakeSchema(const QString& address)
@@ -109,20 +109,21 @@ double SqliteInsertRate(const QString& folder)
         QElapsedTimer clock;
         clock.start();
         qint64 rows = 0;
-        while (clock.elapsed() < kRunMs / 2) {
+        bool inserted = true;
+        while (inserted && clock.elapsed() < kRunMs / 2) {
             query.exec("BEGIN IMMEDIATE");
             insert.addBindValue(QStringLiteral("2026-12-30T00:00:00.000Z"));
             insert.addBindValue(QLatin1String(kRowHeaders));
             insert.addBindValue(QLatin1String(kRowFields));
             insert.addBindValue(raw);
             insert.addBindValue(QString::number(rows, 16).rightJustified(64, u'0'));
-            if (!insert.exec() || !insert.next())
-                return 0;
+            inserted = insert.exec() && insert.next();
             insert.finish();
             query.exec("COMMIT");
             ++rows;
         }
-        rate = rows / (clock.nsecsElapsed() / 1e9);
+        // A baseline that could not insert is no limit to compare with.
+        rate = inserted ? rows / (clock.nsecsElapsed() / 1e9) : 0;
     }
     QSqlDatabase::removeDatabase("baseline");
     return rate;
