@@ -66,40 +66,89 @@ public:
 
 using testsupport::ResidentKiB;
 
+/// One registration's row as the service inserts it, in its own table with its indexes: the
+/// baselines insert the same row, so they differ from the service by the exchange alone.
+const char* const kRowColumns
+    = "INSERT INTO registrations (received, transport, peer, kind, product, headers, fields, raw, "
+      "digest) VALUES ";
+const char* const kRowHeaders = "[[\"MFGR\",\"VRMT\"],[\"PROD\",\"LDGL\"],[\"VERS\",\"0550\"]]";
+const char* const kRowFields = "[[\"FNAM\",\"Ann\"],[\"LNAM\",\"Load 1\"],"
+                               "[\"CITY\",\"Seattle\"],[\"EMAL\",\"ann1@example.com\"]]";
+
+/// The service's schema in a database of its own, made by the service itself.
+bool MakeSchema(const QString& address)
+{
+    QProcess stats;
+    stats.setStandardOutputFile(QProcess::nullDevice());
+    stats.start(QStringLiteral(BREVANT_SERVICE_PROGRAM), { "stats", "--database", address });
+    return stats.waitForFinished(60000) && stats.exitStatus() == QProcess::NormalExit
+        && stats.exitCode() == 0;
+}
+
 /// Durable single-row insert transactions from one client for the time, in rows a second: the
-/// limit of the disk and the database.
+/// limit of the disk and the database. The same pragmas, table and row as the service's.
 double SqliteInsertRate(const QString& folder)
 {
+    const QString path = QDir(folder).filePath("baseline.sqlite3");
+    if (!MakeSchema("sqlite://" + path))
+        return 0;
     double rate = 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "baseline");
-        db.setDatabaseName(QDir(folder).filePath("baseline.sqlite3"));
+        db.setDatabaseName(path);
         if (!db.open())
             return 0;
         QSqlQuery query(db);
         query.exec("PRAGMA journal_mode=WAL");
         query.exec("PRAGMA synchronous=FULL");
-        query.exec("CREATE TABLE rows (number INTEGER PRIMARY KEY AUTOINCREMENT, received TEXT, "
-                   "fields TEXT, raw BLOB)");
         QSqlQuery insert(db);
-        insert.prepare("INSERT INTO rows (received, fields, raw) VALUES (?, ?, ?)");
-        const QByteArray raw(160, 'x');
+        insert.prepare(QLatin1String(kRowColumns)
+            + QLatin1String(
+                "(?, 'tcp', '127.0.0.1', 'Register', 'LDGL', ?, ?, ?, ?) RETURNING number"));
+        const QByteArray raw(150, 'x');
         QElapsedTimer clock;
         clock.start();
         qint64 rows = 0;
-        while (clock.elapsed() < kRunMs / 2) {
+        bool inserted = true;
+        while (inserted && clock.elapsed() < kRunMs / 2) {
             query.exec("BEGIN IMMEDIATE");
             insert.addBindValue(QStringLiteral("2026-12-30T00:00:00.000Z"));
-            insert.addBindValue(QString::number(rows));
+            insert.addBindValue(QLatin1String(kRowHeaders));
+            insert.addBindValue(QLatin1String(kRowFields));
             insert.addBindValue(raw);
-            insert.exec();
+            insert.addBindValue(QString::number(rows, 16).rightJustified(64, u'0'));
+            inserted = insert.exec() && insert.next();
+            insert.finish();
             query.exec("COMMIT");
             ++rows;
         }
-        rate = rows / (clock.nsecsElapsed() / 1e9);
+        // A baseline that could not insert is no limit to compare with.
+        rate = inserted ? rows / (clock.nsecsElapsed() / 1e9) : 0;
     }
     QSqlDatabase::removeDatabase("baseline");
     return rate;
+}
+
+/// The service's own account of its commits since it started, from its status port: the
+/// mean time of one commit and the registrations one commit carried.
+void CommitCounters(benchmark::State& state, const testsupport::ServiceChild& service)
+{
+    const QByteArray metrics = testsupport::HttpGet(service.statusPort(), "/metrics");
+    auto value = [&metrics](const QByteArray& name) {
+        for (const QByteArray& line : metrics.split('\n')) {
+            if (line.startsWith(name + ' '))
+                return line.mid(name.size() + 1).trimmed().toDouble();
+        }
+        return 0.0;
+    };
+    const double commits = value("brevant_commit_seconds_count");
+    if (commits <= 0)
+        return;
+    state.counters["commit_ms"] = value("brevant_commit_seconds_sum") * 1000 / commits;
+    state.counters["registrations_per_commit"]
+        = (value("brevant_registrations_stored_total")
+              + value("brevant_registrations_duplicate_total"))
+        / commits;
 }
 
 load::RunResult Load(const load::Target& target, int clients, qint64 first, double rate = 0)
@@ -116,6 +165,32 @@ load::RunResult Load(const load::Target& target, int clients, qint64 first, doub
     return load::RunLoad(settings);
 }
 
+std::vector<qint64> PostgresProcesses(int port);
+double ProcessorSeconds(const std::vector<qint64>& pids);
+double OwnProcessorSeconds();
+
+/// The load on the service, with the processor time each part used meanwhile, in cores: the
+/// service, this process's clients and, given its port, the database (its processes counted
+/// again afterwards, since the writers connect at their first batch).
+load::RunResult CountedLoad(
+    benchmark::State& state, const ServiceProcess& service, int clients, int postgresPort = 0)
+{
+    const double service0 = testsupport::ProcessorSeconds(service.pid());
+    const double own0 = OwnProcessorSeconds();
+    const double postgres0
+        = postgresPort > 0 ? ProcessorSeconds(PostgresProcesses(postgresPort)) : 0;
+    const load::RunResult result = Load(service.Target(), clients, 0);
+    const double seconds = result.seconds > 0 ? result.seconds : 1;
+    state.counters["service_cores"]
+        = (testsupport::ProcessorSeconds(service.pid()) - service0) / seconds;
+    state.counters["clients_cores"] = (OwnProcessorSeconds() - own0) / seconds;
+    if (postgresPort > 0) {
+        state.counters["postgres_cores"]
+            = (ProcessorSeconds(PostgresProcesses(postgresPort)) - postgres0) / seconds;
+    }
+    return result;
+}
+
 void BM_SqliteThroughput(benchmark::State& state)
 {
     const int clients = static_cast<int>(state.range(0));
@@ -126,37 +201,66 @@ void BM_SqliteThroughput(benchmark::State& state)
             return;
         }
         const double limit = SqliteInsertRate(service.stateDir());
-        const load::RunResult result = Load(service.Target(), clients, 0);
+        const load::RunResult result = CountedLoad(state, service, clients);
         state.counters["registrations_per_s"] = result.Rate();
         state.counters["sqlite_inserts_per_s"] = limit;
         state.counters["failed"] = double(result.failed);
+        CommitCounters(state, service);
         Throughput("service on SQLite, " + std::to_string(clients) + " clients, vs one-row commit",
             result, limit);
     }
 }
 BENCHMARK(BM_SqliteThroughput)->Arg(1)->Arg(64)->Arg(1024)->Iterations(1)->Unit(benchmark::kSecond);
 
-/// pgbench's rate for the same single-row insert, one transaction each, at that concurrency.
-double PgbenchRate(const testsupport::PrivatePostgres& cluster, int clients, const QString& folder)
+/// Runs psql with these commands on the cluster's database; false when it failed.
+bool Psql(const testsupport::PrivatePostgres& cluster, const QString& database,
+    const QStringList& commands)
+{
+    QStringList arguments { "-h", "127.0.0.1", "-p", QString::number(cluster.port()), "-U",
+        "postgres", "-d", database };
+    for (const QString& command : commands)
+        arguments << "-c" << command;
+    QProcess psql;
+    psql.start(cluster.BinDir() + "/psql", arguments);
+    return psql.waitForFinished(30000) && psql.exitCode() == 0;
+}
+
+/// pgbench's rate for a single-row insert, one transaction each, at that concurrency. With
+/// serviceRow, the row is the service's own in the service's table and indexes (a database of
+/// its own, its schema made by the service); otherwise a small row in a table without indexes.
+double PgbenchRate(const testsupport::PrivatePostgres& cluster, int clients, const QString& folder,
+    bool serviceRow = false)
 {
     QFile script(QDir(folder).filePath("insert.sql"));
     if (!script.open(QIODevice::WriteOnly))
         return 0;
-    script.write("INSERT INTO bench_rows (received, fields, raw) VALUES "
-                 "('2026-12-30T00:00:00.000Z', 'x', decode(repeat('78', 160), 'hex'));\n");
+    QString database = QStringLiteral("postgres");
+    if (serviceRow) {
+        database = QStringLiteral("baseline");
+        // Made once per cluster: a second CREATE fails and changes nothing.
+        static_cast<void>(Psql(cluster, "postgres", { "CREATE DATABASE baseline" }));
+        QString address = cluster.Address();
+        address.chop(QStringLiteral("postgres").size());
+        if (!MakeSchema(address + database))
+            return 0;
+        script.write(QByteArray(kRowColumns) + "('2026-12-30T00:00:00.000Z', 'tcp', '127.0.0.1', "
+            + "'Register', 'LDGL', '" + kRowHeaders + "', '" + kRowFields
+            + "', decode(repeat('78', 150), 'hex'), md5(random()::text) || md5(random()::text)) "
+              "RETURNING number;\n");
+    } else {
+        script.write("INSERT INTO bench_rows (received, fields, raw) VALUES "
+                     "('2026-12-30T00:00:00.000Z', 'x', decode(repeat('78', 160), 'hex'));\n");
+        static_cast<void>(Psql(cluster, database,
+            { "CREATE TABLE IF NOT EXISTS bench_rows (number BIGINT GENERATED ALWAYS AS "
+              "IDENTITY PRIMARY KEY, received TEXT, fields TEXT, raw BYTEA)" }));
+    }
     script.close();
-    QProcess psql;
-    psql.start(cluster.BinDir() + "/psql",
-        { "-h", "127.0.0.1", "-p", QString::number(cluster.port()), "-U", "postgres", "-c",
-            "CREATE TABLE IF NOT EXISTS bench_rows (number BIGINT GENERATED ALWAYS AS IDENTITY "
-            "PRIMARY KEY, received TEXT, fields TEXT, raw BYTEA)" });
-    psql.waitForFinished(30000);
     QProcess pgbench;
     pgbench.start(cluster.BinDir() + "/pgbench",
         { "-n", "-h", "127.0.0.1", "-p", QString::number(cluster.port()), "-U", "postgres", "-f",
             script.fileName(), "-c", QString::number(clients), "-j",
             QString::number(std::min(clients, 4)), "-T", QString::number(kRunMs / 2000),
-            "postgres" });
+            database });
     pgbench.waitForFinished(60000);
     const QString out = QString::fromUtf8(pgbench.readAllStandardOutput());
     const qsizetype at = out.indexOf(QStringLiteral("tps = "));
@@ -176,17 +280,18 @@ void BM_PostgresThroughput(benchmark::State& state)
     for (auto _ : state) {
         // The server takes at most 100 connections: beyond that pgbench runs its 80, and the
         // service's own wait until pgbench's have gone.
-        const double limit = PgbenchRate(cluster, std::min(clients, 80), folder.path());
+        const double limit = PgbenchRate(cluster, std::min(clients, 80), folder.path(), true);
         QThread::msleep(500);
         ServiceProcess service({ "--database", cluster.Address() });
         if (!service.started()) {
             state.SkipWithError("the service did not start");
             return;
         }
-        const load::RunResult result = Load(service.Target(), clients, 0);
+        const load::RunResult result = CountedLoad(state, service, clients, cluster.port());
         state.counters["registrations_per_s"] = result.Rate();
         state.counters["pgbench_tps"] = limit;
         state.counters["failed"] = double(result.failed);
+        CommitCounters(state, service);
         Throughput("service on PostgreSQL, " + std::to_string(clients) + " clients, vs pgbench",
             result, limit);
     }
@@ -523,6 +628,10 @@ BENCHMARK(BM_MemoryPerIdleConnection)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
+    // The load generator's clients run on Qt's own event loop, as brevant-load's do: it costs
+    // fewer system calls per socket event than the GLib one.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

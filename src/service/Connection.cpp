@@ -101,6 +101,7 @@ void Connection::Sweep(qint64 nowMs)
         m_lastActivityMs = nowMs;
         m_exchange.Silence();
     }
+    Flush();
 }
 
 void Connection::ReadSome()
@@ -122,6 +123,7 @@ void Connection::ReadSome()
         m_exchange.Feed(
             reinterpret_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(count));
     }
+    Flush();
 }
 
 void Connection::SendFrame(const ServerExchange::Bytes& frame, const char* /*what*/)
@@ -129,6 +131,14 @@ void Connection::SendFrame(const ServerExchange::Bytes& frame, const char* /*wha
     if (m_closing)
         return;
     m_socket->write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
+}
+
+void Connection::Flush()
+{
+    // The client waits for each frame before it sends the next: what a pass made goes out at
+    // its end, not on the loop's next pass. Last in each pass, as a failed write may close us.
+    if (!m_closing)
+        m_socket->flush();
 }
 
 void Connection::RegistrationReceived(std::vector<ServerExchange::Bytes> payloads)
@@ -177,6 +187,7 @@ void Connection::Stored(const StoreResult& result)
     m_lastInMs = nowMs;
     m_lastActivityMs = nowMs;
     ++m_context.metrics.replied;
+    Flush();
 }
 
 void Connection::ExchangeFinished(ServerExchange::Outcome outcome)

@@ -48,6 +48,7 @@ private:
 
     void Ready();
     void ReadSome();
+    void Flush();
     void Drop(const QString& reason);
     void Finish();
     void RecordLatency(qint64 ms);

@@ -44,6 +44,10 @@ int Report(const service::Invocation& invocation)
 
 int main(int argc, char** argv)
 {
+    // Qt's own event loop costs fewer system calls per socket event than the GLib one, and the
+    // service uses nothing of GLib's.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QString error;
     const std::optional<service::Invocation> invocation

@@ -143,6 +143,10 @@ void LoadClient::ReadSome()
             End(false, QStringLiteral("vanished"));
         }
     }
+    // A wizard answers as soon as it has read: what this read made goes out now, not on the
+    // loop's next pass.
+    if (m_state != State::Done)
+        m_socket->flush();
 }
 
 void LoadClient::Frame(const Bytes& frame)

@@ -152,6 +152,9 @@ int Plain(const load::RunSettings& settings)
 
 int main(int argc, char** argv)
 {
+    // Qt's own event loop costs fewer system calls per socket event than the GLib one.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     Options options;
     if (!Parse(app.arguments().mid(1), options)) {
