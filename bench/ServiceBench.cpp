@@ -372,8 +372,9 @@ load::RunResult ScalingRow(const testsupport::PrivatePostgres& cluster, int coun
 /// One, two and three instances on one PostgreSQL behind HAProxy, at the same 64 clients: the
 /// rate, the registrations one commit carried, what the database's busy backends wait on, and
 /// the processor time of each part, in cores and per registration, which shows what saturates
-/// first. A last row gives three instances one writer each, as many connections committing as
-/// one instance has.
+/// first. The instances share four writers between them, as the manual advises: each writer's
+/// commit waits for the log, and more of them only make the batches smaller. A last row gives
+/// three instances their default four each.
 void BM_PostgresScaling(benchmark::State& state)
 {
     testsupport::PrivatePostgres cluster;
@@ -390,8 +391,11 @@ void BM_PostgresScaling(benchmark::State& state)
     for (auto _ : state) {
         const double limit = PgbenchRate(cluster, kScalingClients, folder.path());
         for (int count = 1; count <= 3; ++count) {
+            const QString writers = QString::number(std::max(1, 4 / count));
+            const std::string label = std::to_string(count) + ", " + writers.toStdString()
+                + (count == 3 ? " writer each" : " writers each");
             const load::RunResult result
-                = ScalingRow(cluster, count, {}, std::to_string(count).c_str(), error);
+                = ScalingRow(cluster, count, { "--writers", writers }, label.c_str(), error);
             if (!error.isEmpty()) {
                 state.SkipWithError(error.toUtf8().constData());
                 return;
@@ -401,9 +405,9 @@ void BM_PostgresScaling(benchmark::State& state)
                     + " instances behind HAProxy, 64 clients, vs pgbench",
                 result, limit);
         }
-        const load::RunResult shared
-            = ScalingRow(cluster, 3, { "--writers", "1" }, "3, one writer each", error);
-        state.counters["per_s_3_one_writer"] = shared.Rate();
+        const load::RunResult crowded
+            = ScalingRow(cluster, 3, { "--writers", "4" }, "3, 4 writers each", error);
+        state.counters["per_s_3_four_writers"] = crowded.Rate();
         state.counters["pgbench_tps"] = limit;
     }
 }
