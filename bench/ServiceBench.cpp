@@ -229,8 +229,9 @@ std::vector<qint64> PostgresProcesses(int port)
     return pids;
 }
 
-/// Samples, every 20 ms while it lives, what the server's client backends wait on: the share of
-/// busy backends found waiting to write or flush the WAL tells a disk-bound database, the share
+/// Samples, every 20 ms while it lives, what the server's client backends wait on: how many are
+/// busy at all, the share of busy backends found waiting to write or flush the WAL tells a
+/// disk-bound database, the share
 /// waiting on a lock (the digests' advisory locks, a row or the table) tells contention between
 /// writers.
 class WaitSampler {
@@ -248,6 +249,7 @@ public:
     }
     double WalShare() const { return m_busy > 0 ? double(m_wal) / double(m_busy) : 0; }
     double LockShare() const { return m_busy > 0 ? double(m_lock) / double(m_busy) : 0; }
+    double MeanBusy() const { return m_samples > 0 ? double(m_busy) / double(m_samples) : 0; }
 
 private:
     void Run(int port)
@@ -270,6 +272,7 @@ private:
                     m_wal += query.value(0).toLongLong();
                     m_lock += query.value(1).toLongLong();
                     m_busy += query.value(2).toLongLong();
+                    ++m_samples;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
@@ -281,6 +284,7 @@ private:
     qint64 m_wal = 0;
     qint64 m_lock = 0;
     qint64 m_busy = 0;
+    qint64 m_samples = 0;
     std::thread m_thread;
 };
 
@@ -357,8 +361,8 @@ load::RunResult ScalingRow(const testsupport::PrivatePostgres& cluster, int coun
     waits.Stop();
     const double seconds = result.seconds > 0 ? result.seconds : 1;
     const qint64 done = result.completed;
-    std::printf("| %s | %.0f | %.1f | %.0f %% | %.0f %% | %s | %s | %s | %s |\n", label,
-        result.Rate(), RegistrationsPerCommit(instances), waits.WalShare() * 100,
+    std::printf("| %s | %.0f | %.1f | %.1f | %.0f %% | %.0f %% | %s | %s | %s | %s |\n", label,
+        result.Rate(), RegistrationsPerCommit(instances), waits.MeanBusy(), waits.WalShare() * 100,
         waits.LockShare() * 100,
         Cost(ProcessorSeconds(servicePids) - services0, seconds, done).c_str(),
         Cost(ProcessorSeconds(PostgresProcesses(cluster.port())) - postgres0, seconds, done)
@@ -385,9 +389,9 @@ void BM_PostgresScaling(benchmark::State& state)
     }
     QTemporaryDir folder;
     std::printf(
-        "\n| instances | registrations/s | registrations per commit | busy backends waiting "
-        "on the WAL | on a lock | services, cores (us/reg) | postgres | haproxy | "
-        "clients |\n|---|---|---|---|---|---|---|---|---|\n");
+        "\n| instances | registrations/s | registrations per commit | busy backends | of them "
+        "waiting on the WAL | on a lock | services, cores (us/reg) | postgres | haproxy | "
+        "clients |\n|---|---|---|---|---|---|---|---|---|---|\n");
     for (auto _ : state) {
         const double limit = PgbenchRate(cluster, kScalingClients, folder.path());
         for (int count = 1; count <= 3; ++count) {
@@ -407,6 +411,10 @@ void BM_PostgresScaling(benchmark::State& state)
         }
         const load::RunResult crowded
             = ScalingRow(cluster, 3, { "--writers", "4" }, "3, 4 writers each", error);
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
         state.counters["per_s_3_four_writers"] = crowded.Rate();
         state.counters["pgbench_tps"] = limit;
     }
