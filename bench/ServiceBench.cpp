@@ -296,6 +296,21 @@ double ProcessorSeconds(const std::vector<qint64>& pids)
     return sum;
 }
 
+/// Time these processes' threads spent ready to run but waiting for a processor, in seconds.
+double RunQueueSeconds(const std::vector<qint64>& pids)
+{
+    double sum = 0;
+    for (qint64 pid : pids) {
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile schedstat(tasks + u'/' + task + QStringLiteral("/schedstat"));
+            if (schedstat.open(QIODevice::ReadOnly))
+                sum += schedstat.readAll().split(' ').value(1).toDouble() / 1e9;
+        }
+    }
+    return sum;
+}
+
 double OwnProcessorSeconds()
 {
     rusage usage {};
@@ -356,19 +371,25 @@ load::RunResult ScalingRow(const testsupport::PrivatePostgres& cluster, int coun
     const double postgres0 = ProcessorSeconds(postgres);
     const double haproxy0 = testsupport::ProcessorSeconds(haproxy.pid());
     const double own0 = OwnProcessorSeconds();
+    std::vector<qint64> servers = servicePids;
+    servers.push_back(haproxy.pid());
+    const double queued0 = RunQueueSeconds(servers) + RunQueueSeconds(postgres);
     WaitSampler waits(cluster.port());
     const load::RunResult result = Load(target, kScalingClients, count * 10000000LL);
     waits.Stop();
     const double seconds = result.seconds > 0 ? result.seconds : 1;
     const qint64 done = result.completed;
-    std::printf("| %s | %.0f | %.1f | %.1f | %.0f %% | %.0f %% | %s | %s | %s | %s |\n", label,
-        result.Rate(), RegistrationsPerCommit(instances), waits.MeanBusy(), waits.WalShare() * 100,
-        waits.LockShare() * 100,
+    const double queued
+        = RunQueueSeconds(servers) + RunQueueSeconds(PostgresProcesses(cluster.port())) - queued0;
+    std::printf("| %s | %.0f | %.1f | %.1f | %.0f %% | %.0f %% | %s | %s | %s | %s | %.0f |\n",
+        label, result.Rate(), RegistrationsPerCommit(instances), waits.MeanBusy(),
+        waits.WalShare() * 100, waits.LockShare() * 100,
         Cost(ProcessorSeconds(servicePids) - services0, seconds, done).c_str(),
         Cost(ProcessorSeconds(PostgresProcesses(cluster.port())) - postgres0, seconds, done)
             .c_str(),
         Cost(testsupport::ProcessorSeconds(haproxy.pid()) - haproxy0, seconds, done).c_str(),
-        Cost(OwnProcessorSeconds() - own0, seconds, done).c_str());
+        Cost(OwnProcessorSeconds() - own0, seconds, done).c_str(),
+        done > 0 ? queued * 1e6 / double(done) : 0.0);
     std::fflush(stdout);
     return result;
 }
@@ -391,7 +412,8 @@ void BM_PostgresScaling(benchmark::State& state)
     std::printf(
         "\n| instances | registrations/s | registrations per commit | busy backends | of them "
         "waiting on the WAL | on a lock | services, cores (us/reg) | postgres | haproxy | "
-        "clients |\n|---|---|---|---|---|---|---|---|---|---|\n");
+        "clients | services, postgres and haproxy waiting for a processor, us/reg |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (auto _ : state) {
         const double limit = PgbenchRate(cluster, kScalingClients, folder.path());
         for (int count = 1; count <= 3; ++count) {
