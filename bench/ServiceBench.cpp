@@ -415,21 +415,19 @@ void BM_PostgresScaling(benchmark::State& state)
         "clients | services, postgres and haproxy waiting for a processor, us/reg |\n"
         "|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (auto _ : state) {
-        const double limit = PgbenchRate(cluster, kScalingClients, folder.path());
+        const double before = PgbenchRate(cluster, kScalingClients, folder.path());
+        std::vector<load::RunResult> results;
         for (int count = 1; count <= 3; ++count) {
             const QString writers = QString::number(std::max(1, 4 / count));
             const std::string label = std::to_string(count) + ", " + writers.toStdString()
                 + (count == 3 ? " writer each" : " writers each");
-            const load::RunResult result
-                = ScalingRow(cluster, count, { "--writers", writers }, label.c_str(), error);
+            results.push_back(
+                ScalingRow(cluster, count, { "--writers", writers }, label.c_str(), error));
             if (!error.isEmpty()) {
                 state.SkipWithError(error.toUtf8().constData());
                 return;
             }
-            state.counters["per_s_" + std::to_string(count)] = result.Rate();
-            Throughput("PostgreSQL, " + std::to_string(count)
-                    + " instances behind HAProxy, 64 clients, vs pgbench",
-                result, limit);
+            state.counters["per_s_" + std::to_string(count)] = results.back().Rate();
         }
         const load::RunResult crowded
             = ScalingRow(cluster, 3, { "--writers", "4" }, "3, 4 writers each", error);
@@ -438,6 +436,14 @@ void BM_PostgresScaling(benchmark::State& state)
             return;
         }
         state.counters["per_s_3_four_writers"] = crowded.Rate();
+        // The disk here is shared and stalls at times: the baseline is the better of a run
+        // before and one after the rows, so that a stalled baseline cannot pass them.
+        const double limit = std::max(before, PgbenchRate(cluster, kScalingClients, folder.path()));
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            Throughput("PostgreSQL, " + std::to_string(i + 1)
+                    + " instances behind HAProxy, 64 clients, vs pgbench",
+                results[i], limit);
+        }
         state.counters["pgbench_tps"] = limit;
     }
 }
