@@ -397,9 +397,8 @@ load::RunResult ScalingRow(const testsupport::PrivatePostgres& cluster, int coun
 /// One, two and three instances on one PostgreSQL behind HAProxy, at the same 64 clients: the
 /// rate, the registrations one commit carried, what the database's busy backends wait on, and
 /// the processor time of each part, in cores and per registration, which shows what saturates
-/// first. The instances share four writers between them, as the manual advises: each writer's
-/// commit waits for the log, and more of them only make the batches smaller. A last row gives
-/// three instances their default four each.
+/// first. Each instance has its default four writers; a last row gives three instances one each,
+/// as many connections committing as one instance has, with larger batches.
 void BM_PostgresScaling(benchmark::State& state)
 {
     testsupport::PrivatePostgres cluster;
@@ -418,24 +417,20 @@ void BM_PostgresScaling(benchmark::State& state)
         const double before = PgbenchRate(cluster, kScalingClients, folder.path());
         std::vector<load::RunResult> results;
         for (int count = 1; count <= 3; ++count) {
-            const QString writers = QString::number(std::max(1, 4 / count));
-            const std::string label = std::to_string(count) + ", " + writers.toStdString()
-                + (count == 3 ? " writer each" : " writers each");
-            results.push_back(
-                ScalingRow(cluster, count, { "--writers", writers }, label.c_str(), error));
+            results.push_back(ScalingRow(cluster, count, {}, std::to_string(count).c_str(), error));
             if (!error.isEmpty()) {
                 state.SkipWithError(error.toUtf8().constData());
                 return;
             }
             state.counters["per_s_" + std::to_string(count)] = results.back().Rate();
         }
-        const load::RunResult crowded
-            = ScalingRow(cluster, 3, { "--writers", "4" }, "3, 4 writers each", error);
+        const load::RunResult shared
+            = ScalingRow(cluster, 3, { "--writers", "1" }, "3, one writer each", error);
         if (!error.isEmpty()) {
             state.SkipWithError(error.toUtf8().constData());
             return;
         }
-        state.counters["per_s_3_four_writers"] = crowded.Rate();
+        state.counters["per_s_3_one_writer"] = shared.Rate();
         // The disk here is shared and stalls at times: the baseline is the better of a run
         // before and one after the rows, so that a stalled baseline cannot pass them.
         const double limit = std::max(before, PgbenchRate(cluster, kScalingClients, folder.path()));
