@@ -36,6 +36,7 @@
 namespace {
 
 constexpr int kRunMs = 5000;
+constexpr int kScalingClients = 64;
 std::vector<bench::Figure> g_figures;
 
 /// Throughput as time per registration, so that the table's ratio is at most its goal: at
@@ -333,8 +334,11 @@ std::vector<qint64> PostgresProcesses(int port)
     return pids;
 }
 
-/// Samples, every 20 ms while it lives, what the server's client backends wait on: the share of
-/// busy backends found waiting to write or flush the WAL tells a disk-bound database.
+/// Samples, every 20 ms while it lives, what the server's client backends wait on: how many are
+/// busy at all, the share of busy backends found waiting to write or flush the WAL tells a
+/// disk-bound database, the share
+/// waiting on a lock (the digests' advisory locks, a row or the table) tells contention between
+/// writers.
 class WaitSampler {
 public:
     explicit WaitSampler(int port)
@@ -349,6 +353,8 @@ public:
             m_thread.join();
     }
     double WalShare() const { return m_busy > 0 ? double(m_wal) / double(m_busy) : 0; }
+    double LockShare() const { return m_busy > 0 ? double(m_lock) / double(m_busy) : 0; }
+    double MeanBusy() const { return m_samples > 0 ? double(m_busy) / double(m_samples) : 0; }
 
 private:
     void Run(int port)
@@ -364,11 +370,14 @@ private:
                 if (m_stop)
                     break;
                 query.exec("SELECT count(*) FILTER (WHERE wait_event IN ('WALWrite', 'WALSync')), "
+                           "count(*) FILTER (WHERE wait_event_type = 'Lock'), "
                            "count(*) FROM pg_stat_activity WHERE backend_type = 'client backend' "
                            "AND state = 'active' AND pid <> pg_backend_pid()");
                 if (query.next()) {
                     m_wal += query.value(0).toLongLong();
-                    m_busy += query.value(1).toLongLong();
+                    m_lock += query.value(1).toLongLong();
+                    m_busy += query.value(2).toLongLong();
+                    ++m_samples;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
@@ -378,7 +387,9 @@ private:
 
     std::atomic<bool> m_stop { false };
     qint64 m_wal = 0;
+    qint64 m_lock = 0;
     qint64 m_busy = 0;
+    qint64 m_samples = 0;
     std::thread m_thread;
 };
 
@@ -390,6 +401,21 @@ double ProcessorSeconds(const std::vector<qint64>& pids)
     return sum;
 }
 
+/// Time these processes' threads spent ready to run but waiting for a processor, in seconds.
+double RunQueueSeconds(const std::vector<qint64>& pids)
+{
+    double sum = 0;
+    for (qint64 pid : pids) {
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile schedstat(tasks + u'/' + task + QStringLiteral("/schedstat"));
+            if (schedstat.open(QIODevice::ReadOnly))
+                sum += schedstat.readAll().split(' ').value(1).toDouble() / 1e9;
+        }
+    }
+    return sum;
+}
+
 double OwnProcessorSeconds()
 {
     rusage usage {};
@@ -398,12 +424,88 @@ double OwnProcessorSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+/// Registrations one commit carried, over these instances, from their own counts.
+double RegistrationsPerCommit(const std::vector<std::unique_ptr<ServiceProcess>>& instances)
+{
+    qint64 registrations = 0;
+    qint64 commits = 0;
+    for (const auto& instance : instances) {
+        const QByteArray text = testsupport::HttpGet(instance->statusPort(), "/metrics");
+        registrations += std::max<qint64>(0,
+                             testsupport::MetricValue(text, "brevant_registrations_stored_total"))
+            + std::max<qint64>(
+                0, testsupport::MetricValue(text, "brevant_registrations_duplicate_total"));
+        commits
+            += std::max<qint64>(0, testsupport::MetricValue(text, "brevant_commit_seconds_count"));
+    }
+    return commits > 0 ? double(registrations) / double(commits) : 0;
+}
+
+/// Processor time in cores, and in microseconds per registration.
+std::string Cost(double seconds, double runSeconds, qint64 registrations)
+{
+    char cell[48];
+    std::snprintf(cell, sizeof cell, "%.2f (%.0f)", seconds / runSeconds,
+        registrations > 0 ? seconds * 1e6 / double(registrations) : 0.0);
+    return cell;
+}
+
+/// This many instances, each with these options, on the cluster behind a private HAProxy at 64
+/// clients: prints the table's row and gives the load's result.
+load::RunResult ScalingRow(const testsupport::PrivatePostgres& cluster, int count,
+    const QStringList& options, const char* label, QString& error)
+{
+    std::vector<std::unique_ptr<ServiceProcess>> instances;
+    std::vector<testsupport::PrivateHaproxy::Instance> ports;
+    std::vector<qint64> servicePids;
+    for (int i = 0; i < count; ++i) {
+        instances.push_back(std::make_unique<ServiceProcess>(
+            QStringList { "--database", cluster.Address() } + options));
+        ports.push_back({ instances.back()->tcpPort(), instances.back()->statusPort() });
+        servicePids.push_back(instances.back()->pid());
+    }
+    testsupport::PrivateHaproxy haproxy;
+    if (!haproxy.Start(ports, error))
+        return {};
+    load::Target target;
+    target.port = haproxy.port();
+    // The writers connect at their first batch: the server's processes are counted again
+    // afterwards, those born during the run from nothing.
+    const std::vector<qint64> postgres = PostgresProcesses(cluster.port());
+    const double services0 = ProcessorSeconds(servicePids);
+    const double postgres0 = ProcessorSeconds(postgres);
+    const double haproxy0 = testsupport::ProcessorSeconds(haproxy.pid());
+    const double own0 = OwnProcessorSeconds();
+    std::vector<qint64> servers = servicePids;
+    servers.push_back(haproxy.pid());
+    const double queued0 = RunQueueSeconds(servers) + RunQueueSeconds(postgres);
+    WaitSampler waits(cluster.port());
+    const load::RunResult result = Load(target, kScalingClients, count * 10000000LL);
+    waits.Stop();
+    const double seconds = result.seconds > 0 ? result.seconds : 1;
+    const qint64 done = result.completed;
+    const double queued
+        = RunQueueSeconds(servers) + RunQueueSeconds(PostgresProcesses(cluster.port())) - queued0;
+    std::printf("| %s | %.0f | %.1f | %.1f | %.0f %% | %.0f %% | %s | %s | %s | %s | %.0f |\n",
+        label, result.Rate(), RegistrationsPerCommit(instances), waits.MeanBusy(),
+        waits.WalShare() * 100, waits.LockShare() * 100,
+        Cost(ProcessorSeconds(servicePids) - services0, seconds, done).c_str(),
+        Cost(ProcessorSeconds(PostgresProcesses(cluster.port())) - postgres0, seconds, done)
+            .c_str(),
+        Cost(testsupport::ProcessorSeconds(haproxy.pid()) - haproxy0, seconds, done).c_str(),
+        Cost(OwnProcessorSeconds() - own0, seconds, done).c_str(),
+        done > 0 ? queued * 1e6 / double(done) : 0.0);
+    std::fflush(stdout);
+    return result;
+}
+
 /// One, two and three instances on one PostgreSQL behind HAProxy, at the same 64 clients: the
-/// rate, and the processor time of each part in cores (seconds of processor per second), which
-/// shows what saturates first.
+/// rate, the registrations one commit carried, what the database's busy backends wait on, and
+/// the processor time of each part, in cores and per registration, which shows what saturates
+/// first. Each instance has its default four writers; a last row gives three instances one each,
+/// as many connections committing as one instance has, with larger batches.
 void BM_PostgresScaling(benchmark::State& state)
 {
-    constexpr int kClients = 64;
     testsupport::PrivatePostgres cluster;
     QString error;
     if (!cluster.Create(error) || testsupport::PrivateHaproxy::Program().isEmpty()) {
@@ -411,50 +513,36 @@ void BM_PostgresScaling(benchmark::State& state)
         return;
     }
     QTemporaryDir folder;
-    std::printf("\n| instances | registrations/s | busy backends waiting on the WAL | services, "
-                "cores | postgres, cores | haproxy, cores | clients, cores |\n"
-                "|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "\n| instances | registrations/s | registrations per commit | busy backends | of them "
+        "waiting on the WAL | on a lock | services, cores (us/reg) | postgres | haproxy | "
+        "clients | services, postgres and haproxy waiting for a processor, us/reg |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (auto _ : state) {
-        const double limit = PgbenchRate(cluster, kClients, folder.path());
+        const double before = PgbenchRate(cluster, kScalingClients, folder.path());
+        std::vector<load::RunResult> results;
         for (int count = 1; count <= 3; ++count) {
-            std::vector<std::unique_ptr<ServiceProcess>> instances;
-            std::vector<testsupport::PrivateHaproxy::Instance> ports;
-            std::vector<qint64> servicePids;
-            for (int i = 0; i < count; ++i) {
-                instances.push_back(std::make_unique<ServiceProcess>(
-                    QStringList { "--database", cluster.Address() }));
-                ports.push_back({ instances.back()->tcpPort(), instances.back()->statusPort() });
-                servicePids.push_back(instances.back()->pid());
-            }
-            testsupport::PrivateHaproxy haproxy;
-            if (!haproxy.Start(ports, error)) {
+            results.push_back(ScalingRow(cluster, count, {}, std::to_string(count).c_str(), error));
+            if (!error.isEmpty()) {
                 state.SkipWithError(error.toUtf8().constData());
                 return;
             }
-            load::Target target;
-            target.port = haproxy.port();
-            // The writers connect at their first batch: the server's processes are counted
-            // again afterwards, those born during the run from nothing.
-            const std::vector<qint64> postgres = PostgresProcesses(cluster.port());
-            const double services0 = ProcessorSeconds(servicePids);
-            const double postgres0 = ProcessorSeconds(postgres);
-            const double haproxy0 = testsupport::ProcessorSeconds(haproxy.pid());
-            const double own0 = OwnProcessorSeconds();
-            WaitSampler waits(cluster.port());
-            const load::RunResult result = Load(target, kClients, count * 10000000LL);
-            waits.Stop();
-            const double seconds = result.seconds > 0 ? result.seconds : 1;
-            std::printf("| %d | %.0f | %.0f %% | %.2f | %.2f | %.2f | %.2f |\n", count,
-                result.Rate(), waits.WalShare() * 100,
-                (ProcessorSeconds(servicePids) - services0) / seconds,
-                (ProcessorSeconds(PostgresProcesses(cluster.port())) - postgres0) / seconds,
-                (testsupport::ProcessorSeconds(haproxy.pid()) - haproxy0) / seconds,
-                (OwnProcessorSeconds() - own0) / seconds);
-            std::fflush(stdout);
-            state.counters["per_s_" + std::to_string(count)] = result.Rate();
-            Throughput("PostgreSQL, " + std::to_string(count)
+            state.counters["per_s_" + std::to_string(count)] = results.back().Rate();
+        }
+        const load::RunResult shared
+            = ScalingRow(cluster, 3, { "--writers", "1" }, "3, one writer each", error);
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        state.counters["per_s_3_one_writer"] = shared.Rate();
+        // The disk here is shared and stalls at times: the baseline is the better of a run
+        // before and one after the rows, so that a stalled baseline cannot pass them.
+        const double limit = std::max(before, PgbenchRate(cluster, kScalingClients, folder.path()));
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            Throughput("PostgreSQL, " + std::to_string(i + 1)
                     + " instances behind HAProxy, 64 clients, vs pgbench",
-                result, limit);
+                results[i], limit);
         }
         state.counters["pgbench_tps"] = limit;
     }

@@ -1,13 +1,17 @@
 // Three service instances on one private PostgreSQL behind a private HAProxy: numbers stay
 // unique across them, a retry on another instance is recognised, and one killed under load
-// loses nothing that a client saw acknowledged.
+// loses nothing that a client saw acknowledged. The sample configuration that the README and
+// the manual give vendors is one and the same, and HAProxy takes it.
 
 #include "PostgresSuite.h"
 #include "PrivateHaproxy.h"
 #include "ServiceChild.h"
 #include "ServiceHarness.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QSqlError>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <map>
@@ -184,6 +188,43 @@ TEST_F(HaproxyTest, AnInstanceKilledUnderLoadIsTakenOutAndNothingAcknowledgedIsL
     for (const auto& [serial, digest] : serialDigest)
         distinct.insert(digest);
     EXPECT_EQ(distinct.size(), std::size_t(result.completed));
+}
+
+/// The text between the first line that is start and the next that is end, both left out.
+QString Between(const QString& text, const QString& start, const QString& end)
+{
+    const qsizetype from = text.indexOf(start);
+    if (from < 0)
+        return {};
+    const qsizetype to = text.indexOf(end, from + start.size());
+    return to < 0 ? QString() : text.mid(from + start.size(), to - from - start.size());
+}
+
+QString SourceText(const char* path)
+{
+    QFile file(QStringLiteral(BREVANT_SOURCE_DIR "/") + QLatin1String(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST(HaproxySampleTest, TheReadmeAndTheManualGiveOneConfigurationThatHaproxyTakes)
+{
+    if (testsupport::PrivateHaproxy::Program().isEmpty())
+        GTEST_SKIP() << "haproxy is not installed";
+    const QString readme = Between(SourceText("README.md"), "```\nglobal\n", "```\n");
+    const QString manual
+        = Between(SourceText("packaging/man/brevant-service.8"), ".nf\n.RS\nglobal\n", ".RE\n");
+    ASSERT_FALSE(readme.isEmpty());
+    EXPECT_EQ(readme.toStdString(), manual.toStdString());
+    QTemporaryDir dir;
+    QFile config(dir.filePath("haproxy.cfg"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(("global\n" + readme).toUtf8());
+    config.close();
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(testsupport::PrivateHaproxy::Program(), { "-c", "-f", config.fileName() });
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
 }
 
 } // namespace

@@ -42,8 +42,12 @@ QString PrivateHaproxy::Config(
     const std::vector<Instance>& instances, quint16 port, const QString& adminSocket)
 {
     // Checks every 200 ms: an instance is out after two failed checks and back after one good
-    // one. A connection that an instance refuses is tried once more elsewhere.
+    // one. A connection that an instance refuses is tried once more elsewhere. Without
+    // nbthread HAProxy starts a thread per core, and for these short connections of small
+    // packets the idle threads' wake-ups cost more than the work: four carry the benchmark's
+    // load.
     QString text = QStringLiteral("global\n"
+                                  "    nbthread 4\n"
                                   "    maxconn 4096\n"
                                   "    stats socket %1 mode 600 level admin\n"
                                   "defaults\n"
