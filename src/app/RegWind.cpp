@@ -219,8 +219,11 @@ void RegWind::GotoPage(int index)
         return;
     FillPage(PageValues(), page->IsFirstVisit());
     page->SetFirstVisit(false);
-    // Named as it is shown, for a script's text may have added elements to it since.
-    elements::PageLabels::Shipped().NamePage(*page);
+    // Every page, for a script's text may have added elements anywhere.
+    for (int i = 0; i < m_pageCount; ++i) {
+        if (Page(i))
+            elements::PageLabels::Shipped().NamePage(*Page(i));
+    }
     PageShown(index);
     page->Show(true);
     std::string title = page->GetValueText(kTitleLimit);
