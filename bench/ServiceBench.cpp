@@ -451,8 +451,9 @@ std::string Cost(double seconds, double runSeconds, qint64 registrations)
 }
 
 /// This many instances, each with these options, on the cluster behind a private HAProxy at 64
-/// clients: prints the table's row and gives the load's result.
-load::RunResult ScalingRow(const testsupport::PrivatePostgres& cluster, int count,
+/// clients: prints the table's row and gives the load's result. Each row sends serials of its
+/// own: one already stored would be answered as a retry, without an insert.
+load::RunResult ScalingRow(const testsupport::PrivatePostgres& cluster, int row, int count,
     const QStringList& options, const char* label, QString& error)
 {
     std::vector<std::unique_ptr<ServiceProcess>> instances;
@@ -480,7 +481,7 @@ load::RunResult ScalingRow(const testsupport::PrivatePostgres& cluster, int coun
     servers.push_back(haproxy.pid());
     const double queued0 = RunQueueSeconds(servers) + RunQueueSeconds(postgres);
     WaitSampler waits(cluster.port());
-    const load::RunResult result = Load(target, kScalingClients, count * 10000000LL);
+    const load::RunResult result = Load(target, kScalingClients, row * 10000000LL);
     waits.Stop();
     const double seconds = result.seconds > 0 ? result.seconds : 1;
     const qint64 done = result.completed;
@@ -522,7 +523,8 @@ void BM_PostgresScaling(benchmark::State& state)
         const double before = PgbenchRate(cluster, kScalingClients, folder.path());
         std::vector<load::RunResult> results;
         for (int count = 1; count <= 3; ++count) {
-            results.push_back(ScalingRow(cluster, count, {}, std::to_string(count).c_str(), error));
+            results.push_back(
+                ScalingRow(cluster, count, count, {}, std::to_string(count).c_str(), error));
             if (!error.isEmpty()) {
                 state.SkipWithError(error.toUtf8().constData());
                 return;
@@ -530,7 +532,7 @@ void BM_PostgresScaling(benchmark::State& state)
             state.counters["per_s_" + std::to_string(count)] = results.back().Rate();
         }
         const load::RunResult shared
-            = ScalingRow(cluster, 3, { "--writers", "1" }, "3, one writer each", error);
+            = ScalingRow(cluster, 4, 3, { "--writers", "1" }, "3, one writer each", error);
         if (!error.isEmpty()) {
             state.SkipWithError(error.toUtf8().constData());
             return;
