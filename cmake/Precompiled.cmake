@@ -138,6 +138,17 @@ function(brevant_precompile_headers)
         # Generated resource files are plain data.
         get_target_property(sources ${target} SOURCES)
         list(FILTER sources INCLUDE REGEX "/qrc_[^/]*\\.cpp$")
+        # So is moc's, and the header would only cost each program's mostly empty moc file
+        # more than it saves.
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+            get_target_property(autogen ${target} AUTOGEN_BUILD_DIR)
+            if(NOT autogen)
+                get_target_property(binary_dir ${target} BINARY_DIR)
+                set(autogen ${binary_dir}/${target}_autogen)
+            endif()
+            list(APPEND sources ${autogen}/mocs_compilation.cpp)
+        endif()
         if(sources)
             set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
                 PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
