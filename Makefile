@@ -7,6 +7,9 @@ CORE_BUILD ?= build-core
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# Many tests wait on real time (a modem's guard, an X server, a service's idle limit) and use
+# no processor meanwhile, so ctest runs twice as many as there are cores.
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) * 2 )))
 CMAKE_ARGS ?=
 
 .PHONY: all deps configure build run run-us test test-core test-asan test-fuzz fuzz fuzz-build bench soak format format-check clean demo install package
@@ -59,17 +62,17 @@ package: build
 # The format first, every test, then every test again under the address, leak and
 # undefined-behaviour sanitizers, then each fuzz target for 20 seconds.
 test: format-check build test-asan test-fuzz
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(TEST_JOBS)
 
 # The display-free core alone, configured without Qt's user-interface modules.
 test-core: deps
 	cmake -S . -B $(CORE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBREVANT_CORE_ONLY=ON -DBREVANT_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(CORE_BUILD) -j $(JOBS)
-	cd $(CORE_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(CORE_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 FORMAT_DIRS  = src tests tools bench fuzz
 FORMAT_FILES = $(shell find $(wildcard $(FORMAT_DIRS)) -name '*.cpp' -o -name '*.h' 2>/dev/null)
