@@ -59,4 +59,8 @@ for entry in "$prefix"/share/applications/*.desktop; do
 done
 "$prefix/bin/brevant" --version | grep -q '(international edition)'
 "$prefix/bin/brevant-us" --version | grep -q '(United States edition)'
+# The installed wizard finds its modules in the prefix's library folder.
+cp "$build/src/app/brevant-module-probe" "$prefix/bin/"
+"$prefix/bin/brevant-module-probe"
+rm "$prefix/bin/brevant-module-probe"
 echo "installed $(wc -l <"$root/installed") files"

@@ -45,6 +45,9 @@ dpkg -x "$deb" "$root/unpacked"
 installed="$root/unpacked/usr/bin/brevant"
 test -x "$installed"
 "$installed" --version | grep -q '^brevant '
+# The packaged wizard finds its modules where the package puts them.
+cp "$build/src/app/brevant-module-probe" "$root/unpacked/usr/bin/"
+"$root/unpacked/usr/bin/brevant-module-probe"
 
 mkdir -p "$root/config" "$root/data" "$root/work"
 export XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" QT_QPA_PLATFORM=offscreen
