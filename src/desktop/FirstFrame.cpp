@@ -1,4 +1,5 @@
 #include "desktop/FirstFrame.h"
+#include "platform/Memory.h"
 
 #include "platform/Resources.h"
 
@@ -115,20 +116,24 @@ void ShowDrawn(QWidget& window)
 {
     // Laid out, its pictures decoded and its type loaded, so the first paint is quick anyway.
     window.ensurePolished();
-    const QImage frame = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    // What the first frame shows is decoded: the stored pictures are read again when needed.
-    Resources::ReleaseReadPages();
-    xcb_connection_t* c = X11Connection();
-    if (c && !window.isVisible()) {
-        window.winId();
-        const auto native = xcb_window_t(window.winId());
-        if (const xcb_pixmap_t pixmap = UploadFrame(c, native, frame)) {
-            SetBackground(c, native, pixmap);
-            // The window holds on to it for as long as it is the background.
-            xcb_free_pixmap(c, pixmap);
-            new BackgroundRemover(window, c);
+    {
+        const QImage frame = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // What the first frame shows is decoded: the stored pictures are read again when needed.
+        Resources::ReleaseReadPages();
+        xcb_connection_t* c = X11Connection();
+        if (c && !window.isVisible()) {
+            window.winId();
+            const auto native = xcb_window_t(window.winId());
+            if (const xcb_pixmap_t pixmap = UploadFrame(c, native, frame)) {
+                SetBackground(c, native, pixmap);
+                // The window holds on to it for as long as it is the background.
+                xcb_free_pixmap(c, pixmap);
+                new BackgroundRemover(window, c);
+            }
         }
     }
+    // The frame's copies, and what building the pages used on the way, are let go by now.
+    GiveBackFreedMemory();
     window.show();
 }
 

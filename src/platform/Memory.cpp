@@ -13,4 +13,11 @@ void UseOneHeap()
 #endif
 }
 
+void GiveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace platform

@@ -6,4 +6,7 @@ namespace platform {
 /// piece of work at the start; a heap of their own each would stay resident for nothing.
 void UseOneHeap();
 
+/// Returns the heap's free pages to the system, such as those of pictures drawn once and let go.
+void GiveBackFreedMemory();
+
 } // namespace platform
