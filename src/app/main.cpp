@@ -21,6 +21,17 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+/// The Qt platform a "-platform NAME" among the arguments passed on to Qt asks for, if any.
+std::string PlatformNamed(const std::vector<std::string>& passedOn)
+{
+    std::string name;
+    for (std::size_t i = 1; i + 1 < passedOn.size(); i += 2) {
+        if (passedOn[i] == "-platform")
+            name = passedOn[i + 1];
+    }
+    return name;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -51,14 +62,9 @@ int main(int argc, char** argv)
         scriptText = file.readAll().toStdString();
     }
 
-    std::string platformName;
     const std::vector<std::string>& passedOn = commandLine.PassedOn();
-    for (std::size_t i = 1; i + 1 < passedOn.size(); i += 2) {
-        if (passedOn[i] == "-platform")
-            platformName = passedOn[i + 1];
-    }
     // Qt would abort with a message about reinstalling; say what is missing instead.
-    if (!platform::HasWindowSystem(platformName)) {
+    if (!platform::HasWindowSystem(PlatformNamed(passedOn))) {
         // Only a build tree has a demo to offer.
         std::fprintf(stderr,
             "%s: needs a desktop session, and no display is set (DISPLAY or WAYLAND_DISPLAY)%s\n",
