@@ -50,13 +50,7 @@ protected:
     {
         std::vector<std::pair<qint64, QString>> rows;
         {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(s_cluster->port());
-            db.setUserName(QStringLiteral("postgres"));
-            db.setDatabaseName(QStringLiteral("postgres"));
-            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+            QSqlDatabase db = OpenCluster(QStringLiteral("check"));
             for (const QStringList& row : testsupport::Rows(db,
                      QStringLiteral("SELECT number, digest FROM registrations WHERE product = '%1'")
                          .arg(product)))

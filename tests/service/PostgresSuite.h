@@ -2,6 +2,9 @@
 
 #include "PrivatePostgres.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -27,6 +30,18 @@ protected:
     {
         if (!s_cluster)
             GTEST_SKIP() << "no private PostgreSQL: " << s_error.toStdString();
+    }
+
+    /// The cluster's own database, opened as the named connection; the caller removes it.
+    static QSqlDatabase OpenCluster(const QString& connection)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(s_cluster->port());
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        return db;
     }
 
     static inline PrivatePostgres* s_cluster = nullptr;

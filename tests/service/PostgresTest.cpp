@@ -24,13 +24,7 @@ protected:
 
     qint64 RowCount()
     {
-        QSqlDatabase db
-            = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(s_cluster->port());
-        db.setUserName(QStringLiteral("postgres"));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlDatabase db = OpenCluster(QStringLiteral("check"));
         const qint64 count
             = testsupport::Rows(db, "SELECT COUNT(*) FROM registrations")[0][0].toLongLong();
         db.close();
